@@ -1,0 +1,37 @@
+#pragma once
+#include "formtable.h"
+
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <QWidget>
+#include <span>
+
+// Creates a window's controls from its layout table: objectName, geometry, fonts, tooltips.
+class FormBuilder
+{
+public:
+    // `windowFontPt` is the font a row with fontPt 0 takes.
+    FormBuilder(QWidget *form, double windowFontPt);
+
+    void build(std::span<const ControlRow> rows);
+    QWidget *find(const QString &name) const { return m_widgets.value(name); }
+    template <class T> T *get(const QString &name) const { return qobject_cast<T *>(find(name)); }
+
+    // 15 twips make one pixel at 96 dpi.
+    static int px(int twips);
+    static QRect rect(int left, int top, int width, int height);
+    // SimSun at `pt` points, sized in pixels so that text keeps its proportion to the twip layout.
+    static QFont font(double pt, bool bold = false);
+
+private:
+    QWidget *create(const ControlRow &row, QWidget *parent) const;
+
+    QWidget *m_form;
+    double m_windowFontPt;
+    QHash<QString, QWidget *> m_widgets;
+};
+
+// The family every form asks for; fonts.cpp maps it to an installed CJK font where it is missing.
+inline constexpr const char *kFormFamily = "SimSun";
+void InstallFontSubstitutes();

@@ -1,0 +1,361 @@
+#include "frmmain.h"
+
+#include "ccomm.h"
+#include "codec.h"
+#include "comm2.h"
+#include "formbuilder.h"
+#include "measurements.h"
+#include "msgbox.h"
+#include "numtext.h"
+#include "settings.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTextCursor>
+#include <array>
+
+namespace {
+
+constexpr double kWindowFontPt = 14.25;
+constexpr std::uint32_t Blue = 0x0000FF;
+
+// clang-format off
+const ControlRow kLayout[] = {
+    {Kind::Label, "Label5", nullptr, "KV7310 调试软件", 225, 120, 9840, 615, 27.75, Look::Bold | Look::Center, nullptr, nullptr, Blue},
+    {Kind::Frame, "Frame1", nullptr, "通迅口", 240, 840, 3810, 1095, 9},
+    {Kind::Frame, "Frame15", nullptr, "站地址", 7320, 960, 975, 810, 10.5},
+    {Kind::Button, "Command59", nullptr, "重启模块", 8520, 1080, 1335, 615},
+    {Kind::Button, "Command32", nullptr, "复位通信参数", 5760, 1320, 1335, 495, 9},
+    {Kind::Button, "Command33", nullptr, "通迅口2", 8520, 1920, 1335, 615},
+    {Kind::Frame, "Frame10", nullptr, "通道选择", 6720, 1920, 1575, 810, 10.5, Look::Highlight},
+    {Kind::Frame, "Frame3", nullptr, "实时温度", 240, 2025, 2895, 4500, 10.5},
+    {Kind::Frame, "Frame2", nullptr, "偏移值设置", 3360, 2025, 3135, 2700, 10.5, Look::None, "(-12.8-12.7)"},
+    {Kind::Frame, "Frame4", nullptr, "模拟量输入类型设置", 6720, 2880, 3375, 825, 10.5, Look::Highlight},
+    {Kind::Frame, "Frame9", nullptr, "物理量上下限设置", 6720, 3840, 3375, 1335, 10.5, Look::Highlight},
+    {Kind::Frame, "Frame18", nullptr, "模拟量满量程修正", 3360, 4800, 3135, 2775, 10.5},
+    {Kind::Frame, "Frame12", nullptr, "模拟量输入使能", 6720, 5280, 3375, 825, 10.5, Look::Highlight},
+    {Kind::Frame, "Frame13", nullptr, "传感器输入使能", 6720, 6240, 3375, 825, 10.5, Look::Highlight},
+    {Kind::Frame, "Frame5", nullptr, "站地址设置", 240, 6720, 2910, 855, 10.5},
+    {Kind::Frame, "Frame14", nullptr, "实时AD值（16Bit)协议1", 6720, 7200, 3375, 810, 10.5, Look::Highlight},
+    {Kind::Frame, "Frame8", nullptr, "传感器输入类型", 240, 7800, 2895, 855, 10.5},
+    {Kind::Frame, "Frame7", nullptr, "波特率", 3360, 7800, 3135, 855, 10.5},
+    {Kind::Frame, "Frame17", nullptr, "实时AD值（16Bit)协议2", 6720, 8160, 3375, 810, 10.5, Look::Highlight},
+    {Kind::Frame, "Frame11", nullptr, "ID", 240, 8760, 2895, 810, 10.5},
+    {Kind::Frame, "Frame24", nullptr, "停止位", 3360, 8760, 3135, 855, 10.5},
+    {Kind::Frame, "Frame19", nullptr, "实时AD值（16Bit)QORVEN协议", 6720, 9600, 3135, 930, 10.5, Look::Highlight},
+    {Kind::Frame, "Frame6", nullptr, "模块温度", 240, 9720, 2895, 855, 10.5},
+    {Kind::Frame, "Frame23", nullptr, "校验", 3360, 9720, 3135, 795, 10.5},
+    {Kind::Frame, "B_setmain", nullptr, "B值设置", 240, 10680, 2895, 855, 10.5},
+    {Kind::Frame, "Frame_res", nullptr, "实时电阻值", 6720, 10680, 3135, 810, 10.5, Look::Highlight},
+    {Kind::Button, "Command23", nullptr, "CLR", 8640, 11520, 825, 330},
+    {Kind::MultiText, "txtMonitor", nullptr, "", 240, 11640, 9630, 1605, 9, Look::VScroll},
+
+    // Port panel.
+    {Kind::Combo, "ComboPort", "Frame1", "", 120, 240, 975, 300, 9},
+    {Kind::Combo, "Combt", "Frame1", "", 1200, 240, 1215, 330, 10.5, Look::None, "PC不支持43000",
+     "300|600|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200"},
+    {Kind::Combo, "StopBit", "Frame1", "", 2520, 240, 1215, 330, 10.5, Look::None, "PC端停止位不支持1.5位", "1|2"},
+    {Kind::Combo, "Parity", "Frame1", "", 2520, 600, 1215, 330, 10.5, Look::None, "校验", "None|Odd|Even"},
+    {Kind::Button, "cmdClosePort", "Frame1", "关闭", 480, 600, 555, 345, 9},
+    {Kind::Button, "cmdOpenPort", "Frame1", "打开", 1440, 585, 585, 345, 9},
+    {Kind::Button, "Command1", "Frame1", "自动查找", 4200, 225, 1335, 735, 0, Look::Hidden, "请先关闭串口"},
+
+    // Station address.
+    {Kind::TextBox, "Slaveaddr", "Frame15", "0", 105, 315, 735, 375, 0, Look::Center, "需要配置的设备的站地址，广播请用0"},
+};
+// clang-format on
+
+const char *const kMonitorIntro = "本软件不支持43000波特率,PC端不支持1.5停止位，用2停止位代用\r\n"
+                                  "PT100/PT1000/NTC/8种热电偶类型可选择，\r\n"
+                                  "正负温测量，温度精确到一位小数点\r\n";
+
+QString exceptionMeaning(int code)
+{
+    switch (code) {
+    case 1: return QStringLiteral("非法功能");
+    case 2: return QStringLiteral("非法数据地址");
+    case 3: return QStringLiteral("非法数据值");
+    case 4: return QStringLiteral("从站设备故障");
+    default: return QString();
+    }
+}
+
+// The monitor keeps the texts' CR LF line ends as plain line breaks.
+QString forMonitor(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+} // namespace
+
+frmMain::frmMain(PComm &lib, TickSource &tick, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      m_tick(tick), m_lib(lib)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("KV7310 混合型模块 调试软件 ") + Settings::MakerUrl().toUpper() +
+                   QStringLiteral(" V1.1"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/kv7310.png")));
+    setFixedSize(FormBuilder::px(10260), FormBuilder::px(13440));
+
+    m_form = std::make_unique<FormBuilder>(this, kWindowFontPt);
+    m_form->build(kLayout);
+    addGroup(Measurements::Group());
+
+    auto *monitor = ctl<QPlainTextEdit>("txtMonitor");
+    monitor->setPlainText(forMonitor(QString::fromUtf8(kMonitorIntro)));
+    monitor->moveCursor(QTextCursor::End);
+
+    m_timerPCComm.setObjectName(QStringLiteral("timerPCComm"));
+    m_timer1.setObjectName(QStringLiteral("Timer1"));
+    m_timer1.setTimerType(Qt::PreciseTimer);
+    m_timer1.setInterval(300);
+    connect(&m_timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+
+    connect(ctl<QPushButton>("cmdOpenPort"), &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
+    connect(ctl<QPushButton>("cmdClosePort"), &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
+    connect(ctl<QPushButton>("Command23"), &QPushButton::clicked, this, &frmMain::Command23_Click);
+    connect(ctl<QPushButton>("Command33"), &QPushButton::clicked, this, &frmMain::Command33_Click);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    Form_Load();
+}
+
+frmMain::~frmMain() { Form_Unload(); }
+
+template <class T> T *frmMain::ctl(const char *name) const
+{
+    T *w = m_form->get<T>(QString::fromLatin1(name));
+    Q_ASSERT_X(w, "frmMain::ctl", name);
+    return w;
+}
+
+QWidget *frmMain::control(const QString &name) const { return m_form->find(name); }
+
+void frmMain::addGroup(const ModuleGroup &group)
+{
+    m_form->build(group.controls);
+    for (const Operation &op : group.operations) {
+        auto *button = ctl<QPushButton>(op.button);
+        connect(button, &QPushButton::clicked, this, [this, click = op.click] { click(*this); });
+    }
+    for (const Decoder &d : group.decoders) {
+        Q_ASSERT_X(!m_decoders.contains(d.code), "frmMain::addGroup", "reply code registered twice");
+        m_decoders.insert(d.code, d.decode);
+    }
+}
+
+void frmMain::Form_Load()
+{
+    AllowMonitor = true;
+    m_oComm = std::make_unique<cComm>(m_lib, m_tick);
+    connect(m_oComm.get(), &cComm::OnComm, this, &frmMain::oComm_OnComm);
+    connect(m_oComm.get(), &cComm::PortLost, this, &frmMain::oComm_PortLost);
+    ctl<QComboBox>("StopBit")->setCurrentIndex(0);
+    ctl<QComboBox>("Parity")->setCurrentIndex(0);
+    m_oComm->InitObject(&m_timerPCComm);
+    SetButtonState();
+
+    std::array<int, 100> ports{};
+    const int n = m_oComm->GetComPortList(ports);
+    const std::unique_ptr<QSettings> store = Settings::Open();
+    auto *comboPort = ctl<QComboBox>("ComboPort");
+    if (n == 0) {
+        ShowMessage(this, QStringLiteral("未发现串口!"), MsgIcon::Information, QStringLiteral("警告"));
+    } else {
+        comboPort->clear();
+        for (int i = 0; i < n; ++i) comboPort->addItem(QStringLiteral("COM") + QString::number(ports[i]));
+        const int p = Settings::ReadPosition(*store, QStringLiteral("ComPort"));
+        comboPort->setCurrentIndex(p >= 0 && p < comboPort->count() ? p : -1);
+    }
+    // A baud position that this window never writes (out of range, not a number) falls back to the first.
+    auto *combt = ctl<QComboBox>("Combt");
+    const int b = Settings::ReadPosition(*store, QStringLiteral("Baudrate"));
+    combt->setCurrentIndex(b >= 0 && b < combt->count() ? b : 0);
+}
+
+void frmMain::Form_Unload()
+{
+    if (m_unloaded) return;
+    m_unloaded = true;
+    m_timer1.stop();
+    if (m_oComm) m_oComm->CloseComm();
+    m_oComm.reset(); // stops the poll timer and closes the port once more
+    // The second-port window works only through this one: it goes with it.
+    if (m_comm2) m_comm2->close();
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::SetButtonState()
+{
+    const bool open = m_oComm && m_oComm->PortOpen();
+    ctl<QComboBox>("ComboPort")->setEnabled(!open);
+    ctl<QPushButton>("cmdOpenPort")->setEnabled(!open);
+    ctl<QPushButton>("cmdClosePort")->setEnabled(open);
+}
+
+void frmMain::setLineSettingsEnabled(bool enabled)
+{
+    for (const char *name : {"Combt", "StopBit", "Parity", "Command1"}) control(QString::fromLatin1(name))->setEnabled(enabled);
+}
+
+void frmMain::cmdOpenPort_Click()
+{
+    auto *comboPort = ctl<QComboBox>("ComboPort");
+    const QString item = comboPort->currentText();
+    if (item.isEmpty() || !m_oComm) return;
+    const int port = item.mid(3).toInt();
+    const int baud = ctl<QComboBox>("Combt")->currentText().toInt();
+    const int stopBit = ctl<QComboBox>("StopBit")->currentIndex();
+    const int parity = ctl<QComboBox>("Parity")->currentIndex();
+    m_oComm->OpenComm(port, baud, stopBit, parity);
+    SetButtonState();
+    const std::unique_ptr<QSettings> store = Settings::Open();
+    Settings::WritePosition(*store, QStringLiteral("ComPort"), comboPort->currentIndex());
+    Settings::WritePosition(*store, QStringLiteral("Baudrate"), ctl<QComboBox>("Combt")->currentIndex());
+    if (m_oComm->PortOpen()) setLineSettingsEnabled(false);
+}
+
+void frmMain::cmdClosePort_Click()
+{
+    if (m_oComm) m_oComm->CloseComm();
+    SetButtonState();
+    setLineSettingsEnabled(true);
+}
+
+void frmMain::oComm_PortLost()
+{
+    // The channel has closed the port already; the panel follows, and the user hears it once.
+    SetButtonState();
+    setLineSettingsEnabled(true);
+    ShowMessage(this, QStringLiteral("串口已断开，请检查连接后重新打开"), MsgIcon::Warning, QStringLiteral("警告"));
+}
+
+void frmMain::Command23_Click() { ctl<QPlainTextEdit>("txtMonitor")->setPlainText(QStringLiteral(" ")); }
+
+void frmMain::Command33_Click()
+{
+    if (!m_comm2) m_comm2 = new COMM2(*this);
+    m_comm2->show();
+    m_comm2->raise();
+    m_comm2->activateWindow();
+}
+
+void frmMain::AppendMonitor(const QString &text)
+{
+    auto *monitor = ctl<QPlainTextEdit>("txtMonitor");
+    QTextCursor cursor(monitor->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(forMonitor(text) + QLatin1Char('\n'));
+    monitor->moveCursor(QTextCursor::End);
+    monitor->ensureCursorVisible();
+}
+
+void frmMain::byte_to_Integer(float &result, std::uint8_t high, std::uint8_t low) const
+{
+    result = SignedWord(high, low);
+}
+
+QString frmMain::stationPrefix()
+{
+    const std::optional<QString> prefix = StationPrefix(ctl<QLineEdit>("Slaveaddr")->text());
+    if (!prefix) {
+        tell(QStringLiteral("站地址必须是数字!"));
+        return QString();
+    }
+    return *prefix;
+}
+
+void frmMain::tell(const QString &text) { ShowMessage(this, text, MsgIcon::Information); }
+
+void frmMain::SendCmd(const QString &sCmd)
+{
+    bool ok = false;
+    const QByteArray request = GetByteArrForHexString(sCmd, QStringLiteral(" "), &ok);
+    if (!ok) {
+        // Only a fault of this program can get here: every request text is built from fixed pieces.
+        qWarning("SendCmd: malformed request text '%s'", qPrintable(sCmd));
+        return;
+    }
+    const QByteArray frame = WithCRC(request);
+    if (m_oComm && m_oComm->PortOpen()) {
+        m_oComm->SendData(frame);
+        if (AllowMonitor) AppendMonitor(QStringLiteral("发送: \r\n") + GetHEXString(frame));
+    } else {
+        ShowMessage(this, QStringLiteral("串口未打开!"), MsgIcon::Information);
+    }
+}
+
+void frmMain::oComm_OnComm()
+{
+    if (DataCase == -1) return;
+    m_timer1.stop();
+    m_timer1.start();
+}
+
+void frmMain::Timer1_Timer()
+{
+    m_timer1.stop();
+    if (DataCase != -1) ProcessReply();
+}
+
+void frmMain::ProcessReply()
+{
+    if (DataCase == -1 || !m_oComm) return;
+    ReplyBytes = m_oComm->GetData();
+    if (ReplyBytes.size() < 2) return;
+    if (!CheckCRC(ReplyBytes, static_cast<int>(ReplyBytes.size()))) return;
+    // An exception answer carries no register data: decoding it would show its CRC as a value.
+    const bool exception = (static_cast<std::uint8_t>(ReplyBytes[1]) & 0x80) != 0;
+    if (!exception) {
+        if (const auto decode = m_decoders.value(DataCase)) decode(*this, ReplyBytes);
+    }
+    if (AllowMonitor) AppendMonitor(QStringLiteral("接收: \r\n") + GetHEXString(ReplyBytes));
+    if (exception && AllowMonitor) {
+        QString line = QStringLiteral("从站返回异常");
+        if (ReplyBytes.size() >= 5) {
+            const int code = static_cast<std::uint8_t>(ReplyBytes[2]);
+            const QString meaning = exceptionMeaning(code);
+            line += QStringLiteral(": ") + Hex2(code) + (meaning.isEmpty() ? QString() : QStringLiteral(" ") + meaning);
+        }
+        AppendMonitor(line);
+    }
+}
+
+QString frmMain::text(const char *name) const
+{
+    QWidget *w = control(QString::fromLatin1(name));
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) return edit->text();
+    if (auto *label = qobject_cast<QLabel *>(w)) return label->text();
+    if (auto *combo = qobject_cast<QComboBox *>(w)) return combo->currentText();
+    return QString();
+}
+
+void frmMain::setText(const char *name, const QString &value)
+{
+    QWidget *w = control(QString::fromLatin1(name));
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) edit->setText(value);
+    else if (auto *label = qobject_cast<QLabel *>(w)) label->setText(value);
+    else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        if (combo->isEditable()) combo->setEditText(value);
+        else combo->setCurrentIndex(combo->findText(value));
+    }
+}
+
+int frmMain::listIndex(const char *name) const
+{
+    auto *combo = qobject_cast<QComboBox *>(control(QString::fromLatin1(name)));
+    return combo ? combo->currentIndex() : -1;
+}

@@ -1,0 +1,50 @@
+#include "module1.h"
+
+#include "formbuilder.h"
+#include "frmmain.h"
+#include "frmsplash.h"
+#include "msgbox.h"
+#include "portmap.h"
+#include "qtpcomm.h"
+#include "settings.h"
+#include "tick.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QSettings>
+#include <cstdio>
+
+namespace Module1 {
+
+int Main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(Settings::AppName());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/kv7310.png")));
+    InstallFontSubstitutes();
+
+    PortMap map;
+    map.loadOverrides(*Settings::Open());
+    const QStringList unread = map.takeArguments(QApplication::arguments());
+    for (const QString &arg : unread)
+        std::fprintf(stderr, "kv7310tool: cannot read port mapping '%s' (use --port COMn=PATH)\n", qPrintable(arg));
+
+    QtPComm lib(map);
+    SystemTick tick;
+    QPointer<frmMain> mainWindow;
+
+    IsStartup = true;
+    auto *splash = new frmSplash([&] {
+        mainWindow = new frmMain(lib, tick);
+        mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+        mainWindow->show();
+        mainWindow->raise();
+        mainWindow->activateWindow();
+    });
+    splash->show();
+    const int rc = QApplication::exec();
+    delete mainWindow.data(); // before the serial library it uses goes away
+    return rc;
+}
+
+} // namespace Module1

@@ -1,0 +1,34 @@
+#include "msgbox.h"
+
+#include <QMessageBox>
+
+namespace {
+MessageHook &hook()
+{
+    static MessageHook h;
+    return h;
+}
+} // namespace
+
+QString AppTitle() { return QStringLiteral("KV7310 调试软件"); }
+
+void ShowMessage(QWidget *parent, const QString &text, MsgIcon icon, const QString &title)
+{
+    const ShownMessage msg{text, icon, title.isEmpty() ? AppTitle() : title};
+    if (hook()) {
+        hook()(msg);
+        return;
+    }
+    const QMessageBox::Icon boxIcon = icon == MsgIcon::Information ? QMessageBox::Information
+                                      : icon == MsgIcon::Warning   ? QMessageBox::Warning
+                                                                   : QMessageBox::Critical;
+    QMessageBox box(boxIcon, msg.title, msg.text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+MessageHook SetMessageHook(MessageHook h)
+{
+    MessageHook previous = std::move(hook());
+    hook() = std::move(h);
+    return previous;
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include "host.h"
+
+#include <QString>
+#include <optional>
+
+// Live values: the eight channel values, module temperature, live resistance and the raw AD
+// value in three register layouts with the analog signal it stands for.
+namespace Measurements {
+
+const ModuleGroup &Group();
+
+// The raw AD layouts by their reply code.
+enum class AdLayout { Protocol1 = 60, Protocol2 = 61, Qorven = 62 };
+
+// The text of MAV for raw value `v` of `layout` and analog type index `typeIndex` (-1: none chosen).
+QString AnalogText(AdLayout layout, int v, int typeIndex);
+
+// The shown text of a tenths register, "错误" for the failure mark.
+QString TenthsText(std::uint8_t high, std::uint8_t low);
+
+} // namespace Measurements

@@ -1,0 +1,78 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class PComm;
+class TickSource;
+
+// One serial port, polled every 50 ms; a burst of received bytes ends after more than
+// IdleGapMs of quiet, and then OnComm is raised once.
+class cComm : public QObject
+{
+    Q_OBJECT
+public:
+    // Result codes of OpenComm.
+    enum OpenResult { Opened = 0, OpenFailed = 1, AlreadyOpen = 2, BadBaud = 3 };
+    static constexpr int RecvChunkSize = 1024;
+    static constexpr int RecvBufferSize = 20480;
+    static constexpr int PollIntervalMs = 50;
+
+    cComm(PComm &lib, TickSource &tick, QObject *parent = nullptr);
+    ~cComm() override;
+
+    void InitObject(QTimer *oFrmTimer);
+    // Probes ports 1..100; returns how many opened, their numbers ascending in `outComPortList`.
+    int GetComPortList(std::array<int, 100> &outComPortList);
+    int OpenComm(int ComPort, int Baudrate, int StopBit, int Parity);
+    void CloseComm();
+    void SendData(const QByteArray &arrData);
+    QByteArray GetData();
+
+    bool PortOpen() const { return m_portOpen; }
+    int DataLen() const { return m_dataLen; }
+    int PortNumber() const { return m_portNumber; }
+    int BaudCode() const { return m_baudCode; }
+    int ParityCode() const { return m_parityCode; }
+    int StopBitsCode() const { return m_stopBitsCode; }
+    int IdleGapMs() const { return m_idleGapMs; }
+    // Bytes dropped since creation because RecvBuffer was full.
+    qint64 DroppedBytes() const { return m_dropped; }
+
+signals:
+    void OnComm();
+    void OnSend(const QByteArray &SendBytes);
+    // The open port's device vanished; the port has been closed. Raised once per loss.
+    void PortLost(int port);
+
+private:
+    void oTimer_Timer();
+    bool ApplyPortSettings();
+
+    PComm &m_lib;
+    TickSource &m_tick;
+    QPointer<QTimer> m_timer;
+
+    bool m_portOpen = false;
+    int m_portNumber = 1;
+    std::int16_t m_baudCode = 12;
+    std::int16_t m_parityCode = 0;
+    std::int16_t m_dataBitsCode = 3;
+    std::int16_t m_stopBitsCode = 0;
+    std::int16_t m_hwFlow = 0;
+    std::int16_t m_swFlow = 0;
+    std::int16_t m_dtrOn = 1;
+    std::int16_t m_rtsOn = 1;
+
+    std::vector<char> m_recvChunk;
+    std::vector<char> m_recvBuffer;
+    int m_dataLen = 0;
+    bool m_idle = true;
+    std::uint32_t m_lastByteTick = 0;
+    int m_idleGapMs = 100;
+    qint64 m_dropped = 0;
+};

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+
+// The sio_* routines the channel needs, keyed by port number 1..100. One implementation drives
+// QSerialPort (QtPComm); tests supply their own.
+namespace sio {
+// Results. 0 is success everywhere; the negative values are ours.
+constexpr int Ok = 0;
+constexpr int BadPort = -1;      // port number outside 1..100 or not open
+constexpr int OpenFail = -2;     // the device could not be opened
+constexpr int BadParam = -3;     // a line code the device does not accept
+constexpr int Unsupported = -4;  // the device has no such control (a pseudo-terminal's modem lines)
+constexpr int IoError = -5;      // any other failure of the device
+constexpr int PortLost = -6;     // the device vanished while open (adapter pulled, peer gone)
+
+constexpr int MinPort = 1;
+constexpr int MaxPort = 100;
+} // namespace sio
+
+class PComm
+{
+public:
+    virtual ~PComm() = default;
+    virtual int sio_open(int port) = 0;
+    virtual int sio_close(int port) = 0;
+    // baud: code of the baud table (0..19); mode: parity | data bits | stop bits codes.
+    virtual int sio_ioctl(int port, int baud, int mode) = 0;
+    // mode: 3 hardware (RTS/CTS), 12 software (XON/XOFF), or'ed; 0 none.
+    virtual int sio_flowctrl(int port, int mode) = 0;
+    virtual int sio_DTR(int port, int mode) = 0;
+    virtual int sio_RTS(int port, int mode) = 0;
+    // Never blocks: returns the number of bytes copied (0 when none) or a negative result.
+    virtual int sio_read(int port, char *buf, int len) = 0;
+    // Blocks until every byte is written or the write time-out has passed; returns bytes written.
+    virtual int sio_write(int port, const char *buf, int len) = 0;
+    // The port's baud rate in bits per second, or a negative result.
+    virtual long sio_getbaud(int port) = 0;
+    virtual int sio_SetWriteTimeouts(int port, std::uint32_t timeoutMs) = 0;
+    virtual int sio_GetWriteTimeouts(int port, std::uint32_t &timeoutMs) = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+
+// Which device a COM number stands for. Linux default: COM1-16 /dev/ttyUSB0-15, COM17-32
+// /dev/ttyACM0-15, COM33-64 /dev/ttyS0-31; on Windows COMn itself. Overrides come from the
+// settings section "Ports" (value "COMn" = path) and from `--port COMn=PATH` on the command line.
+class PortMap
+{
+public:
+    // The device of port 1..100, or an empty text for a number without one.
+    QString devicePath(int port) const;
+    static QString defaultPath(int port);
+
+    void setOverride(int port, const QString &path);
+    // Reads section "Ports" of `settings`; unknown names and empty paths are ignored.
+    void loadOverrides(QSettings &settings);
+    // Takes every `--port COMn=PATH` (or `--port=COMn=PATH`) from `args`; returns the texts it
+    // could not read, so the caller can tell the user.
+    QStringList takeArguments(const QStringList &args);
+    // "COMn" -> n for 1..100, else 0.
+    static int parsePortName(const QString &name);
+
+private:
+    QMap<int, QString> m_overrides;
+};

@@ -1,0 +1,225 @@
+#include "qtpcomm.h"
+#include "global.h"
+
+#include <QDeadlineTimer>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSerial, "kv.serial")
+
+bool inRange(int port)
+{
+    return port >= sio::MinPort && port <= sio::MaxPort;
+}
+
+// What a failed QSerialPort call means to the caller; `unsupported` is the result for a control
+// the device does not have. The error is cleared so that the next call starts afresh.
+int failure(QSerialPort &sp, int unsupported)
+{
+    const QSerialPort::SerialPortError e = sp.error();
+    qCDebug(lcSerial) << sp.portName() << "failed:" << e << sp.errorString();
+    sp.clearError();
+    return e == QSerialPort::UnsupportedOperationError ? unsupported : sio::IoError;
+}
+
+} // namespace
+
+QtPComm::QtPComm(PortMap map, QObject *parent) : QObject(parent), m_map(std::move(map)) {}
+
+QtPComm::~QtPComm() = default;
+
+QtPComm::Slot *QtPComm::openSlot(int port)
+{
+    if (!inRange(port) || !m_slots[port].port)
+        return nullptr;
+    return &m_slots[port];
+}
+
+int QtPComm::sio_open(int port)
+{
+    if (!inRange(port))
+        return sio::BadPort;
+    const QString path = m_map.devicePath(port);
+    if (path.isEmpty())
+        return sio::BadPort;
+    Slot &slot = m_slots[port];
+    if (slot.port)
+        return sio::OpenFail;
+
+    auto sp = std::make_unique<QSerialPort>(path);
+    if (!sp->open(QIODevice::ReadWrite)) {
+        qCDebug(lcSerial) << "COM" << port << path << "did not open:" << sp->errorString();
+        return sio::OpenFail;
+    }
+    // A vanished device reports ResourceError (read fails with EIO) or, on a pseudo-terminal whose
+    // far end has closed, ReadError (read returns end-of-file), and then again on every turn of
+    // the event loop. Note the loss once and release the descriptor, which stops that storm; the
+    // slot stays until the channel's own sio_close.
+    QSerialPort *raw = sp.get();
+    connect(raw, &QSerialPort::errorOccurred, raw, [this, port, raw](QSerialPort::SerialPortError e) {
+        if (e != QSerialPort::ResourceError && e != QSerialPort::ReadError)
+            return;
+        Slot &s = m_slots[port];
+        if (s.port.get() != raw || s.lost)
+            return;
+        s.lost = true;
+        qCWarning(lcSerial) << "COM" << port << raw->portName() << "lost:" << e << raw->errorString();
+        QMetaObject::invokeMethod(raw, [raw] { raw->close(); }, Qt::QueuedConnection);
+    });
+    qCDebug(lcSerial) << "COM" << port << path << "open";
+    slot = Slot{};
+    slot.port = std::move(sp);
+    return sio::Ok;
+}
+
+int QtPComm::sio_close(int port)
+{
+    Slot *slot = openSlot(port);
+    if (!slot)
+        return sio::BadPort;
+    qCDebug(lcSerial) << "COM" << port << "close";
+    *slot = Slot{};
+    return sio::Ok;
+}
+
+int QtPComm::sio_ioctl(int port, int baud, int mode)
+{
+    Slot *slot = openSlot(port);
+    if (!slot)
+        return sio::BadPort;
+    if (slot->lost)
+        return sio::PortLost;
+
+    const int rate = Global::CodeToBaud(baud);
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    switch (mode & 0x38) {
+    case 0x00: parity = QSerialPort::NoParity; break;
+    case 0x08: parity = QSerialPort::OddParity; break;
+    case 0x18: parity = QSerialPort::EvenParity; break;
+    case 0x28: parity = QSerialPort::MarkParity; break;
+    case 0x38: parity = QSerialPort::SpaceParity; break;
+    default: return sio::BadParam;
+    }
+    if (rate < 0 || (mode & ~0x3F) != 0)
+        return sio::BadParam;
+    const auto dataBits = QSerialPort::DataBits(QSerialPort::Data5 + (mode & 0x03));
+    const auto stopBits = (mode & 0x04) ? QSerialPort::TwoStop : QSerialPort::OneStop;
+
+    QSerialPort &sp = *slot->port;
+    qCDebug(lcSerial) << "COM" << port << rate << dataBits << parity << stopBits;
+    if (!sp.setBaudRate(rate) || !sp.setDataBits(dataBits) || !sp.setParity(parity) ||
+        !sp.setStopBits(stopBits))
+        return failure(sp, sio::BadParam);
+    return sio::Ok;
+}
+
+int QtPComm::sio_flowctrl(int port, int mode)
+{
+    Slot *slot = openSlot(port);
+    if (!slot)
+        return sio::BadPort;
+    if (slot->lost)
+        return sio::PortLost;
+    QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
+    if (mode == Global::FlowHardware)
+        flow = QSerialPort::HardwareControl;
+    else if (mode == Global::FlowSoftware)
+        flow = QSerialPort::SoftwareControl;
+    else if (mode != 0)
+        return sio::BadParam; // the port knows one kind of flow control at a time
+    return slot->port->setFlowControl(flow) ? sio::Ok : failure(*slot->port, sio::BadParam);
+}
+
+int QtPComm::sio_DTR(int port, int mode)
+{
+    Slot *slot = openSlot(port);
+    if (!slot)
+        return sio::BadPort;
+    if (slot->lost)
+        return sio::PortLost;
+    // A pseudo-terminal has no modem lines: the ioctl fails with ENOTTY, which Qt reports as
+    // UnsupportedOperationError.
+    return slot->port->setDataTerminalReady(mode != 0) ? sio::Ok : failure(*slot->port, sio::Unsupported);
+}
+
+int QtPComm::sio_RTS(int port, int mode)
+{
+    Slot *slot = openSlot(port);
+    if (!slot)
+        return sio::BadPort;
+    if (slot->lost)
+        return sio::PortLost;
+    return slot->port->setRequestToSend(mode != 0) ? sio::Ok : failure(*slot->port, sio::Unsupported);
+}
+
+int QtPComm::sio_read(int port, char *buf, int len)
+{
+    Slot *slot = openSlot(port);
+    if (!slot)
+        return sio::BadPort;
+    if (slot->lost)
+        return sio::PortLost;
+    if (len <= 0)
+        return 0;
+    // Only what the event loop has already buffered: the channel polls and must never wait here.
+    const qint64 n = slot->port->read(buf, len);
+    return n < 0 ? sio::IoError : int(n);
+}
+
+int QtPComm::sio_write(int port, const char *buf, int len)
+{
+    Slot *slot = openSlot(port);
+    if (!slot)
+        return sio::BadPort;
+    if (slot->lost)
+        return sio::PortLost;
+    if (len <= 0)
+        return 0;
+    QSerialPort &sp = *slot->port;
+    if (sp.write(buf, len) < 0)
+        return failure(sp, sio::IoError);
+    const QDeadlineTimer deadline(qint64(slot->writeTimeoutMs));
+    do {
+        if (!sp.waitForBytesWritten(int(deadline.remainingTime())))
+            break;
+    } while (sp.bytesToWrite() > 0 && !slot->lost && !deadline.hasExpired());
+
+    // Like a serial driver's write time-out: what has not gone out by now is dropped, so that the
+    // tail of a late frame cannot trail after it onto the line.
+    const qint64 left = sp.bytesToWrite();
+    if (left > 0) {
+        qCWarning(lcSerial) << "COM" << port << "write time-out," << left << "of" << len << "bytes dropped";
+        sp.clear(QSerialPort::Output);
+    }
+    sp.clearError();
+    return int(len - left);
+}
+
+long QtPComm::sio_getbaud(int port)
+{
+    Slot *slot = openSlot(port);
+    if (!slot)
+        return sio::BadPort;
+    if (slot->lost)
+        return sio::PortLost;
+    return slot->port->baudRate(QSerialPort::Output);
+}
+
+int QtPComm::sio_SetWriteTimeouts(int port, std::uint32_t timeoutMs)
+{
+    Slot *slot = openSlot(port);
+    if (!slot)
+        return sio::BadPort;
+    slot->writeTimeoutMs = timeoutMs;
+    return sio::Ok;
+}
+
+int QtPComm::sio_GetWriteTimeouts(int port, std::uint32_t &timeoutMs)
+{
+    Slot *slot = openSlot(port);
+    if (!slot)
+        return sio::BadPort;
+    timeoutMs = slot->writeTimeoutMs;
+    return sio::Ok;
+}

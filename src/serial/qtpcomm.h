@@ -1,0 +1,43 @@
+#pragma once
+#include "pcomm.h"
+#include "portmap.h"
+
+#include <QObject>
+#include <QSerialPort>
+#include <array>
+#include <memory>
+
+// PComm over QSerialPort: port numbers are resolved through a PortMap.
+class QtPComm final : public QObject, public PComm
+{
+    Q_OBJECT
+public:
+    explicit QtPComm(PortMap map = {}, QObject *parent = nullptr);
+    ~QtPComm() override;
+
+    int sio_open(int port) override;
+    int sio_close(int port) override;
+    int sio_ioctl(int port, int baud, int mode) override;
+    int sio_flowctrl(int port, int mode) override;
+    int sio_DTR(int port, int mode) override;
+    int sio_RTS(int port, int mode) override;
+    int sio_read(int port, char *buf, int len) override;
+    int sio_write(int port, const char *buf, int len) override;
+    long sio_getbaud(int port) override;
+    int sio_SetWriteTimeouts(int port, std::uint32_t timeoutMs) override;
+    int sio_GetWriteTimeouts(int port, std::uint32_t &timeoutMs) override;
+
+    const PortMap &portMap() const { return m_map; }
+
+private:
+    struct Slot
+    {
+        std::unique_ptr<QSerialPort> port;
+        std::uint32_t writeTimeoutMs = 500;
+        bool lost = false;
+    };
+    Slot *openSlot(int port);
+
+    PortMap m_map;
+    std::array<Slot, sio::MaxPort + 1> m_slots; // index 0 unused
+};
