@@ -1,6 +1,7 @@
 #include "module1.h"
 
 #include "formbuilder.h"
+#include "comm2.h"
 #include "frmmain.h"
 #include "frmsplash.h"
 #include "msgbox.h"

@@ -76,8 +76,9 @@ const std::array<ChannelRead, 8> kChannels = {{
 
 std::uint8_t byteAt(const QByteArray &reply, int pos) { return static_cast<std::uint8_t>(reply[pos]); }
 
-// Reply positions 3 + 2k and 4 + 2k hold register k; absent registers decode to nothing.
-bool hasRegister(const QByteArray &reply, int k) { return reply.size() >= 4 + 2 * k + 1; }
+// Reply positions 3 + 2k and 4 + 2k hold register k, ahead of the two CRC bytes; a register the
+// reply does not carry decodes to nothing, so its field keeps its cleared text.
+bool hasRegister(const QByteArray &reply, int k) { return reply.size() >= 4 + 2 * k + 1 + 2; }
 
 template <int Channel> void readChannel(ModuleHost &host)
 {

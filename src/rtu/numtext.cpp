@@ -1,6 +1,7 @@
 #include "numtext.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 double RoundHalfEven(double value)
@@ -31,8 +32,10 @@ QString NumberText(float value)
     if (value == 0.0f) return QStringLiteral("0"); // no "-0"
     QString text = QString::number(static_cast<double>(value), 'g', 7);
     if (text.contains(u'e')) {
-        // Keep plain decimal form even for very large or small magnitudes.
-        text = QString::number(static_cast<double>(value), 'f', 7);
+        // Plain decimal form even for very large or small magnitudes, still seven digits at most.
+        const double rounded = text.toDouble();
+        const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(rounded))));
+        text = QString::number(rounded, 'f', std::max(0, 6 - exponent));
         if (text.contains(u'.')) {
             while (text.endsWith(u'0')) text.chop(1);
             if (text.endsWith(u'.')) text.chop(1);

@@ -29,6 +29,7 @@ void TstNumText::numberText_data()
     QTest::newRow("negative zero") << -0.0f << "0";
     QTest::newRow("seven digits") << 1234567.0f << "1234567";
     QTest::newRow("beyond seven digits") << 123456789.0f << "123456800";
+    QTest::newRow("tiny, no exponent") << 1.5e-6f << "0.0000015";
 }
 
 void TstNumText::numberText()
