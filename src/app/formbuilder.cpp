@@ -39,8 +39,9 @@ void FormBuilder::build(std::span<const ControlRow> rows)
         QWidget *w = create(row, parent);
         w->setObjectName(QString::fromLatin1(row.name));
         w->setGeometry(rect(row.left, row.top, row.width, row.height));
-        if (row.fontPt > 0) w->setFont(font(row.fontPt, row.look & Look::Bold));
-        else if (row.look & Look::Bold) w->setFont(font(m_windowFontPt, true));
+        // A control without a font of its own takes the window's, not its frame's.
+        const double pt = row.fontPt > 0 ? row.fontPt : m_windowFontPt;
+        if (row.fontPt > 0 || parent != m_form || (row.look & Look::Bold)) w->setFont(font(pt, row.look & Look::Bold));
         if (row.tooltip) w->setToolTip(QString::fromUtf8(row.tooltip));
         if (row.textColor != NoColor || row.backColor != NoColor) {
             QPalette pal = w->palette();

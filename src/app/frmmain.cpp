@@ -107,6 +107,8 @@ frmMain::frmMain(PComm &lib, TickSource &tick, QWidget *parent)
     m_form->build(kLayout);
     addGroup(Measurements::Group());
 
+    // CLR overlaps the monitor's top edge and stays clickable above it.
+    ctl<QPushButton>("Command23")->raise();
     auto *monitor = ctl<QPlainTextEdit>("txtMonitor");
     monitor->setPlainText(forMonitor(QString::fromUtf8(kMonitorIntro)));
     monitor->moveCursor(QTextCursor::End);

@@ -32,7 +32,8 @@ const ControlRow kControls[] = {
     {Kind::TextBox, "CH8", "Frame3", " ", 90, 3465, 975, 375, 0, Look::Center},
     {Kind::Button, "Command28", "Frame3", "读取CH8", 1200, 3480, 1335, 375, 0, Look::None, nullptr, nullptr, NoColor, Pink},
     {Kind::Button, "Command12", "Frame3", "读取所有", 405, 3960, 1665, 375},
-    {Kind::Label, "Label1", "Frame3", "/物理量", 960, 0, 855, 255, 0, Look::None, nullptr, nullptr, Pink},
+    // In the frame caption's size: it reads as part of the caption, and the window font would not fit its 17 px.
+    {Kind::Label, "Label1", "Frame3", "/物理量", 960, 0, 855, 255, 10.5, Look::None, nullptr, nullptr, Pink},
 
     {Kind::TextBox, "NtcTemp", "Frame6", "", 120, 360, 1695, 375, 0, Look::Center, "热电偶冷端温度"},
     {Kind::Button, "Command25", "Frame6", "读取", 1920, 360, 855, 375},

@@ -10,7 +10,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcChannel, "kv.serial.channel")
+Q_LOGGING_CATEGORY(lcChannel, "kv.serial.channel", QtInfoMsg)
 
 // Nearest whole number, an exact half going to the even neighbour.
 double roundHalfEven(double x)

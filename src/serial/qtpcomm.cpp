@@ -6,7 +6,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcSerial, "kv.serial")
+Q_LOGGING_CATEGORY(lcSerial, "kv.serial", QtInfoMsg)
 
 bool inRange(int port)
 {

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Screenshots of the running tool under Xvfb: shots/NAME-<seconds>.png at each given delay.
+#   tools/shot.sh NAME "0.8 2.5" [tool args...]
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+name=$1 delays=$2
+shift 2
+mkdir -p shots
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    ./run.sh "$@" >/tmp/kv-shot.log 2>&1 &
+    t=0
+    for d in '"$delays"'; do sleep $(echo "$d - $t" | bc); t=$d; import -window root "shots/'"$name"'-$d.png"; done
+    pkill -f "build/kv7310tool" || true; wait' _ "$@"
