@@ -113,7 +113,10 @@ frmMain::frmMain(PComm &lib, TickSource &tick, QWidget *parent)
     monitor->setPlainText(forMonitor(QString::fromUtf8(kMonitorIntro)));
     monitor->moveCursor(QTextCursor::End);
 
+    // Children by name, like the window's other controls; as members they go before the window does.
+    m_timerPCComm.setParent(this);
     m_timerPCComm.setObjectName(QStringLiteral("timerPCComm"));
+    m_timer1.setParent(this);
     m_timer1.setObjectName(QStringLiteral("Timer1"));
     m_timer1.setTimerType(Qt::PreciseTimer);
     m_timer1.setInterval(300);

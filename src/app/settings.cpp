@@ -32,6 +32,6 @@ void WritePosition(QSettings &store, const QString &value, int position)
     store.sync();
 }
 
-QString MakerUrl() { return QStringLiteral("www.example.com"); }
+QString MakerUrl() { return QStringLiteral(KV_MAKER_URL); }
 
 } // namespace Settings
