@@ -4,6 +4,11 @@
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcSerial, "kv.serial", QtInfoMsg)
@@ -21,6 +26,34 @@ int failure(QSerialPort &sp, int unsupported)
     qCDebug(lcSerial) << sp.portName() << "failed:" << e << sp.errorString();
     sp.clearError();
     return e == QSerialPort::UnsupportedOperationError ? unsupported : sio::IoError;
+}
+
+bool isPseudoTerminal(const QSerialPort &sp)
+{
+#ifdef Q_OS_LINUX
+    struct stat st{};
+    if (::fstat(int(sp.handle()), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    const unsigned int m = major(st.st_rdev);
+    return m >= 136 && m <= 143; // the Unix 98 pseudo-terminal slaves
+#else
+    Q_UNUSED(sp);
+    return false;
+#endif
+}
+
+// Linux keeps no parity bit on a pseudo-terminal (it clears PARENB), and the C library then
+// reports even parity as an invalid argument. A pseudo-terminal carries the bytes unframed, so
+// a parity it cannot keep is no loss: that (and only that) counts as applied.
+bool setParity(QSerialPort &sp, QSerialPort::Parity parity)
+{
+    if (sp.setParity(parity))
+        return true;
+    if (sp.error() != QSerialPort::UnsupportedOperationError || !isPseudoTerminal(sp))
+        return false;
+    qCDebug(lcSerial) << sp.portName() << "is a pseudo-terminal; used without parity bit";
+    sp.clearError();
+    return true;
 }
 
 } // namespace
@@ -108,7 +141,7 @@ int QtPComm::sio_ioctl(int port, int baud, int mode)
 
     QSerialPort &sp = *slot->port;
     qCDebug(lcSerial) << "COM" << port << rate << dataBits << parity << stopBits;
-    if (!sp.setBaudRate(rate) || !sp.setDataBits(dataBits) || !sp.setParity(parity) ||
+    if (!sp.setBaudRate(rate) || !sp.setDataBits(dataBits) || !setParity(sp, parity) ||
         !sp.setStopBits(stopBits))
         return failure(sp, sio::BadParam);
     return sio::Ok;

@@ -5,44 +5,84 @@
 #include <QByteArray>
 #include <QList>
 #include <QSet>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
 #include <cstring>
 
-// A serial library with ports that exist only in the test: which numbers open, what was
-// written, and what the next reads return.
+// A serial library with ports that exist only in the test: which numbers open, what each routine
+// answers, what was written, and what the next reads return. Every call is recorded as text,
+// e.g. "sio_ioctl(3,12,27)", so a test can check what reached the library and in which order.
 class FakePComm : public PComm
 {
 public:
-    QSet<int> present;       // port numbers that open
-    QSet<int> open;          // currently open
-    QByteArray written;      // every byte written, all ports
-    QByteArray toRead;       // handed out by the next reads
+    QSet<int> present;  // port numbers that open
+    QSet<int> open;     // currently open
+    QByteArray written; // every byte written, all ports
+    QByteArray toRead;  // handed out by the next reads of an open port
+    QStringList calls;  // every call, in order; sio_read only when it is not idle (see readCalls)
+
+    // What the routines answer for an open port.
     int ioctlResult = sio::Ok;
+    int flowResult = sio::Ok;
+    int dtrResult = sio::Ok;
+    int rtsResult = sio::Ok;
+    int readResult = sio::Ok; // when negative, every read of an open port returns it
+    long baud = 9600;         // what sio_getbaud reports
+
     int lastBaudCode = -1;
     int lastMode = -1;
+    int readCalls = 0;                   // every sio_read, idle or not
+    std::uint32_t writeTimeout = 500;    // the port's current write time-out
+    QList<std::uint32_t> timeoutsAtWrite; // the write time-out in force at each sio_write
 
     int sio_open(int port) override
     {
-        if (!present.contains(port)) return sio::OpenFail;
+        calls << QStringLiteral("sio_open(%1)").arg(port);
+        if (!present.contains(port) || open.contains(port)) return sio::OpenFail;
         open.insert(port);
         return sio::Ok;
     }
     int sio_close(int port) override
     {
-        open.remove(port);
-        return sio::Ok;
+        calls << QStringLiteral("sio_close(%1)").arg(port);
+        return open.remove(port) ? sio::Ok : sio::BadPort;
     }
-    int sio_ioctl(int, int baud, int mode) override
+    int sio_ioctl(int port, int baudCode, int mode) override
     {
-        lastBaudCode = baud;
+        calls << QStringLiteral("sio_ioctl(%1,%2,%3)").arg(port).arg(baudCode).arg(mode);
+        lastBaudCode = baudCode;
         lastMode = mode;
-        return ioctlResult;
+        return open.contains(port) ? ioctlResult : sio::BadPort;
     }
-    int sio_flowctrl(int, int) override { return sio::Ok; }
-    int sio_DTR(int, int) override { return sio::Ok; }
-    int sio_RTS(int, int) override { return sio::Ok; }
+    int sio_flowctrl(int port, int mode) override
+    {
+        calls << QStringLiteral("sio_flowctrl(%1,%2)").arg(port).arg(mode);
+        return open.contains(port) ? flowResult : sio::BadPort;
+    }
+    int sio_DTR(int port, int mode) override
+    {
+        calls << QStringLiteral("sio_DTR(%1,%2)").arg(port).arg(mode);
+        return open.contains(port) ? dtrResult : sio::BadPort;
+    }
+    int sio_RTS(int port, int mode) override
+    {
+        calls << QStringLiteral("sio_RTS(%1,%2)").arg(port).arg(mode);
+        return open.contains(port) ? rtsResult : sio::BadPort;
+    }
     int sio_read(int port, char *buf, int len) override
     {
-        if (!open.contains(port) || toRead.isEmpty()) return 0;
+        ++readCalls;
+        if (!open.contains(port)) {
+            calls << QStringLiteral("sio_read(%1,%2)").arg(port).arg(len);
+            return sio::BadPort;
+        }
+        if (readResult < 0) {
+            calls << QStringLiteral("sio_read(%1,%2)").arg(port).arg(len);
+            return readResult;
+        }
+        if (toRead.isEmpty()) return 0;
+        calls << QStringLiteral("sio_read(%1,%2)").arg(port).arg(len);
         const int n = std::min(len, static_cast<int>(toRead.size()));
         std::memcpy(buf, toRead.constData(), static_cast<size_t>(n));
         toRead.remove(0, n);
@@ -50,24 +90,35 @@ public:
     }
     int sio_write(int port, const char *buf, int len) override
     {
+        calls << QStringLiteral("sio_write(%1,%2)").arg(port).arg(len);
         if (!open.contains(port)) return sio::BadPort;
+        timeoutsAtWrite << writeTimeout;
         written.append(buf, len);
         return len;
     }
-    long sio_getbaud(int) override { return 9600; }
-    int sio_SetWriteTimeouts(int, std::uint32_t ms) override
+    long sio_getbaud(int port) override { return open.contains(port) ? baud : sio::BadPort; }
+    int sio_SetWriteTimeouts(int port, std::uint32_t ms) override
     {
-        m_timeout = ms;
+        calls << QStringLiteral("sio_SetWriteTimeouts(%1,%2)").arg(port).arg(ms);
+        if (!open.contains(port)) return sio::BadPort;
+        writeTimeout = ms;
         return sio::Ok;
     }
-    int sio_GetWriteTimeouts(int, std::uint32_t &ms) override
+    int sio_GetWriteTimeouts(int port, std::uint32_t &ms) override
     {
-        ms = m_timeout;
+        if (!open.contains(port)) return sio::BadPort;
+        ms = writeTimeout;
         return sio::Ok;
     }
 
-private:
-    std::uint32_t m_timeout = 100;
+    // The recorded calls whose text starts with `prefix`, e.g. "sio_close".
+    QStringList callsOf(const QString &prefix) const
+    {
+        QStringList out;
+        for (const QString &c : calls)
+            if (c.startsWith(prefix)) out << c;
+        return out;
+    }
 };
 
 // A tick the test moves by hand.

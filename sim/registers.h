@@ -1,0 +1,129 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <vector>
+
+// The module's register map and its live values, without any line: what a request reads, what a
+// write is allowed to change and when the line settings change.
+namespace kvsim {
+
+// The Modbus exception a request ends in; None is a normal answer.
+enum class Exception : std::uint8_t {
+    None = 0,
+    IllegalFunction = 1,
+    IllegalAddress = 2,
+    IllegalValue = 3,
+};
+
+// Values the module requires with the restart (0025) and the reset of the communication settings (0109).
+constexpr std::uint16_t RestartGuard = 0x55AA;
+constexpr std::uint16_t CommResetGuard = 0xA55A;
+
+// The settings of the port the tool talks over, as register codes.
+struct LineSettings
+{
+    int station = 1;
+    int baudCode = 5;   // index into the baud list: 5 is 9600
+    int stopCode = 0;   // 0: 1, 1: 1.5, 2: 2 stop bits
+    int parityCode = 0; // 0: none, 1: odd, 2: even
+    bool operator==(const LineSettings &) const = default;
+};
+
+// Baud rate of a baud code, 0 for the codes the module does not support (0, 1 and beyond 11).
+int baudForCode(int code);
+// Baud code of a rate, -1 when the module has none.
+int codeForBaud(int baud);
+// Bits on the line per character: start, 8 data, parity, stop.
+double bitsPerChar(const LineSettings &line);
+
+// Sensor and analog input type codes.
+namespace sensor {
+constexpr int PT100 = 0x00, PT1000 = 0x01, K = 0x10, N = 0x17, RES = 0x1E, NTC = 0x1F;
+}
+namespace analog {
+constexpr int V0_5 = 0x2A, V1_5 = 0x2C, V0_10 = 0x2D, V2_10 = 0x2F, mA0_20 = 0x40, mA4_20 = 0x42;
+}
+
+class Registers
+{
+public:
+    Registers();
+
+    // Model time in milliseconds; the live values drift with it unless frozen.
+    void setTimeMs(std::int64_t ms);
+    void setFrozen(bool on) { m_frozen = on; }
+    bool frozen() const { return m_frozen; }
+
+    // Function 03 or 04 over count registers from address; out receives the values on success.
+    Exception read(int function, int address, int count, std::vector<std::uint16_t> &out) const;
+
+    struct WriteResult
+    {
+        Exception error = Exception::None;
+        // Set by the restart and the communication reset: once the answer is out, call applyStored().
+        bool applyLineAfterReply = false;
+    };
+    // Function 06 (one value) or 10; all values are checked before any is stored.
+    WriteResult write(int address, std::span<const std::uint16_t> values);
+
+    // The line settings in the registers, and those the line runs with until the next restart.
+    LineSettings stored() const;
+    LineSettings active() const { return m_active; }
+    void applyStored();
+    // Counts the changes of active(), so the line sees when to reconfigure.
+    int lineGeneration() const { return m_lineGeneration; }
+    // Stored settings also made active at once (start-up options).
+    void setLine(const LineSettings &line);
+
+    // Test and console access, bypassing the write checks. set() on a live register holds it at
+    // that value until release(); false for an address that is not in the map (or a command register).
+    bool isMapped(int address) const;
+    bool set(int address, std::uint16_t value);
+    bool release(int address);
+    std::optional<std::uint16_t> get(int address) const; // as function 03 reads it
+
+    // Channel 1..8 (1..4 sensor inputs, 5..8 the analog inputs of channels 1..4) reads F800.
+    void setChannelFailed(int channel, bool failed);
+    void clearFailedChannels() { m_failed.clear(); }
+
+    // The measured quantities behind the live registers, channel 0..3.
+    void setTemperature(int channel, double celsius);
+    void setAnalogFraction(int channel, double fraction); // of the range's span above its zero
+
+private:
+    enum class Kind { Config, Constant, Live, Command };
+    enum class Check { Any, SensorType, AnalogType, Enable, Station, BaudCode, StopCode, ParityCode, BValue };
+    struct Desc
+    {
+        int first;
+        int count;
+        Kind kind;
+        Check check;
+    };
+    static const Desc *find(int address);
+    static bool valueAllowed(Check check, std::uint16_t value);
+
+    std::optional<std::uint16_t> liveValue(int function, int address) const;
+    double temperature(int channel) const;
+    double fraction(int channel) const;
+    std::uint32_t resistance(int channel) const; // hundredths of an ohm
+    std::uint16_t channelValue(int channel) const;
+    std::uint16_t physicalValue(int channel) const;
+    std::uint16_t rawAd(int layout, int channel) const;
+    std::uint16_t stored(int address) const;
+
+    std::map<int, std::uint16_t> m_store;
+    std::map<int, std::uint16_t> m_held;
+    std::set<int> m_failed;
+    double m_temperature[4];
+    double m_fraction[4];
+    std::int64_t m_timeMs = 0;
+    bool m_frozen = false;
+    LineSettings m_active;
+    int m_lineGeneration = 0;
+};
+
+} // namespace kvsim

@@ -1,0 +1,494 @@
+#include "ccomm.h"
+#include "fakepcomm.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// One channel on a fake library. The poll runs only when the test calls pollAt(), at the tick
+// it gives, so idle gaps are exact; the timer itself never fires, as no event loop runs.
+struct Rig
+{
+    FakePComm lib;
+    FakeTick tick;
+    QTimer timer;
+    cComm comm{lib, tick};
+
+    Rig()
+    {
+        lib.present = {1, 2, 3, 4};
+        comm.InitObject(&timer);
+    }
+    int open(int port = 3, int baud = 9600, int stop = 0, int parity = 0)
+    {
+        return comm.OpenComm(port, baud, stop, parity);
+    }
+    void pollAt(std::uint32_t at, const QByteArray &arriving = {})
+    {
+        tick.now = at;
+        lib.toRead += arriving;
+        // QTimer::timeout is a private signal; emitting it through the meta-object runs the
+        // channel's poll exactly as a timer tick would.
+        QVERIFY(QMetaObject::invokeMethod(&timer, "timeout"));
+    }
+};
+
+} // namespace
+
+// The channel's contract with the serial library and its burst/idle-gap reception.
+class TstCComm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void openAppliesLineSettings();
+    void openResult_data();
+    void openResult();
+    void unknownRateOpensNothing_data();
+    void unknownRateOpensNothing();
+    void openWhileOpenChangesNothing();
+    void lineModeWord_data();
+    void lineModeWord();
+    void choicesOutsideTheListsKeepEarlierOnes();
+    void standingWriteTimeout_data();
+    void standingWriteTimeout();
+    void frameWriteTimeout_data();
+    void frameWriteTimeout();
+
+    void idleGap_data();
+    void idleGap();
+    void piecesWithShortPausesAreOneBurst();
+    void separateBurstsCollectUntilTaken();
+    void takingDataMidBurstKeepsItPending();
+    void overflowIsDroppedNotWrittenPast();
+    void closedPortCollectsNothingButPendingBurstEnds();
+    void readFailure_data();
+    void readFailure();
+
+    void portList_data();
+    void portList();
+};
+
+void TstCComm::openAppliesLineSettings()
+{
+    Rig rig;
+    rig.timer.start(1000);
+    rig.comm.InitObject(&rig.timer);
+    QVERIFY(!rig.timer.isActive());
+    QCOMPARE(rig.timer.interval(), cComm::PollIntervalMs);
+
+    QCOMPARE(rig.open(3, 9600, 0, 0), int(cComm::Opened));
+    // 8 data bits, no flow control, DTR and RTS on; then the standing write time-out.
+    const QStringList expected{"sio_open(3)",      "sio_ioctl(3,12,3)", "sio_flowctrl(3,0)",
+                               "sio_DTR(3,1)",     "sio_RTS(3,1)",      "sio_SetWriteTimeouts(3,100)"};
+    QCOMPARE(rig.lib.calls, expected);
+    QVERIFY(rig.comm.PortOpen());
+    QCOMPARE(rig.comm.PortNumber(), 3);
+    QVERIFY(rig.timer.isActive());
+}
+
+void TstCComm::openResult_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<int>("ioctl");
+    QTest::addColumn<int>("flow");
+    QTest::addColumn<int>("dtr");
+    QTest::addColumn<int>("rts");
+    QTest::addColumn<int>("result");
+
+    const int ok = sio::Ok;
+    QTest::newRow("all applied") << true << ok << ok << ok << ok << 0;
+    QTest::newRow("no such port") << false << ok << ok << ok << ok << 1;
+    QTest::newRow("line codes refused") << true << int(sio::BadParam) << ok << ok << ok << 1;
+    QTest::newRow("flow control refused") << true << ok << int(sio::IoError) << ok << ok << 1;
+    QTest::newRow("no DTR line") << true << ok << ok << int(sio::Unsupported) << ok << 0;
+    QTest::newRow("no RTS line") << true << ok << ok << ok << int(sio::Unsupported) << 0;
+    QTest::newRow("no modem lines") << true << ok << ok << int(sio::Unsupported) << int(sio::Unsupported) << 0;
+    QTest::newRow("DTR fails") << true << ok << ok << int(sio::IoError) << ok << 1;
+    QTest::newRow("DTR refused") << true << ok << ok << int(sio::BadParam) << ok << 1;
+    QTest::newRow("RTS fails") << true << ok << ok << ok << int(sio::IoError) << 1;
+    QTest::newRow("port vanished meanwhile") << true << ok << ok << int(sio::PortLost) << ok << 1;
+}
+
+void TstCComm::openResult()
+{
+    QFETCH(bool, present);
+    QFETCH(int, ioctl);
+    QFETCH(int, flow);
+    QFETCH(int, dtr);
+    QFETCH(int, rts);
+    QFETCH(int, result);
+
+    Rig rig;
+    if (!present)
+        rig.lib.present.remove(3);
+    rig.lib.ioctlResult = ioctl;
+    rig.lib.flowResult = flow;
+    rig.lib.dtrResult = dtr;
+    rig.lib.rtsResult = rts;
+    rig.timer.start(); // still on after an earlier CloseComm
+
+    QCOMPARE(rig.open(3), result);
+    const bool opened = result == cComm::Opened;
+    QCOMPARE(rig.comm.PortOpen(), opened);
+    QCOMPARE(rig.lib.open.contains(3), opened);
+    QCOMPARE(rig.timer.isActive(), opened);
+    if (!opened)
+        QCOMPARE(rig.lib.calls.last(), QStringLiteral("sio_close(3)"));
+}
+
+void TstCComm::unknownRateOpensNothing_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::newRow("43000") << 43000;
+    QTest::newRow("56000") << 56000;
+    QTest::newRow("0") << 0;
+}
+
+void TstCComm::unknownRateOpensNothing()
+{
+    QFETCH(int, baud);
+    Rig rig;
+    QCOMPARE(rig.open(4, baud, 1, 2), int(cComm::BadBaud));
+    QVERIFY(rig.lib.calls.isEmpty());
+    QVERIFY(!rig.comm.PortOpen());
+    // The choices stay as given until the next attempt.
+    QCOMPARE(rig.comm.PortNumber(), 4);
+    QCOMPARE(rig.comm.BaudCode(), -1);
+    QCOMPARE(rig.comm.StopBitsCode(), 4);
+    QCOMPARE(rig.comm.ParityCode(), 24);
+
+    // Choosing a rate of the table then opens.
+    QCOMPARE(rig.open(4, 9600, 1, 2), int(cComm::Opened));
+    QCOMPARE(rig.lib.lastBaudCode, 12);
+}
+
+void TstCComm::openWhileOpenChangesNothing()
+{
+    Rig rig;
+    QCOMPARE(rig.open(3, 9600, 0, 0), int(cComm::Opened));
+    rig.lib.calls.clear();
+
+    QCOMPARE(rig.open(4, 19200, 1, 2), int(cComm::AlreadyOpen));
+    QCOMPARE(rig.open(3, 43000, 1, 1), int(cComm::AlreadyOpen));
+    QVERIFY(rig.lib.calls.isEmpty());
+    QCOMPARE(rig.comm.PortNumber(), 3);
+    QCOMPARE(rig.comm.BaudCode(), 12);
+    QCOMPARE(rig.comm.StopBitsCode(), 0);
+    QCOMPARE(rig.comm.ParityCode(), 0);
+    QVERIFY(rig.comm.PortOpen());
+    QVERIFY(rig.timer.isActive());
+}
+
+void TstCComm::lineModeWord_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("baudCode");
+    QTest::addColumn<int>("mode");
+
+    // mode = parity | 8 data bits (3) | stop bits
+    QTest::newRow("300 1 None") << 300 << 0 << 0 << 5 << 0x03;
+    QTest::newRow("600 1 Odd") << 600 << 0 << 1 << 6 << 0x0B;
+    QTest::newRow("1200 1 Even") << 1200 << 0 << 2 << 7 << 0x1B;
+    QTest::newRow("2400 2 None") << 2400 << 1 << 0 << 9 << 0x07;
+    QTest::newRow("4800 2 Odd") << 4800 << 1 << 1 << 10 << 0x0F;
+    QTest::newRow("9600 2 Even") << 9600 << 1 << 2 << 12 << 0x1F;
+    QTest::newRow("38400 1 None") << 38400 << 0 << 0 << 14 << 0x03;
+    QTest::newRow("57600 1 Odd") << 57600 << 0 << 1 << 15 << 0x0B;
+    QTest::newRow("115200 2 Even") << 115200 << 1 << 2 << 16 << 0x1F;
+}
+
+void TstCComm::lineModeWord()
+{
+    QFETCH(int, baud);
+    QFETCH(int, stop);
+    QFETCH(int, parity);
+    QFETCH(int, baudCode);
+    QFETCH(int, mode);
+
+    Rig rig;
+    QCOMPARE(rig.open(2, baud, stop, parity), int(cComm::Opened));
+    QCOMPARE(rig.lib.lastBaudCode, baudCode);
+    QCOMPARE(rig.lib.lastMode, mode);
+}
+
+void TstCComm::choicesOutsideTheListsKeepEarlierOnes()
+{
+    Rig rig;
+    QCOMPARE(rig.open(3, 9600, 1, 2), int(cComm::Opened));
+    rig.comm.CloseComm();
+    QCOMPARE(rig.open(3, 9600, 2, 3), int(cComm::Opened));
+    QCOMPARE(rig.lib.lastMode, 0x1F);
+    rig.comm.CloseComm();
+    QCOMPARE(rig.open(3, 9600, -1, -1), int(cComm::Opened));
+    QCOMPARE(rig.lib.lastMode, 0x1F);
+    rig.comm.CloseComm();
+    QCOMPARE(rig.open(3, 9600, 0, 1), int(cComm::Opened));
+    QCOMPARE(rig.lib.lastMode, 0x0B);
+}
+
+void TstCComm::standingWriteTimeout_data()
+{
+    QTest::addColumn<long>("baud");
+    QTest::addColumn<quint32>("timeout");
+    QTest::newRow("115200") << 115200L << 100u;
+    QTest::newRow("9600") << 9600L << 100u;
+    QTest::newRow("300") << 300L << 100u;
+    QTest::newRow("50, slowest of the table") << 50L << 100u;
+    QTest::newRow("20, slower than the table") << 20L << 150u;
+    QTest::newRow("rate unknown") << 0L << 100u;
+    QTest::newRow("rate query fails") << long(sio::IoError) << 100u;
+}
+
+void TstCComm::standingWriteTimeout()
+{
+    QFETCH(long, baud);
+    QFETCH(quint32, timeout);
+    Rig rig;
+    rig.lib.baud = baud;
+    QCOMPARE(rig.open(), int(cComm::Opened));
+    QCOMPARE(rig.lib.writeTimeout, timeout);
+}
+
+void TstCComm::frameWriteTimeout_data()
+{
+    QTest::addColumn<long>("baud");
+    QTest::addColumn<quint32>("timeout");
+    QTest::newRow("115200") << 115200L << 512u;
+    QTest::newRow("9600") << 9600L << 512u;
+    QTest::newRow("1200") << 1200L << 512u;
+    QTest::newRow("600") << 600L << 853u;
+    QTest::newRow("300") << 300L << 1707u;
+    QTest::newRow("rate unknown") << 0L << 512u;
+}
+
+void TstCComm::frameWriteTimeout()
+{
+    QFETCH(long, baud);
+    QFETCH(quint32, timeout);
+    Rig rig;
+    rig.lib.baud = baud;
+    QCOMPARE(rig.open(), int(cComm::Opened));
+    rig.lib.writeTimeout = 4321; // whatever stood before must come back
+    QSignalSpy sent(&rig.comm, &cComm::OnSend);
+
+    const QByteArray frame = QByteArray::fromHex("010300280001 0402");
+    rig.comm.SendData(frame);
+    QCOMPARE(rig.lib.written, frame);
+    QCOMPARE(rig.lib.timeoutsAtWrite, QList<std::uint32_t>{timeout});
+    QCOMPARE(rig.lib.writeTimeout, 4321u);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.at(0).at(0).toByteArray(), frame);
+}
+
+void TstCComm::idleGap_data()
+{
+    QTest::addColumn<quint32>("lastByte");
+    QTest::addColumn<quint32>("later");
+    QTest::addColumn<bool>("ended");
+    QTest::newRow("50 ms") << 1000u << 1050u << false;
+    QTest::newRow("100 ms") << 1000u << 1100u << false;
+    QTest::newRow("101 ms") << 1000u << 1101u << true;
+    QTest::newRow("96 ms across the wrap") << 0xFFFFFFF0u << 0x00000050u << false;
+    QTest::newRow("112 ms across the wrap") << 0xFFFFFFF0u << 0x00000060u << true;
+}
+
+void TstCComm::idleGap()
+{
+    QFETCH(quint32, lastByte);
+    QFETCH(quint32, later);
+    QFETCH(bool, ended);
+
+    Rig rig;
+    QCOMPARE(rig.open(), int(cComm::Opened));
+    QSignalSpy onComm(&rig.comm, &cComm::OnComm);
+    const QByteArray reply = QByteArray::fromHex("0103020005 7847");
+    rig.pollAt(lastByte, reply);
+    QCOMPARE(onComm.size(), 0);
+    rig.pollAt(later);
+    QCOMPARE(onComm.size(), ended ? 1 : 0);
+    // The burst ends exactly once, however long the line stays quiet.
+    rig.pollAt(later + 1000);
+    rig.pollAt(later + 2000);
+    QCOMPARE(onComm.size(), 1);
+    QCOMPARE(rig.comm.GetData(), reply);
+}
+
+void TstCComm::piecesWithShortPausesAreOneBurst()
+{
+    Rig rig;
+    QCOMPARE(rig.open(), int(cComm::Opened));
+    QSignalSpy onComm(&rig.comm, &cComm::OnComm);
+    rig.pollAt(0, "\x01\x03");
+    rig.pollAt(50);
+    rig.pollAt(100, QByteArray("\x02\x00", 2)); // 100 ms of quiet does not end it
+    rig.pollAt(150);
+    rig.pollAt(180, "\x05"); // nor does a poll that is not on the 50 ms grid
+    rig.pollAt(230);
+    rig.pollAt(280, "\x78\x47");
+    rig.pollAt(330);
+    rig.pollAt(380);
+    QCOMPARE(onComm.size(), 0);
+    rig.pollAt(381);
+    QCOMPARE(onComm.size(), 1);
+    QCOMPARE(rig.comm.GetData(), QByteArray::fromHex("0103020005 7847"));
+}
+
+void TstCComm::separateBurstsCollectUntilTaken()
+{
+    Rig rig;
+    QCOMPARE(rig.open(), int(cComm::Opened));
+    QSignalSpy onComm(&rig.comm, &cComm::OnComm);
+    rig.pollAt(0, "first");
+    rig.pollAt(150);
+    QCOMPARE(onComm.size(), 1);
+    rig.pollAt(200, "second");
+    rig.pollAt(300);
+    QCOMPARE(onComm.size(), 1);
+    rig.pollAt(350);
+    QCOMPARE(onComm.size(), 2);
+    QCOMPARE(rig.comm.DataLen(), 11);
+    QCOMPARE(rig.comm.GetData(), QByteArray("firstsecond"));
+    QCOMPARE(rig.comm.DataLen(), 0);
+    QCOMPARE(rig.comm.GetData(), QByteArray());
+}
+
+void TstCComm::takingDataMidBurstKeepsItPending()
+{
+    Rig rig;
+    QCOMPARE(rig.open(), int(cComm::Opened));
+    QSignalSpy onComm(&rig.comm, &cComm::OnComm);
+    rig.pollAt(0, "early");
+    QCOMPARE(rig.comm.GetData(), QByteArray("early"));
+    rig.pollAt(50, "late");
+    rig.pollAt(151);
+    QCOMPARE(onComm.size(), 1);
+    QCOMPARE(rig.comm.GetData(), QByteArray("late"));
+}
+
+void TstCComm::overflowIsDroppedNotWrittenPast()
+{
+    Rig rig;
+    QCOMPARE(rig.open(), int(cComm::Opened));
+    QSignalSpy onComm(&rig.comm, &cComm::OnComm);
+
+    QByteArray stream(cComm::RecvBufferSize + 1500, Qt::Uninitialized);
+    for (qsizetype i = 0; i < stream.size(); ++i)
+        stream[i] = char((i * 7) % 251);
+    // A short first read, so that a later 1024-byte read straddles the end of the buffer.
+    std::uint32_t t = 0;
+    rig.pollAt(t, stream.left(100));
+    rig.lib.toRead = stream.mid(100);
+    while (!rig.lib.toRead.isEmpty())
+        rig.pollAt(t += 50);
+
+    QCOMPARE(rig.comm.DataLen(), cComm::RecvBufferSize);
+    QCOMPARE(rig.comm.DroppedBytes(), qint64(1500));
+    rig.pollAt(t += 101);
+    QCOMPARE(onComm.size(), 1);
+    QCOMPARE(rig.comm.GetData(), stream.left(cComm::RecvBufferSize));
+
+    // Once taken, there is room again.
+    rig.pollAt(t += 50, "next");
+    QCOMPARE(rig.comm.GetData(), QByteArray("next"));
+    QCOMPARE(rig.comm.DroppedBytes(), qint64(1500));
+}
+
+void TstCComm::closedPortCollectsNothingButPendingBurstEnds()
+{
+    Rig rig;
+    QCOMPARE(rig.open(), int(cComm::Opened));
+    QSignalSpy onComm(&rig.comm, &cComm::OnComm);
+    rig.pollAt(0, "reply");
+    rig.comm.CloseComm();
+    QVERIFY(!rig.comm.PortOpen());
+    QVERIFY(!rig.lib.open.contains(3));
+    QVERIFY(rig.timer.isActive());
+
+    rig.lib.present.clear(); // whatever is read now would be a fault of the channel
+    rig.pollAt(50, "stray");
+    rig.pollAt(100);
+    QCOMPARE(onComm.size(), 0);
+    rig.pollAt(101);
+    rig.pollAt(500);
+    QCOMPARE(onComm.size(), 1);
+    QCOMPARE(rig.comm.GetData(), QByteArray("reply"));
+    QCOMPARE(rig.comm.DataLen(), 0);
+
+    rig.comm.CloseComm(); // closing again is harmless
+    QVERIFY(!rig.comm.PortOpen());
+}
+
+void TstCComm::readFailure_data()
+{
+    QTest::addColumn<int>("readResult");
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("port lost") << int(sio::PortLost) << true;
+    QTest::newRow("i/o error") << int(sio::IoError) << false;
+    QTest::newRow("bad port") << int(sio::BadPort) << false;
+}
+
+void TstCComm::readFailure()
+{
+    QFETCH(int, readResult);
+    QFETCH(bool, lost);
+
+    Rig rig;
+    QCOMPARE(rig.open(3), int(cComm::Opened));
+    QSignalSpy onComm(&rig.comm, &cComm::OnComm);
+    QSignalSpy portLost(&rig.comm, &cComm::PortLost);
+    rig.pollAt(0, "part");
+    rig.lib.readResult = readResult;
+    rig.lib.calls.clear();
+    rig.pollAt(50);
+    rig.pollAt(100);
+    rig.pollAt(150);
+
+    QCOMPARE(portLost.size(), lost ? 1 : 0);
+    QCOMPARE(rig.comm.PortOpen(), !lost);
+    QCOMPARE(rig.lib.open.contains(3), !lost);
+    QCOMPARE(rig.lib.callsOf("sio_close").size(), lost ? 1 : 0);
+    if (lost)
+        QCOMPARE(portLost.at(0).at(0).toInt(), 3);
+    // What had arrived before still makes its burst.
+    QCOMPARE(onComm.size(), 1);
+    QCOMPARE(rig.comm.GetData(), QByteArray("part"));
+
+    if (lost) {
+        // The device is back: the port opens again.
+        rig.lib.readResult = sio::Ok;
+        QCOMPARE(rig.open(3), int(cComm::Opened));
+        rig.pollAt(200, "again");
+        rig.pollAt(301);
+        QCOMPARE(rig.comm.GetData(), QByteArray("again"));
+        QCOMPARE(portLost.size(), 1);
+    }
+}
+
+void TstCComm::portList_data()
+{
+    QTest::addColumn<QList<int>>("present");
+    QTest::newRow("none") << QList<int>{};
+    QTest::newRow("1, 3 and 4") << QList<int>{1, 3, 4};
+    QTest::newRow("first and last") << QList<int>{1, 100};
+}
+
+void TstCComm::portList()
+{
+    QFETCH(QList<int>, present);
+    Rig rig;
+    rig.lib.present = QSet<int>(present.cbegin(), present.cend());
+    std::array<int, 100> list;
+    list.fill(77);
+
+    QCOMPARE(rig.comm.GetComPortList(list), int(present.size()));
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(list[i], i < present.size() ? present.at(i) : 0);
+    QVERIFY(rig.lib.open.isEmpty()); // every probe is closed again
+}
+
+QTEST_GUILESS_MAIN(TstCComm)
+#include "tst_ccomm.moc"
