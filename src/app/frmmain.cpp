@@ -8,8 +8,10 @@
 #include "msgbox.h"
 #include "numtext.h"
 #include "settings.h"
+#include "timing.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -169,7 +171,10 @@ void frmMain::Form_Load()
     SetButtonState();
 
     std::array<int, 100> ports{};
+    QElapsedTimer probe;
+    probe.start();
     const int n = m_oComm->GetComPortList(ports);
+    qCInfo(lcTiming, "port probe: %d of 100 ports opened in %.1f ms", n, double(probe.nsecsElapsed()) / 1e6);
     const std::unique_ptr<QSettings> store = Settings::Open();
     auto *comboPort = ctl<QComboBox>("ComboPort");
     if (n == 0) {

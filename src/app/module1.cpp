@@ -9,11 +9,15 @@
 #include "qtpcomm.h"
 #include "settings.h"
 #include "tick.h"
+#include "timing.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QPointer>
 #include <QSettings>
 #include <cstdio>
+
+Q_LOGGING_CATEGORY(lcTiming, "kv.timing", QtWarningMsg)
 
 namespace Module1 {
 
@@ -41,8 +45,11 @@ int Main(int argc, char **argv)
         mainWindow->show();
         mainWindow->raise();
         mainWindow->activateWindow();
+        // Wall-clock time, so that a script can compare it with the moment it started the process.
+        qCInfo(lcTiming, "main window shown at %lld ms (epoch)", QDateTime::currentMSecsSinceEpoch());
     });
     splash->show();
+    qCInfo(lcTiming, "splash shown at %lld ms (epoch)", QDateTime::currentMSecsSinceEpoch());
     const int rc = QApplication::exec();
     delete mainWindow.data(); // before the serial library it uses goes away
     return rc;

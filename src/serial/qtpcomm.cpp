@@ -2,6 +2,7 @@
 #include "global.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #ifdef Q_OS_LINUX
@@ -80,6 +81,10 @@ int QtPComm::sio_open(int port)
     if (slot.port)
         return sio::OpenFail;
 
+#ifndef Q_OS_WIN
+    // Most of the hundred numbers have no device at all: say so without building a port for it.
+    if (!QFileInfo::exists(path)) return sio::OpenFail;
+#endif
     auto sp = std::make_unique<QSerialPort>(path);
     if (!sp->open(QIODevice::ReadWrite)) {
         qCDebug(lcSerial) << "COM" << port << path << "did not open:" << sp->errorString();

@@ -80,8 +80,8 @@ void TstCComm::openAppliesLineSettings()
 
     QCOMPARE(rig.open(3, 9600, 0, 0), int(cComm::Opened));
     // 8 data bits, no flow control, DTR and RTS on; then the standing write time-out.
-    const QStringList expected{"sio_open(3)",      "sio_ioctl(3,12,3)", "sio_flowctrl(3,0)",
-                               "sio_DTR(3,1)",     "sio_RTS(3,1)",      "sio_SetWriteTimeouts(3,100)"};
+    const QStringList expected{"sio_open(3)",  "sio_ioctl(3,12,3)", "sio_flowctrl(3,0)",
+                               "sio_DTR(3,1)", "sio_RTS(3,1)",      "sio_SetWriteTimeouts(3,100)"};
     QCOMPARE(rig.lib.calls, expected);
     QVERIFY(rig.comm.PortOpen());
     QCOMPARE(rig.comm.PortNumber(), 3);
@@ -104,7 +104,8 @@ void TstCComm::openResult_data()
     QTest::newRow("flow control refused") << true << ok << int(sio::IoError) << ok << ok << 1;
     QTest::newRow("no DTR line") << true << ok << ok << int(sio::Unsupported) << ok << 0;
     QTest::newRow("no RTS line") << true << ok << ok << ok << int(sio::Unsupported) << 0;
-    QTest::newRow("no modem lines") << true << ok << ok << int(sio::Unsupported) << int(sio::Unsupported) << 0;
+    QTest::newRow("no modem lines") << true << ok << ok << int(sio::Unsupported) << int(sio::Unsupported)
+                                    << 0;
     QTest::newRow("DTR fails") << true << ok << ok << int(sio::IoError) << ok << 1;
     QTest::newRow("DTR refused") << true << ok << ok << int(sio::BadParam) << ok << 1;
     QTest::newRow("RTS fails") << true << ok << ok << ok << int(sio::IoError) << 1;
@@ -121,8 +122,7 @@ void TstCComm::openResult()
     QFETCH(int, result);
 
     Rig rig;
-    if (!present)
-        rig.lib.present.remove(3);
+    if (!present) rig.lib.present.remove(3);
     rig.lib.ioctlResult = ioctl;
     rig.lib.flowResult = flow;
     rig.lib.dtrResult = dtr;
@@ -134,8 +134,7 @@ void TstCComm::openResult()
     QCOMPARE(rig.comm.PortOpen(), opened);
     QCOMPARE(rig.lib.open.contains(3), opened);
     QCOMPARE(rig.timer.isActive(), opened);
-    if (!opened)
-        QCOMPARE(rig.lib.calls.last(), QStringLiteral("sio_close(3)"));
+    if (!opened) QCOMPARE(rig.lib.calls.last(), QStringLiteral("sio_close(3)"));
 }
 
 void TstCComm::unknownRateOpensNothing_data()
@@ -451,8 +450,7 @@ void TstCComm::readFailure()
     QCOMPARE(rig.comm.PortOpen(), !lost);
     QCOMPARE(rig.lib.open.contains(3), !lost);
     QCOMPARE(rig.lib.callsOf("sio_close").size(), lost ? 1 : 0);
-    if (lost)
-        QCOMPARE(portLost.at(0).at(0).toInt(), 3);
+    if (lost) QCOMPARE(portLost.at(0).at(0).toInt(), 3);
     // What had arrived before still makes its burst.
     QCOMPARE(onComm.size(), 1);
     QCOMPARE(rig.comm.GetData(), QByteArray("part"));

@@ -94,19 +94,19 @@ void TstPortMap::arguments_data()
     QTest::newRow("joined") << QStringList{app, "--port=COM70=/tmp/a"} << QStringList{} << 70 << "/tmp/a";
     QTest::newRow("path holding =") << QStringList{app, "--port", "COM2=/tmp/a=b"} << QStringList{} << 2
                                     << "/tmp/a=b";
-    QTest::newRow("last one wins")
-        << QStringList{app, "--port", "COM3=/tmp/a", "--port=COM3=/tmp/b"} << QStringList{} << 3 << "/tmp/b";
+    QTest::newRow("last one wins") << QStringList{app, "--port", "COM3=/tmp/a", "--port=COM3=/tmp/b"}
+                                   << QStringList{} << 3 << "/tmp/b";
     QTest::newRow("other options left alone")
-        << QStringList{app, "-platform", "offscreen", "--portx", "--port", "COM9=/tmp/9"} << QStringList{} << 9
-        << "/tmp/9";
+        << QStringList{app, "-platform", "offscreen", "--portx", "--port", "COM9=/tmp/9"} << QStringList{}
+        << 9 << "/tmp/9";
     QTest::newRow("bad texts told, good ones taken")
-        << QStringList{app,          "--port",       "junk", "--port=COM200=/tmp/x", "--port", "COM4=",
-                       "--port=COM", "--port=/tmp/y", "--port", "COM5=/tmp/5",        "--port"}
-        << QStringList{"--port junk", "--port=COM200=/tmp/x", "--port COM4=", "--port=COM", "--port=/tmp/y",
-                       "--port"}
+        << QStringList{app,          "--port",        "junk",   "--port=COM200=/tmp/x", "--port", "COM4=",
+                       "--port=COM", "--port=/tmp/y", "--port", "COM5=/tmp/5",          "--port"}
+        << QStringList{"--port junk", "--port=COM200=/tmp/x", "--port COM4=",
+                       "--port=COM",  "--port=/tmp/y",        "--port"}
         << 5 << "/tmp/5";
-    QTest::newRow("bad text keeps default") << QStringList{app, "--port", "COM1"} << QStringList{"--port COM1"}
-                                            << 1 << PortMap::defaultPath(1);
+    QTest::newRow("bad text keeps default")
+        << QStringList{app, "--port", "COM1"} << QStringList{"--port COM1"} << 1 << PortMap::defaultPath(1);
 }
 
 void TstPortMap::arguments()

@@ -78,9 +78,9 @@ void TstPty::lineSettings_data()
     QTest::addColumn<uint>("speed");
 
     // The port panel's rates that the baud table has, with every stop-bit and parity choice.
-    const std::pair<int, speed_t> rates[] = {{300, B300},     {600, B600},     {1200, B1200},  {2400, B2400},
-                                             {4800, B4800},   {9600, B9600},   {19200, B19200}, {38400, B38400},
-                                             {57600, B57600}, {115200, B115200}};
+    const std::pair<int, speed_t> rates[] = {
+        {300, B300},   {600, B600},     {1200, B1200},   {2400, B2400},   {4800, B4800},
+        {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}};
     const char *const parityNames[] = {"None", "Odd", "Even"};
     for (const auto &[baud, speed] : rates)
         for (int stop = 0; stop <= 1; ++stop)

@@ -20,7 +20,7 @@ public:
     QSet<int> open;     // currently open
     QByteArray written; // every byte written, all ports
     QByteArray toRead;  // handed out by the next reads of an open port
-    QStringList calls;  // every call, in order; sio_read only when it is not idle (see readCalls)
+    QStringList calls;  // every call in order, leaving out the reads that find nothing to hand out
 
     // What the routines answer for an open port.
     int ioctlResult = sio::Ok;
@@ -32,8 +32,7 @@ public:
 
     int lastBaudCode = -1;
     int lastMode = -1;
-    int readCalls = 0;                   // every sio_read, idle or not
-    std::uint32_t writeTimeout = 500;    // the port's current write time-out
+    std::uint32_t writeTimeout = 500;     // the port's current write time-out
     QList<std::uint32_t> timeoutsAtWrite; // the write time-out in force at each sio_write
 
     int sio_open(int port) override
@@ -72,7 +71,6 @@ public:
     }
     int sio_read(int port, char *buf, int len) override
     {
-        ++readCalls;
         if (!open.contains(port)) {
             calls << QStringLiteral("sio_read(%1,%2)").arg(port).arg(len);
             return sio::BadPort;

@@ -1,0 +1,42 @@
+#pragma once
+#include "registers.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Faults to inject and the console commands (stdin, and the same words as options) that set them.
+namespace kvsim {
+
+// How the module answers while faults are set; failed channels live in Registers.
+struct Faults
+{
+    bool silent = false;
+    int lateMs = 0;
+    std::optional<int> splitMs;
+    int exception = 0; // 0: none, else the exception code every request gets
+    bool noise = false;
+};
+
+// "none", "silent", "late:MS", "split:MS", "exception:CODE", "noise", "failch:N". An empty result
+// is success; otherwise the reason it was refused, and nothing changed.
+std::string applyFault(std::string_view spec, Faults &faults, Registers &regs);
+
+// "REG=VALUE": REG hex, VALUE decimal (may be negative) or 0x hex, or "auto" to release a held
+// live register. Empty on success, else the reason.
+std::string applySet(std::string_view spec, Registers &regs);
+
+// Parses a register address as hex ("0028", "28", "0x28").
+std::optional<int> parseRegister(std::string_view text);
+
+struct CommandResult
+{
+    std::vector<std::string> lines; // printed one a line; the last is "OK" or "ERR <reason>"
+    bool quit = false;
+};
+
+// One console line: fault, set, get, freeze, restart, quit, help.
+CommandResult execute(std::string_view line, Faults &faults, Registers &regs);
+
+} // namespace kvsim

@@ -1,0 +1,424 @@
+#include "line.h"
+
+#include "ttyspeed.h"
+
+#include <modbus.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kvsim {
+
+namespace {
+
+char parityChar(int code)
+{
+    return code == 1 ? 'O' : code == 2 ? 'E' : 'N';
+}
+
+std::string describe(int baud, char parity, int stopBits)
+{
+    return std::to_string(baud) + " 8" + parity + std::to_string(stopBits);
+}
+
+std::string describe(const LineSettings &s)
+{
+    const char *stop = s.stopCode == 1 ? "1.5" : s.stopCode == 2 ? "2" : "1";
+    return std::to_string(baudForCode(s.baudCode)) + " 8" + parityChar(s.parityCode) + stop;
+}
+
+std::uint16_t crc16(const std::uint8_t *p, size_t n)
+{
+    std::uint16_t crc = 0xFFFF;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; ++b)
+            crc = static_cast<std::uint16_t>((crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1);
+    }
+    return crc;
+}
+
+speed_t speedConstant(int baud)
+{
+    switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+    }
+}
+
+// Raw 8-bit line with the module's settings, for the slave end we hold open.
+void makeRaw(int fd, const LineSettings &s)
+{
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0)
+        return;
+    ::cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CSTOPB);
+    if (s.parityCode != 0)
+        t.c_cflag |= PARENB | (s.parityCode == 1 ? PARODD : 0);
+    if (s.stopCode != 0)
+        t.c_cflag |= CSTOPB;
+    const int baud = baudForCode(s.baudCode);
+    if (speedConstant(baud) != B0)
+        ::cfsetspeed(&t, speedConstant(baud));
+    ::tcsetattr(fd, TCSANOW, &t);
+    if (speedConstant(baud) == B0)
+        setTtySpeed(fd, baud);
+}
+
+} // namespace
+
+Line::Line(Registers &regs, Faults &faults, FrameLog &log) : m_regs(regs), m_faults(faults), m_log(log) {}
+
+Line::~Line()
+{
+    freeContext();
+    if (m_linkMade) {
+        // Only our own link goes: someone may have put something else there meanwhile.
+        char target[512];
+        const ssize_t n = ::readlink(m_options.link.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<size_t>(n)) == m_slavePath)
+            ::unlink(m_options.link.c_str());
+    }
+    for (int fd : {m_slaveHold, m_master, m_pipe[0], m_pipe[1]})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+bool Line::open(const LineOptions &options, std::string &error)
+{
+    m_options = options;
+    if (::pipe2(m_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        error = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    if (options.pty) {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        const char *name = nullptr;
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 ||
+            (name = ::ptsname(m_master)) == nullptr) {
+            error = std::string("pseudo-terminal: ") + std::strerror(errno);
+            return false;
+        }
+        m_slavePath = name;
+        m_slaveHold = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (m_slaveHold < 0) {
+            error = "open " + m_slavePath + ": " + std::strerror(errno);
+            return false;
+        }
+        makeRaw(m_slaveHold, m_regs.active());
+        if (!options.link.empty()) {
+            if (::symlink(name, options.link.c_str()) != 0) {
+                error = "link " + options.link + ": " + std::strerror(errno);
+                return false;
+            }
+            m_linkMade = true;
+        }
+    }
+    return setupContext(error);
+}
+
+void Line::freeContext()
+{
+    if (!m_ctx)
+        return;
+    // On a pty the socket is our master, which outlives the context.
+    if (!m_options.pty)
+        modbus_close(m_ctx);
+    modbus_free(m_ctx);
+    m_ctx = nullptr;
+    m_fd = m_master;
+}
+
+bool Line::setupContext(std::string &error)
+{
+    freeContext();
+    m_line = m_regs.active();
+    m_generation = m_regs.lineGeneration();
+    const int baud = baudForCode(m_line.baudCode);
+    const char parity = parityChar(m_line.parityCode);
+    // Termios knows no 1.5 stop bits with 8 data bits; a real port then gets 2.
+    const int stop = m_line.stopCode == 0 ? 1 : 2;
+    const std::string path = m_options.pty ? m_slavePath : m_options.device;
+    m_ctx = modbus_new_rtu(path.c_str(), baud, parity, 8, stop);
+    if (!m_ctx) {
+        error = std::string("libmodbus: ") + modbus_strerror(errno);
+        return false;
+    }
+    modbus_set_slave(m_ctx, m_line.station);
+    modbus_set_error_recovery(m_ctx, MODBUS_ERROR_RECOVERY_NONE);
+    // The whole request is already there when the line turns readable; these only bound a cut-off frame.
+    modbus_set_indication_timeout(m_ctx, 0, 20000);
+    modbus_set_byte_timeout(m_ctx, 0, 100000);
+    if (m_options.pty) {
+        modbus_set_socket(m_ctx, m_master);
+    } else {
+        if (modbus_connect(m_ctx) != 0) {
+            error = "open " + path + ": " + modbus_strerror(errno);
+            modbus_free(m_ctx);
+            m_ctx = nullptr;
+            return false;
+        }
+        if (speedConstant(baud) == B0 && !setTtySpeed(modbus_get_socket(m_ctx), baud)) {
+            error = "baud rate " + std::to_string(baud) + " not accepted by " + path;
+            return false;
+        }
+    }
+    m_fd = modbus_get_socket(m_ctx);
+    m_log.note("line " + describe(m_line) + ", station " + std::to_string(m_line.station));
+    return true;
+}
+
+bool Line::toolMatches(std::string &why) const
+{
+    if (!m_options.pty)
+        return true;
+    TtyLine tool;
+    if (!readTtyLine(m_master, tool))
+        return true;
+    const bool same = tool.baud == baudForCode(m_line.baudCode) && tool.parity == parityChar(m_line.parityCode) &&
+                      tool.dataBits == 8 && tool.stopBits == (m_line.stopCode == 0 ? 1 : m_line.stopCode == 2 ? 2 : 0);
+    if (!same)
+        why = "garbled: tool at " + describe(tool.baud, tool.parity, tool.stopBits) + ", module at " + describe(m_line);
+    return same;
+}
+
+void Line::drainInput()
+{
+    // Whatever is left of a broken frame goes, up to the first quiet gap.
+    std::uint8_t buf[256];
+    const auto end = Clock::now() + std::chrono::milliseconds(200);
+    for (;;) {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN) || Clock::now() > end)
+            return;
+        if (::read(m_fd, buf, sizeof buf) <= 0)
+            return;
+    }
+}
+
+bool Line::onReadable()
+{
+    std::vector<std::uint8_t> req(MODBUS_RTU_MAX_ADU_LENGTH);
+    const int rc = modbus_receive(m_ctx, req.data());
+    const auto lastByte = Clock::now();
+    if (rc > 0) {
+        req.resize(static_cast<size_t>(rc));
+        handle(std::move(req), lastByte);
+        return true;
+    }
+    if (rc == 0) {
+        m_log.received(req.data(), 2, "for station " + std::to_string(req[0]) + ", not ours");
+        // libmodbus would now take the next frame as the other station's answer and drop it;
+        // on this line nobody else answers, so start afresh.
+        std::string error;
+        return setupContext(error);
+    }
+    const int err = errno;
+    if (err == EMBBADCRC || err == ETIMEDOUT || err == EMBBADDATA || err == EMBBADSLAVE) {
+        m_log.note(std::string("broken frame dropped: ") + modbus_strerror(err));
+        drainInput();
+        return true;
+    }
+    m_log.note(std::string("line read failed: ") + modbus_strerror(err));
+    return false;
+}
+
+std::vector<std::uint8_t> Line::capture(const std::vector<std::uint8_t> &req, int exception, void *mapping)
+{
+    // libmodbus frames the answer into a pipe; it goes onto the line from there at the line's pace.
+    modbus_set_socket(m_ctx, m_pipe[1]);
+    const int n = static_cast<int>(req.size());
+    if (exception != 0)
+        modbus_reply_exception(m_ctx, req.data(), static_cast<unsigned>(exception));
+    else
+        modbus_reply(m_ctx, req.data(), n, static_cast<modbus_mapping_t *>(mapping));
+    modbus_set_socket(m_ctx, m_fd);
+    std::vector<std::uint8_t> out(MODBUS_RTU_MAX_ADU_LENGTH);
+    const ssize_t got = ::read(m_pipe[0], out.data(), out.size());
+    out.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return out;
+}
+
+std::vector<std::uint8_t> Line::reply(std::vector<std::uint8_t> &req, bool &applyAfter)
+{
+    // libmodbus keeps quiet on station 0; this module answers it under its own address.
+    req[0] = static_cast<std::uint8_t>(m_line.station);
+    if (m_faults.exception != 0)
+        return capture(req, m_faults.exception, nullptr);
+    const int function = req[1];
+    const auto word = [&req](size_t at) { return req[at] << 8 | req[at + 1]; };
+    const int address = word(2);
+    const int count = word(4);
+    Exception ex = Exception::IllegalFunction;
+    std::vector<std::uint16_t> values;
+    if ((function == 3 || function == 4) && req.size() >= 8) {
+        ex = m_regs.read(function, address, count, values);
+    } else if (function == 6 && req.size() >= 8) {
+        const std::uint16_t v = static_cast<std::uint16_t>(count);
+        const auto r = m_regs.write(address, std::span(&v, 1));
+        ex = r.error;
+        applyAfter = r.applyLineAfterReply;
+        values = {v};
+    } else if (function == 0x10 && req.size() >= 9) {
+        const size_t bytes = req[6];
+        if (count < 1 || bytes != static_cast<size_t>(count) * 2 || req.size() < 9 + bytes) {
+            ex = Exception::IllegalValue;
+        } else {
+            for (int i = 0; i < count; ++i)
+                values.push_back(static_cast<std::uint16_t>(word(7 + 2 * static_cast<size_t>(i))));
+            const auto r = m_regs.write(address, values);
+            ex = r.error;
+            applyAfter = r.applyLineAfterReply;
+        }
+    }
+    if (ex != Exception::None)
+        return capture(req, static_cast<int>(ex), nullptr);
+    const unsigned n = static_cast<unsigned>(values.size());
+    modbus_mapping_t *map = modbus_mapping_new_start_address(0, 0, 0, 0, static_cast<unsigned>(address), n,
+                                                             static_cast<unsigned>(address), n);
+    if (!map)
+        return {};
+    std::copy(values.begin(), values.end(), function == 4 ? map->tab_input_registers : map->tab_registers);
+    auto out = capture(req, 0, map);
+    modbus_mapping_free(map);
+    return out;
+}
+
+std::vector<std::uint8_t> Line::noise(std::vector<std::uint8_t> frame)
+{
+    const auto next = [this] {
+        m_noiseSeed = m_noiseSeed * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(m_noiseSeed >> 16);
+    };
+    std::vector<std::uint8_t> out{next(), next()};
+    out.insert(out.end(), frame.begin(), frame.end());
+    out.push_back(next());
+    // The whole burst must fail the frame check, whatever the dice gave.
+    const size_t n = out.size();
+    if (crc16(out.data(), n - 2) == (out[n - 2] | out[n - 1] << 8))
+        out[n - 1] ^= 0x5A;
+    return out;
+}
+
+void Line::handle(std::vector<std::uint8_t> req, Clock::time_point lastByte)
+{
+    const int length = static_cast<int>(req.size());
+    std::string why;
+    if (!toolMatches(why)) {
+        m_log.received(req.data(), length, why);
+        if (m_options.mismatchNoise && !m_out)
+            schedule(noise({0xFF, 0x00, 0xFF}), lastByte, false);
+        return;
+    }
+    const int station = req[0];
+    if (station != m_line.station && station != 0) {
+        m_log.received(req.data(), length, "for station " + std::to_string(station) + ", not ours");
+        return;
+    }
+    if (m_faults.silent) {
+        m_log.received(req.data(), length, "not answered (fault silent)");
+        return;
+    }
+    if (m_out) {
+        m_log.received(req.data(), length, "not answered: still sending");
+        return;
+    }
+    m_log.received(req.data(), length);
+    bool applyAfter = false;
+    std::vector<std::uint8_t> out = reply(req, applyAfter);
+    if (out.empty()) {
+        m_log.note("no answer built");
+        return;
+    }
+    if (m_faults.noise)
+        out = noise(std::move(out));
+    schedule(std::move(out), lastByte, applyAfter);
+}
+
+void Line::schedule(std::vector<std::uint8_t> bytes, Clock::time_point requestEnd, bool applyAfter)
+{
+    Outgoing o;
+    const double byteUs =
+        m_options.pace ? bitsPerChar(m_line) * 1e6 / std::max(1, baudForCode(m_line.baudCode)) : 0.0;
+    auto start = Clock::now() + std::chrono::milliseconds(m_faults.lateMs);
+    const size_t half = bytes.size() / 2;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        auto due = start + std::chrono::microseconds(static_cast<long long>(byteUs * static_cast<double>(i)));
+        if (m_faults.splitMs && i >= half)
+            due += std::chrono::milliseconds(*m_faults.splitMs);
+        o.due.push_back(due);
+    }
+    o.bytes = std::move(bytes);
+    o.requestEnd = requestEnd;
+    o.applyAfter = applyAfter;
+    m_out = std::move(o);
+}
+
+std::optional<Line::Clock::duration> Line::service(std::string &error)
+{
+    if (!m_out) {
+        if (m_regs.lineGeneration() != m_generation && !setupContext(error))
+            return std::nullopt;
+        return std::nullopt;
+    }
+    Outgoing &o = *m_out;
+    const auto now = Clock::now();
+    size_t end = o.next;
+    while (end < o.bytes.size() && o.due[end] <= now)
+        ++end;
+    if (end > o.next) {
+        const ssize_t n = ::write(m_fd, o.bytes.data() + o.next, end - o.next);
+        if (n > 0) {
+            if (o.next == 0) {
+                const auto firstOut = Clock::now();
+                m_log.sent(o.bytes.data(), static_cast<int>(o.bytes.size()),
+                           std::chrono::duration<double, std::micro>(firstOut - o.requestEnd).count());
+            }
+            o.next += static_cast<size_t>(n);
+            o.stuckSince = {};
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            m_log.note(std::string("write failed: ") + std::strerror(errno));
+            m_out.reset();
+            return std::nullopt;
+        } else {
+            // Nobody reads the other end: give the reply up after a while instead of hanging on to it.
+            if (o.stuckSince == Clock::time_point{})
+                o.stuckSince = now;
+            else if (now - o.stuckSince > std::chrono::seconds(1)) {
+                m_log.note("reply dropped: the line does not take it");
+                m_out.reset();
+                return std::nullopt;
+            }
+            return std::chrono::milliseconds(1);
+        }
+    }
+    if (o.next < o.bytes.size())
+        return std::max(o.due[o.next] - Clock::now(), Clock::duration::zero());
+    const bool apply = o.applyAfter;
+    m_out.reset();
+    if (apply) {
+        if (!m_options.pty)
+            ::tcdrain(m_fd);
+        m_regs.applyStored();
+        if (!setupContext(error))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace kvsim

@@ -1,0 +1,87 @@
+#pragma once
+#include "control.h"
+#include "framelog.h"
+#include "registers.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _modbus;
+
+// The module's end of the serial line: a device or a pseudo-terminal pair of its own, requests
+// taken and answered through libmodbus, replies written out at the pace of the line's baud rate.
+namespace kvsim {
+
+struct LineOptions
+{
+    std::string device; // used unless pty
+    bool pty = false;
+    std::string link;   // with pty: a symlink to the slave, removed again at exit
+    bool pace = true;
+    bool mismatchNoise = false; // answer garbage when the tool's line settings differ from ours
+};
+
+class Line
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Line(Registers &regs, Faults &faults, FrameLog &log);
+    ~Line();
+    Line(const Line &) = delete;
+    Line &operator=(const Line &) = delete;
+
+    bool open(const LineOptions &options, std::string &error);
+    const std::string &slavePath() const { return m_slavePath; }
+    int fd() const { return m_fd; }
+
+    // Takes one request off the line and answers it; false when the line has gone.
+    bool onReadable();
+    // Writes the reply bytes that are due and reconfigures after a restart. Returns how long until
+    // something is due again, nullopt when nothing is pending; sets error and returns nullopt when
+    // the line cannot go on.
+    std::optional<Clock::duration> service(std::string &error);
+
+private:
+    bool setupContext(std::string &error);
+    void freeContext();
+    void handle(std::vector<std::uint8_t> req, Clock::time_point lastByte);
+    std::vector<std::uint8_t> reply(std::vector<std::uint8_t> &req, bool &applyAfter);
+    std::vector<std::uint8_t> capture(const std::vector<std::uint8_t> &req, int exception, void *mapping);
+    bool toolMatches(std::string &why) const;
+    void drainInput();
+    void schedule(std::vector<std::uint8_t> bytes, Clock::time_point requestEnd, bool applyAfter);
+    std::vector<std::uint8_t> noise(std::vector<std::uint8_t> frame);
+
+    // A reply on its way out: byte i is written at due[i].
+    struct Outgoing
+    {
+        std::vector<std::uint8_t> bytes;
+        std::vector<Clock::time_point> due;
+        size_t next = 0;
+        Clock::time_point requestEnd;
+        Clock::time_point stuckSince;
+        bool applyAfter = false;
+    };
+
+    Registers &m_regs;
+    Faults &m_faults;
+    FrameLog &m_log;
+    LineOptions m_options;
+    _modbus *m_ctx = nullptr;
+    int m_fd = -1;        // what requests come in on and replies go out on
+    int m_master = -1;    // pty master
+    int m_slaveHold = -1; // keeps the slave open so the master never sees a hang-up between users
+    int m_pipe[2] = {-1, -1};
+    std::string m_slavePath;
+    bool m_linkMade = false;
+    int m_generation = -1;
+    LineSettings m_line;
+    std::optional<Outgoing> m_out;
+    std::uint32_t m_noiseSeed = 0x7310;
+};
+
+} // namespace kvsim

@@ -1,0 +1,270 @@
+// kv7310sim: the KV7310 module played on a serial device or on a pseudo-terminal of its own.
+#include "control.h"
+#include "framelog.h"
+#include "line.h"
+#include "registers.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int)
+{
+    g_stop = 1;
+}
+
+const char Usage[] = R"(Usage: kv7310sim (--pty [--link PATH] | --device PATH) [options]
+
+Plays the KV7310 module as Modbus RTU station on a serial line.
+
+Line:
+  --pty              create a pseudo-terminal pair; prints "PTY <slave path>" when ready
+  --link PATH        with --pty: symlink PATH to the slave (removed at exit)
+  --device PATH      use an existing serial device (or pty slave)
+  --baud N           1200 2400 4800 9600 19200 38400 43000 56000 57600 115200 (default 9600)
+  --parity P         none, odd or even (default none)
+  --stop S           1, 1.5 or 2 (default 1)
+  --station N        1..247 (default 1)
+  --mismatch M       silent (default) or noise: what a request gets when the tool's line
+                     settings differ from the module's (--pty only)
+  --no-pace          write replies at once instead of at the line's byte rate
+
+Behaviour:
+  --freeze           live values hold still (same as "freeze on")
+  --fault SPEC       none|silent|late:MS|split:MS|exception:CODE|noise|failch:N (repeatable)
+  --set REG=VALUE    preset a register, REG hex, VALUE decimal or 0x hex (repeatable)
+  --log FILE         log every frame as hex with time and turnaround; "-" for stderr
+  --exit-on-eof      end when stdin closes (otherwise only on quit or a signal)
+  --help             this text
+
+Commands on stdin, one a line, each answered with "OK" or "ERR <reason>":
+  fault SPEC, set REG=VALUE, set REG=auto, get REG (prints REG=VALUE), freeze on|off,
+  restart, quit, help
+)";
+
+struct Options
+{
+    kvsim::LineOptions line;
+    kvsim::LineSettings settings;
+    bool freeze = false;
+    std::vector<std::string> faults;
+    std::vector<std::string> sets;
+    std::string log;
+    bool exitOnEof = false;
+};
+
+bool fail(const std::string &message)
+{
+    std::fprintf(stderr, "kv7310sim: %s\n", message.c_str());
+    return false;
+}
+
+bool parseInt(const std::string &s, int lo, int hi, int &out)
+{
+    char *end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0' || errno != 0 || v < lo || v > hi)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool parseArgs(int argc, char **argv, Options &o, bool &help)
+{
+    int station = 1, baud = 9600;
+    std::string parity = "none", stop = "1", mismatch = "silent";
+    bool haveDevice = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&](std::string &out) {
+            if (i + 1 >= argc)
+                return fail(a + " needs a value");
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            help = true;
+            return true;
+        } else if (a == "--pty") {
+            o.line.pty = true;
+        } else if (a == "--freeze") {
+            o.freeze = true;
+        } else if (a == "--no-pace") {
+            o.line.pace = false;
+        } else if (a == "--exit-on-eof") {
+            o.exitOnEof = true;
+        } else if (a == "--device" || a == "--link" || a == "--baud" || a == "--parity" || a == "--stop" ||
+                   a == "--station" || a == "--fault" || a == "--set" || a == "--log" || a == "--mismatch") {
+            if (!value(v))
+                return false;
+            if (a == "--device") {
+                o.line.device = v;
+                haveDevice = true;
+            } else if (a == "--link") {
+                o.line.link = v;
+            } else if (a == "--baud") {
+                if (!parseInt(v, 1, 1000000, baud) || kvsim::codeForBaud(baud) < 2)
+                    return fail("unsupported baud rate " + v);
+            } else if (a == "--parity") {
+                parity = v;
+            } else if (a == "--stop") {
+                stop = v;
+            } else if (a == "--station") {
+                if (!parseInt(v, 1, 247, station))
+                    return fail("station must be 1..247");
+            } else if (a == "--fault") {
+                o.faults.push_back(v);
+            } else if (a == "--set") {
+                o.sets.push_back(v);
+            } else if (a == "--log") {
+                o.log = v;
+            } else {
+                mismatch = v;
+            }
+        } else {
+            return fail("unknown option " + a + " (see --help)");
+        }
+    }
+    if (o.line.pty == haveDevice)
+        return fail("give either --pty or --device PATH (see --help)");
+    if (!o.line.link.empty() && !o.line.pty)
+        return fail("--link goes with --pty");
+    o.settings.station = station;
+    o.settings.baudCode = kvsim::codeForBaud(baud);
+    if (parity == "none" || parity == "odd" || parity == "even")
+        o.settings.parityCode = parity == "none" ? 0 : parity == "odd" ? 1 : 2;
+    else
+        return fail("parity must be none, odd or even");
+    if (stop == "1" || stop == "1.5" || stop == "2")
+        o.settings.stopCode = stop == "1" ? 0 : stop == "1.5" ? 1 : 2;
+    else
+        return fail("stop bits must be 1, 1.5 or 2");
+    if (mismatch != "silent" && mismatch != "noise")
+        return fail("--mismatch must be silent or noise");
+    o.line.mismatchNoise = mismatch == "noise";
+    return true;
+}
+
+void print(const std::vector<std::string> &lines)
+{
+    for (const std::string &l : lines)
+        std::fprintf(stdout, "%s\n", l.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options opt;
+    bool help = false;
+    if (!parseArgs(argc, argv, opt, help))
+        return 2;
+    if (help) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+
+    kvsim::Registers regs;
+    kvsim::Faults faults;
+    regs.setLine(opt.settings);
+    regs.setFrozen(opt.freeze);
+    for (const std::string &f : opt.faults)
+        if (const std::string e = kvsim::applyFault(f, faults, regs); !e.empty())
+            return fail("--fault " + f + ": " + e), 2;
+    for (const std::string &s : opt.sets)
+        if (const std::string e = kvsim::applySet(s, regs); !e.empty())
+            return fail("--set " + s + ": " + e), 2;
+
+    kvsim::FrameLog log;
+    if (!log.open(opt.log))
+        return fail("cannot open log " + opt.log), 1;
+
+    // Signals are let through only while waiting, so that no read inside libmodbus is cut short.
+    sigset_t block, waitMask;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    sigaddset(&block, SIGTERM);
+    sigprocmask(SIG_BLOCK, &block, &waitMask);
+    sigdelset(&waitMask, SIGINT);
+    sigdelset(&waitMask, SIGTERM);
+    struct sigaction sa{};
+    sa.sa_handler = onSignal;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    kvsim::Line line(regs, faults, log);
+    std::string error;
+    if (!line.open(opt.line, error))
+        return fail(error), 1;
+    if (opt.line.pty) {
+        std::fprintf(stdout, "PTY %s\n", line.slavePath().c_str());
+        std::fflush(stdout);
+    }
+
+    const auto start = kvsim::Line::Clock::now();
+    const int stdinFlags = ::fcntl(STDIN_FILENO, F_GETFL);
+    ::fcntl(STDIN_FILENO, F_SETFL, stdinFlags | O_NONBLOCK);
+    bool stdinOpen = true, quit = false;
+    std::string pending;
+    while (!quit && !g_stop) {
+        regs.setTimeMs(std::chrono::duration_cast<std::chrono::milliseconds>(kvsim::Line::Clock::now() - start).count());
+        const auto due = line.service(error);
+        if (!error.empty())
+            return fail(error), 1;
+        pollfd fds[2] = {{stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}, {line.fd(), POLLIN, 0}};
+        // Without a pending reply, wake now and then anyway so that the live values keep moving.
+        timespec ts{0, 100'000'000};
+        if (due) {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*due).count();
+            ts = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+        }
+        const int n = ::ppoll(fds, 2, &ts, &waitMask);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(std::string("poll: ") + std::strerror(errno)), 1;
+        }
+        if (fds[0].revents) {
+            char buf[4096];
+            const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (got > 0) {
+                pending.append(buf, static_cast<size_t>(got));
+                size_t nl;
+                while (!quit && (nl = pending.find('\n')) != std::string::npos) {
+                    const std::string cmd = pending.substr(0, nl);
+                    pending.erase(0, nl + 1);
+                    const kvsim::CommandResult r = kvsim::execute(cmd, faults, regs);
+                    print(r.lines);
+                    quit = r.quit;
+                }
+            } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+                stdinOpen = false;
+                if (opt.exitOnEof)
+                    quit = true;
+            }
+        }
+        if (fds[1].revents & POLLIN) {
+            if (!line.onReadable())
+                return fail("the line has gone"), 1;
+        } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            return fail("the line has gone"), 1;
+        }
+    }
+    ::fcntl(STDIN_FILENO, F_SETFL, stdinFlags);
+    return 0;
+}
