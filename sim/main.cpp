@@ -5,10 +5,11 @@
 #include "registers.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <string_view>
@@ -68,6 +69,12 @@ bool fail(const std::string &message)
 {
     std::fprintf(stderr, "kv7310sim: %s\n", message.c_str());
     return false;
+}
+
+int die(const std::string &message, int code)
+{
+    fail(message);
+    return code;
 }
 
 bool parseInt(const std::string &s, int lo, int hi, int &out)
@@ -184,14 +191,14 @@ int main(int argc, char **argv)
     regs.setFrozen(opt.freeze);
     for (const std::string &f : opt.faults)
         if (const std::string e = kvsim::applyFault(f, faults, regs); !e.empty())
-            return fail("--fault " + f + ": " + e), 2;
+            return die("--fault " + f + ": " + e, 2);
     for (const std::string &s : opt.sets)
         if (const std::string e = kvsim::applySet(s, regs); !e.empty())
-            return fail("--set " + s + ": " + e), 2;
+            return die("--set " + s + ": " + e, 2);
 
     kvsim::FrameLog log;
     if (!log.open(opt.log))
-        return fail("cannot open log " + opt.log), 1;
+        return die("cannot open log " + opt.log, 1);
 
     // Signals are let through only while waiting, so that no read inside libmodbus is cut short.
     sigset_t block, waitMask;
@@ -210,22 +217,20 @@ int main(int argc, char **argv)
     kvsim::Line line(regs, faults, log);
     std::string error;
     if (!line.open(opt.line, error))
-        return fail(error), 1;
+        return die(error, 1);
     if (opt.line.pty) {
         std::fprintf(stdout, "PTY %s\n", line.slavePath().c_str());
         std::fflush(stdout);
     }
 
     const auto start = kvsim::Line::Clock::now();
-    const int stdinFlags = ::fcntl(STDIN_FILENO, F_GETFL);
-    ::fcntl(STDIN_FILENO, F_SETFL, stdinFlags | O_NONBLOCK);
     bool stdinOpen = true, quit = false;
     std::string pending;
     while (!quit && !g_stop) {
         regs.setTimeMs(std::chrono::duration_cast<std::chrono::milliseconds>(kvsim::Line::Clock::now() - start).count());
         const auto due = line.service(error);
         if (!error.empty())
-            return fail(error), 1;
+            return die(error, 1);
         pollfd fds[2] = {{stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}, {line.fd(), POLLIN, 0}};
         // Without a pending reply, wake now and then anyway so that the live values keep moving.
         timespec ts{0, 100'000'000};
@@ -237,7 +242,7 @@ int main(int argc, char **argv)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return fail(std::string("poll: ") + std::strerror(errno)), 1;
+            return die(std::string("poll: ") + std::strerror(errno), 1);
         }
         if (fds[0].revents) {
             char buf[4096];
@@ -260,11 +265,10 @@ int main(int argc, char **argv)
         }
         if (fds[1].revents & POLLIN) {
             if (!line.onReadable())
-                return fail("the line has gone"), 1;
+                return die("the line has gone", 1);
         } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            return fail("the line has gone"), 1;
+            return die("the line has gone", 1);
         }
     }
-    ::fcntl(STDIN_FILENO, F_SETFL, stdinFlags);
     return 0;
 }

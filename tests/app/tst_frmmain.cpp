@@ -58,9 +58,14 @@ private slots:
     void closedPortRefusesRequest();
     void badStationRefusesRequest_data();
     void badStationRefusesRequest();
+    void wireFrames_data();
+    void wireFrames();
+    void channelRefusals_data();
+    void channelRefusals();
     void readSendsFrameAndDecodesReply();
     void replyHandling_data();
     void replyHandling();
+    void analogValueFollowsTypeList();
     void secondClickDecodesUnderItsCode();
     void vanishedPortClosesOnceAndTells();
     void secondPortWindow();
@@ -437,6 +442,86 @@ void TstFrmMain::badStationRefusesRequest()
     QCOMPARE(m_lib.written, WithCRC(QByteArray::fromHex("000300280008")));
 }
 
+// Every read of the measurement frames as it goes on the wire, CRC included.
+void TstFrmMain::wireFrames_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<int>("channel"); // CHx selection, -1 none
+    QTest::addColumn<QByteArray>("request"); // without CRC
+    QTest::addColumn<int>("code");
+    auto row = [](const char *name, const char *button, const char *station, int channel, const char *hex, int code) {
+        QTest::newRow(name) << QString(button) << QString(station) << channel << QByteArray::fromHex(hex) << code;
+    };
+    row("CH1", "Command8", "1", -1, "010300280001", 2);
+    row("CH2", "Command9", "1", -1, "010300290001", 3);
+    row("CH3", "Command10", "1", -1, "0103002A0001", 4);
+    row("CH4", "Command11", "1", -1, "0103002B0001", 5);
+    row("CH5", "Command31", "1", -1, "0103002C0001", 11);
+    row("CH6", "Command30", "1", -1, "0103002D0001", 12);
+    row("CH7", "Command29", "1", -1, "0103002E0001", 13);
+    row("CH8", "Command28", "1", -1, "0103002F0001", 14);
+    row("CH1 at station 10", "Command8", "10", -1, "0A0300280001", 2);
+    row("CH1 at station 255", "Command8", "255", -1, "FF0300280001", 2);
+    row("CH1 at station 256: low byte", "Command8", "256", -1, "000300280001", 2);
+    row("CH1 at station 2.5: half to even", "Command8", "2.5", -1, "020300280001", 2);
+    row("read all: always station 00", "Command12", "7", -1, "000300280008", 6);
+    row("module temperature", "Command25", "1", -1, "010300200001", 8);
+    row("resistance CH1", "RES_read", "1", 0, "0103067C0002", 16);
+    row("resistance CH3", "RES_read", "1", 2, "010306800002", 16);
+    row("AD layout 1 CH4", "Command47", "1", 3, "010300030001", 60);
+    row("AD layout 2 CH2", "Command46", "1", 1, "010400010001", 61);
+    row("AD layout 3 CH1", "Command52", "1", 0, "010301900001", 62);
+    row("AD layout 3 CH4", "Command52", "3", 3, "030301930001", 62);
+}
+
+void TstFrmMain::wireFrames()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, station);
+    QFETCH(int, channel);
+    QFETCH(QByteArray, request);
+    QFETCH(int, code);
+    auto w = makeWindow();
+    click(*w, "cmdOpenPort");
+    get<QLineEdit>(*w, "Slaveaddr")->setText(station);
+    get<QComboBox>(*w, "CHx")->setCurrentIndex(channel);
+    click(*w, button.toLatin1().constData());
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(m_lib.written.toHex(' '), WithCRC(request).toHex(' '));
+    QCOMPARE(w->DataCase, code);
+    QVERIFY(monitor(*w).endsWith("发送: \n" + GetHEXString(WithCRC(request)) + "\n"));
+}
+
+// The per-channel reads refuse without a channel: the field is cleared, MAV keeps its text.
+void TstFrmMain::channelRefusals_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("code");
+    QTest::newRow("resistance") << "RES_read" << "RES_value" << 16;
+    QTest::newRow("AD layout 1") << "Command47" << "CH_data16Bit" << 60;
+    QTest::newRow("AD layout 2") << "Command46" << "CH_data16BitX2" << 61;
+    QTest::newRow("AD layout 3") << "Command52" << "CH_data16BitQORVEN" << 62;
+}
+
+void TstFrmMain::channelRefusals()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    QFETCH(int, code);
+    auto w = makeWindow();
+    click(*w, "cmdOpenPort");
+    get<QLineEdit>(*w, field.toLatin1().constData())->setText("123");
+    click(*w, button.toLatin1().constData());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].text, QString("请先选择通道"));
+    QVERIFY(m_lib.written.isEmpty());
+    QVERIFY(get<QLineEdit>(*w, field.toLatin1().constData())->text().trimmed().isEmpty());
+    QCOMPARE(get<QLabel>(*w, "MAV")->text(), QString("0"));
+    QCOMPARE(w->DataCase, code); // stored before the test
+}
+
 void TstFrmMain::readSendsFrameAndDecodesReply()
 {
     auto w = makeWindow();
@@ -492,6 +577,23 @@ void TstFrmMain::replyHandling()
     if (echoed) expected += "接收: \n" + GetHEXString(reply) + "\n";
     if (!extraLine.isEmpty()) expected += extraLine + "\n";
     QCOMPARE(monitor(*w), expected);
+}
+
+void TstFrmMain::analogValueFollowsTypeList()
+{
+    auto w = makeWindow();
+    click(*w, "cmdOpenPort");
+    auto *types = get<QComboBox>(*w, "Analog_type1");
+    QCOMPARE(types->count(), 6);
+    QCOMPARE(types->itemText(5), QString("4~20mA"));
+    QCOMPARE(types->currentIndex(), -1);
+    types->setCurrentIndex(5);
+    get<QComboBox>(*w, "CHx")->setCurrentIndex(0);
+    click(*w, "Command52");
+    QCOMPARE(get<QLabel>(*w, "MAV")->text(), QString("---"));
+    m_lib.toRead = WithCRC(QByteArray::fromHex("0103024E20")); // 20000
+    QTRY_COMPARE(get<QLabel>(*w, "MAV")->text(), QString("20.000mA"));
+    QCOMPARE(get<QLineEdit>(*w, "CH_data16BitQORVEN")->text(), QString("20000"));
 }
 
 void TstFrmMain::secondClickDecodesUnderItsCode()
