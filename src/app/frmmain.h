@@ -1,4 +1,5 @@
 #pragma once
+#include "comm2.h"
 #include "host.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 #include <memory>
 
 class cComm;
-class COMM2;
 class FormBuilder;
 class PComm;
 class TickSource;

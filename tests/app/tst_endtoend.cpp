@@ -1,0 +1,232 @@
+#include "ccomm.h"
+#include "codec.h"
+#include "frmmain.h"
+#include "msgbox.h"
+#include "portmap.h"
+#include "qtpcomm.h"
+#include "settings.h"
+#include "simprocess.h"
+#include "tick.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
+#include <memory>
+
+// The real window and channel on a pseudo-terminal, against the simulated module: a click goes
+// to the wire, the module answers, and the answer lands in the field.
+class TstEndToEnd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void reads_data();
+    void reads();
+    void readAllShowsEightValuesAndBothFrames();
+    void rawAdReadsInAllLayouts_data();
+    void rawAdReadsInAllLayouts();
+    void faults_data();
+    void faults();
+    void wrongLineSettingsGetNoAnswer();
+
+private:
+    template <class T> T *get(const char *name) { return m_window->findChild<T *>(QString::fromLatin1(name)); }
+    void click(const char *name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
+    QString text(const char *name) { return get<QLineEdit>(name)->text(); }
+    QString monitor() { return get<QPlainTextEdit>("txtMonitor")->toPlainText(); }
+    bool openPort(const char *baud);
+
+    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<QtPComm> m_lib;
+    std::unique_ptr<frmMain> m_window;
+    SystemTick m_tick;
+    QList<ShownMessage> m_messages;
+};
+
+void TstEndToEnd::initTestCase()
+{
+    if (SimProcess::program().isEmpty()) QSKIP("the simulated module is not built (KV7310SIM unset)");
+}
+
+void TstEndToEnd::init()
+{
+    m_messages.clear();
+    SetMessageHook([this](const ShownMessage &m) { m_messages << m; });
+    Settings::Open()->clear();
+    m_sim = std::make_unique<SimProcess>();
+    QVERIFY2(m_sim->start({"--freeze"}), qPrintable(m_sim->error()));
+    PortMap map;
+    // Only COM1 exists for this window, whatever devices the machine has.
+    for (int p = 2; p <= 100; ++p) map.setOverride(p, QStringLiteral("/nonexistent/com%1").arg(p));
+    map.setOverride(1, m_sim->device());
+    m_lib = std::make_unique<QtPComm>(map);
+    m_window = std::make_unique<frmMain>(*m_lib, m_tick);
+    m_window->show();
+    QCOMPARE(get<QComboBox>("ComboPort")->currentText(), QString("COM1"));
+    QVERIFY(openPort("9600"));
+    get<QLineEdit>("Slaveaddr")->setText("1");
+}
+
+void TstEndToEnd::cleanup()
+{
+    m_window.reset();
+    m_lib.reset();
+    m_sim.reset();
+    SetMessageHook({});
+}
+
+bool TstEndToEnd::openPort(const char *baud)
+{
+    get<QComboBox>("Combt")->setCurrentText(QString::fromLatin1(baud));
+    click("cmdOpenPort");
+    return m_window->oComm()->PortOpen();
+}
+
+void TstEndToEnd::reads_data()
+{
+    QTest::addColumn<QStringList>("setup"); // commands for the module
+    QTest::addColumn<int>("channel");       // CHx selection, -1 none
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("shown");
+    auto row = [](const char *name, QStringList setup, int channel, const char *button, const char *field,
+                  const char *shown) {
+        QTest::newRow(name) << setup << channel << QString(button) << QString(field) << QString::fromUtf8(shown);
+    };
+    row("CH1", {"set 0028=253"}, -1, "Command8", "CH1", "25.3");
+    row("CH2", {"set 0029=250"}, -1, "Command9", "CH2", "25");
+    row("CH3 failed", {"fault failch:3"}, -1, "Command10", "CH3", "错误");
+    row("CH4 negative", {"set 002B=-5"}, -1, "Command11", "CH4", "-0.5");
+    row("CH5", {"set 002C=1234"}, -1, "Command31", "CH5", "123.4");
+    row("CH6", {"set 002D=0"}, -1, "Command30", "CH6", "0");
+    row("CH7", {"set 002E=0x7FFF"}, -1, "Command29", "CH7", "3276.7");
+    row("CH8", {"set 002F=0xF801"}, -1, "Command28", "CH8", "-204.7");
+    row("module temperature", {"set 0020=270"}, -1, "Command25", "NtcTemp", "27");
+    row("resistance CH3", {"set 0680=1", "set 0681=0x86A0"}, 2, "RES_read", "RES_value", "100000");
+}
+
+void TstEndToEnd::reads()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(int, channel);
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    QFETCH(QString, shown);
+    for (const QString &c : setup) QVERIFY2(m_sim->command(c), qPrintable(m_sim->error()));
+    get<QComboBox>("CHx")->setCurrentIndex(channel);
+    click(button.toLatin1().constData());
+    QTRY_COMPARE(text(field.toLatin1().constData()), shown);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TstEndToEnd::readAllShowsEightValuesAndBothFrames()
+{
+    const int values[] = {253, 250, -5, 0, 1234, 0x7FFF, -2047, 10};
+    const QStringList shown = {"25.3", "25", "-0.5", "0", "123.4", "3276.7", "-204.7", "1"};
+    for (int k = 0; k < 8; ++k) {
+        if (k == 1) continue; // CH2 fails instead
+        QVERIFY(m_sim->command(QStringLiteral("set %1=%2").arg(0x28 + k, 4, 16, QChar('0')).arg(values[k])));
+    }
+    QVERIFY(m_sim->command("fault failch:2"));
+    get<QLineEdit>("Slaveaddr")->setText("9"); // read-all goes to station 00 whatever the box holds
+    click("Command12");
+    QTRY_COMPARE(text("CH8"), QString("1"));
+    for (int k = 0; k < 8; ++k) {
+        const QString expected = k == 1 ? QString("错误") : shown[k];
+        QCOMPARE(text(QString("CH%1").arg(k + 1).toLatin1().constData()), expected);
+    }
+    const QString sent = GetHEXString(WithCRC(QByteArray::fromHex("000300280008")));
+    QVERIFY2(monitor().contains("发送: \n" + sent + "\n接收: \n"), qPrintable(monitor()));
+    QVERIFY(monitor().contains(QRegularExpression("接收: \n01 03 10( [0-9A-F]{2}){18}\n$")));
+}
+
+void TstEndToEnd::rawAdReadsInAllLayouts_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("layout 1") << "Command47" << "CH_data16Bit";
+    QTest::newRow("layout 2") << "Command46" << "CH_data16BitX2";
+    QTest::newRow("layout 3") << "Command52" << "CH_data16BitQORVEN";
+}
+
+// The module's own raw value for its configured type, converted by the chosen type in the list.
+void TstEndToEnd::rawAdReadsInAllLayouts()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    get<QComboBox>("CHx")->setCurrentIndex(1);
+    get<QComboBox>("Analog_type1")->setCurrentIndex(5);
+    click(button.toLatin1().constData());
+    QCOMPARE(get<QLabel>("MAV")->text(), QString("---"));
+    QTRY_VERIFY(get<QLabel>("MAV")->text() != "---");
+    QVERIFY2(text(field.toLatin1().constData()).contains(QRegularExpression("^-?\\d+$")),
+             qPrintable(text(field.toLatin1().constData())));
+    QVERIFY2(get<QLabel>("MAV")->text().contains(QRegularExpression("^-?\\d+\\.\\d{3}mA$|^开路$|^短路$")),
+             qPrintable(get<QLabel>("MAV")->text()));
+}
+
+// What the window makes of a module that answers badly. After the faulty exchange the module is
+// mended and CH2 read: once CH2 shows its value, the first answer has had every chance to land.
+void TstEndToEnd::faults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("shown");     // CH1 afterwards
+    QTest::addColumn<int>("echoes");        // "接收" lines of the faulty exchange
+    QTest::addColumn<QString>("extraLine"); // expected in the monitor
+    QTest::newRow("no answer") << "silent" << " " << 0 << "";
+    QTest::newRow("garbled") << "noise" << " " << 0 << "";
+    QTest::newRow("exception") << "exception:2" << " " << 1 << "从站返回异常: 02 非法数据地址";
+    QTest::newRow("split by 200 ms") << "split:200" << "25.3" << 1 << "";
+    QTest::newRow("late by 2 s") << "late:2000" << "25.3" << 1 << "";
+}
+
+void TstEndToEnd::faults()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, shown);
+    QFETCH(int, echoes);
+    QFETCH(QString, extraLine);
+    QVERIFY(m_sim->command("set 0028=253"));
+    QVERIFY(m_sim->command("set 0029=111"));
+    QVERIFY(m_sim->command("fault " + fault));
+    click("Command8");
+    if (shown != " ") {
+        QTRY_COMPARE_WITH_TIMEOUT(text("CH1"), shown, 8000);
+    } else {
+        // Let the faulty answer (if any) arrive and be judged before moving on.
+        QTRY_VERIFY_WITH_TIMEOUT(fault == "silent" || !m_window->ReplyBytes.isEmpty(), 8000);
+    }
+    QCOMPARE(monitor().count("接收: "), echoes);
+    if (!extraLine.isEmpty()) QVERIFY2(monitor().contains(extraLine + "\n"), qPrintable(monitor()));
+
+    QVERIFY(m_sim->command("fault none"));
+    click("Command9");
+    QTRY_COMPARE(text("CH2"), QString("11.1"));
+    QCOMPARE(text("CH1"), shown);
+    QCOMPARE(monitor().count("接收: "), echoes + 1);
+}
+
+void TstEndToEnd::wrongLineSettingsGetNoAnswer()
+{
+    QVERIFY(m_sim->command("set 0028=253"));
+    click("cmdClosePort");
+    QVERIFY(openPort("19200")); // the module runs at 9600
+    click("Command8");
+    click("cmdClosePort");
+    QVERIFY(openPort("9600"));
+    QVERIFY(m_sim->command("set 0029=111"));
+    click("Command9");
+    QTRY_COMPARE(text("CH2"), QString("11.1"));
+    QCOMPARE(text("CH1"), QString(" "));
+}
+
+QTEST_MAIN(TstEndToEnd)
+#include "tst_endtoend.moc"
