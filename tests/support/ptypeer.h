@@ -15,6 +15,7 @@ public:
     PtyPeer &operator=(const PtyPeer &) = delete;
 
     bool isValid() const { return m_master >= 0; }
+    int masterFd() const { return m_master; }
     QString slavePath() const { return m_slavePath; }
     bool write(const QByteArray &bytes);
     // Reads what has arrived until `count` bytes are there or `timeoutMs` has passed.
