@@ -2,8 +2,8 @@
 // last byte on the line to the field showing it. A relay between the two ends of the line
 // timestamps the bytes as they pass.
 //   kv_bench_latency [reads=50]      (KV7310SIM names the simulated module; offscreen is fine)
-#include "frmmain.h"
 #include "ccomm.h"
+#include "frmmain.h"
 #include "msgbox.h"
 #include "portmap.h"
 #include "ptypeer.h"
@@ -62,8 +62,8 @@ void stats(const char *what, std::vector<double> v)
 {
     if (v.empty()) return;
     std::sort(v.begin(), v.end());
-    std::printf("%-34s n=%zu  min %.1f  median %.1f  max %.1f ms\n", what, v.size(), v.front(), v[v.size() / 2],
-                v.back());
+    std::printf("%-34s n=%zu  min %.1f  median %.1f  max %.1f ms\n", what, v.size(), v.front(),
+                v[v.size() / 2], v.back());
 }
 
 } // namespace
@@ -94,7 +94,8 @@ int main(int argc, char **argv)
     QObject::connect(&fromTool, &QSocketNotifier::activated, [&] { toSim.pass(line.masterFd(), simFd); });
 
     PortMap map;
-    for (int p = 2; p <= 100; ++p) map.setOverride(p, QStringLiteral("/nonexistent/com%1").arg(p));
+    for (int p = 2; p <= 100; ++p)
+        map.setOverride(p, QStringLiteral("/nonexistent/com%1").arg(p));
     map.setOverride(1, line.slavePath());
     QtPComm lib(map);
     SystemTick tick;

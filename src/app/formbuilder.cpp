@@ -14,7 +14,10 @@ FormBuilder::FormBuilder(QWidget *form, double windowFontPt) : m_form(form), m_w
     m_form->setFont(font(windowFontPt));
 }
 
-int FormBuilder::px(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+int FormBuilder::px(int twips)
+{
+    return static_cast<int>(std::lround(twips / 15.0));
+}
 
 QRect FormBuilder::rect(int left, int top, int width, int height)
 {
@@ -41,7 +44,8 @@ void FormBuilder::build(std::span<const ControlRow> rows)
         w->setGeometry(rect(row.left, row.top, row.width, row.height));
         // A control without a font of its own takes the window's, not its frame's.
         const double pt = row.fontPt > 0 ? row.fontPt : m_windowFontPt;
-        if (row.fontPt > 0 || parent != m_form || (row.look & Look::Bold)) w->setFont(font(pt, row.look & Look::Bold));
+        if (row.fontPt > 0 || parent != m_form || (row.look & Look::Bold))
+            w->setFont(font(pt, row.look & Look::Bold));
         if (row.tooltip) w->setToolTip(QString::fromUtf8(row.tooltip));
         if (row.textColor != NoColor || row.backColor != NoColor) {
             QPalette pal = w->palette();
@@ -86,7 +90,8 @@ QWidget *FormBuilder::create(const ControlRow &row, QWidget *parent) const
     }
     case Kind::MultiText: {
         auto *edit = new QPlainTextEdit(caption, parent);
-        edit->setVerticalScrollBarPolicy((row.look & Look::VScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+        edit->setVerticalScrollBarPolicy((row.look & Look::VScroll) ? Qt::ScrollBarAlwaysOn
+                                                                    : Qt::ScrollBarAsNeeded);
         edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         return edit;
     }
@@ -110,9 +115,9 @@ QWidget *FormBuilder::create(const ControlRow &row, QWidget *parent) const
 void InstallFontSubstitutes()
 {
     // SimSun is a Windows font; elsewhere draw the same texts with an installed CJK face.
-    const QStringList candidates = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
-                                    QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
-                                    QStringLiteral("Droid Sans Fallback")};
+    const QStringList candidates = {QStringLiteral("WenQuanYi Micro Hei"),
+                                    QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),
+                                    QStringLiteral("Noto Sans SC"), QStringLiteral("Droid Sans Fallback")};
     const QStringList families = QFontDatabase::families();
     if (families.contains(QString::fromLatin1(kFormFamily))) return;
     QStringList present;

@@ -11,8 +11,8 @@
 #include "timing.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,16 +81,24 @@ const char *const kMonitorIntro = "本软件不支持43000波特率,PC端不支�
 QString exceptionMeaning(int code)
 {
     switch (code) {
-    case 1: return QStringLiteral("非法功能");
-    case 2: return QStringLiteral("非法数据地址");
-    case 3: return QStringLiteral("非法数据值");
-    case 4: return QStringLiteral("从站设备故障");
-    default: return QString();
+    case 1:
+        return QStringLiteral("非法功能");
+    case 2:
+        return QStringLiteral("非法数据地址");
+    case 3:
+        return QStringLiteral("非法数据值");
+    case 4:
+        return QStringLiteral("从站设备故障");
+    default:
+        return QString();
     }
 }
 
 // The monitor keeps the texts' CR LF line ends as plain line breaks.
-QString forMonitor(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString forMonitor(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 } // namespace
 
@@ -135,7 +143,10 @@ frmMain::frmMain(PComm &lib, TickSource &tick, QWidget *parent)
     Form_Load();
 }
 
-frmMain::~frmMain() { Form_Unload(); }
+frmMain::~frmMain()
+{
+    Form_Unload();
+}
 
 template <class T> T *frmMain::ctl(const char *name) const
 {
@@ -144,7 +155,10 @@ template <class T> T *frmMain::ctl(const char *name) const
     return w;
 }
 
-QWidget *frmMain::control(const QString &name) const { return m_form->find(name); }
+QWidget *frmMain::control(const QString &name) const
+{
+    return m_form->find(name);
+}
 
 void frmMain::addGroup(const ModuleGroup &group)
 {
@@ -181,7 +195,8 @@ void frmMain::Form_Load()
         ShowMessage(this, QStringLiteral("未发现串口!"), MsgIcon::Information, QStringLiteral("警告"));
     } else {
         comboPort->clear();
-        for (int i = 0; i < n; ++i) comboPort->addItem(QStringLiteral("COM") + QString::number(ports[i]));
+        for (int i = 0; i < n; ++i)
+            comboPort->addItem(QStringLiteral("COM") + QString::number(ports[i]));
         const int p = Settings::ReadPosition(*store, QStringLiteral("ComPort"));
         comboPort->setCurrentIndex(p >= 0 && p < comboPort->count() ? p : -1);
     }
@@ -218,7 +233,8 @@ void frmMain::SetButtonState()
 
 void frmMain::setLineSettingsEnabled(bool enabled)
 {
-    for (const char *name : {"Combt", "StopBit", "Parity", "Command1"}) control(QString::fromLatin1(name))->setEnabled(enabled);
+    for (const char *name : {"Combt", "StopBit", "Parity", "Command1"})
+        control(QString::fromLatin1(name))->setEnabled(enabled);
 }
 
 void frmMain::cmdOpenPort_Click()
@@ -250,10 +266,14 @@ void frmMain::oComm_PortLost()
     // The channel has closed the port already; the panel follows, and the user hears it once.
     SetButtonState();
     setLineSettingsEnabled(true);
-    ShowMessage(this, QStringLiteral("串口已断开，请检查连接后重新打开"), MsgIcon::Warning, QStringLiteral("警告"));
+    ShowMessage(this, QStringLiteral("串口已断开，请检查连接后重新打开"), MsgIcon::Warning,
+                QStringLiteral("警告"));
 }
 
-void frmMain::Command23_Click() { ctl<QPlainTextEdit>("txtMonitor")->setPlainText(QStringLiteral(" ")); }
+void frmMain::Command23_Click()
+{
+    ctl<QPlainTextEdit>("txtMonitor")->setPlainText(QStringLiteral(" "));
+}
 
 void frmMain::Command33_Click()
 {
@@ -288,7 +308,10 @@ QString frmMain::stationPrefix()
     return *prefix;
 }
 
-void frmMain::tell(const QString &text) { ShowMessage(this, text, MsgIcon::Information); }
+void frmMain::tell(const QString &text)
+{
+    ShowMessage(this, text, MsgIcon::Information);
+}
 
 void frmMain::SendCmd(const QString &sCmd)
 {
@@ -338,7 +361,8 @@ void frmMain::ProcessReply()
         if (ReplyBytes.size() >= 5) {
             const int code = static_cast<std::uint8_t>(ReplyBytes[2]);
             const QString meaning = exceptionMeaning(code);
-            line += QStringLiteral(": ") + Hex2(code) + (meaning.isEmpty() ? QString() : QStringLiteral(" ") + meaning);
+            line += QStringLiteral(": ") + Hex2(code) +
+                    (meaning.isEmpty() ? QString() : QStringLiteral(" ") + meaning);
         }
         AppendMonitor(line);
     }
@@ -356,11 +380,15 @@ QString frmMain::text(const char *name) const
 void frmMain::setText(const char *name, const QString &value)
 {
     QWidget *w = control(QString::fromLatin1(name));
-    if (auto *edit = qobject_cast<QLineEdit *>(w)) edit->setText(value);
-    else if (auto *label = qobject_cast<QLabel *>(w)) label->setText(value);
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        edit->setText(value);
+    else if (auto *label = qobject_cast<QLabel *>(w))
+        label->setText(value);
     else if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        if (combo->isEditable()) combo->setEditText(value);
-        else combo->setCurrentIndex(combo->findText(value));
+        if (combo->isEditable())
+            combo->setEditText(value);
+        else
+            combo->setCurrentIndex(combo->findText(value));
     }
 }
 

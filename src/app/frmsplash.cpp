@@ -63,14 +63,17 @@ void frmSplash::Form_Load()
     // Right-aligned and sized to its text: the right edge stays where the layout puts it.
     const QRect place = m_labURL->geometry();
     const int width = m_labURL->sizeHint().width();
-    m_labURL->setGeometry(place.right() + 1 - width, place.top(), width, std::max(place.height(), m_labURL->sizeHint().height()));
+    m_labURL->setGeometry(place.right() + 1 - width, place.top(), width,
+                          std::max(place.height(), m_labURL->sizeHint().height()));
 }
 
 void frmSplash::Form_Activate()
 {
     // Re-arming a running timer would restart its interval; only the enabled state changes.
-    if (!Module1::IsStartup) m_timer1.stop();
-    else if (!m_timer1.isActive()) m_timer1.start();
+    if (!Module1::IsStartup)
+        m_timer1.stop();
+    else if (!m_timer1.isActive())
+        m_timer1.start();
 }
 
 void frmSplash::Timer1_Timer()

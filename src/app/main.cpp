@@ -1,3 +1,6 @@
 #include "module1.h"
 
-int main(int argc, char **argv) { return Module1::Main(argc, argv); }
+int main(int argc, char **argv)
+{
+    return Module1::Main(argc, argv);
+}

@@ -1,7 +1,7 @@
 #include "module1.h"
 
-#include "formbuilder.h"
 #include "comm2.h"
+#include "formbuilder.h"
 #include "frmmain.h"
 #include "frmsplash.h"
 #include "msgbox.h"
@@ -32,7 +32,8 @@ int Main(int argc, char **argv)
     map.loadOverrides(*Settings::Open());
     const QStringList unread = map.takeArguments(QApplication::arguments());
     for (const QString &arg : unread)
-        std::fprintf(stderr, "kv7310tool: cannot read port mapping '%s' (use --port COMn=PATH)\n", qPrintable(arg));
+        std::fprintf(stderr, "kv7310tool: cannot read port mapping '%s' (use --port COMn=PATH)\n",
+                     qPrintable(arg));
 
     QtPComm lib(map);
     SystemTick tick;

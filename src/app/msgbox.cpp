@@ -10,7 +10,10 @@ MessageHook &hook()
 }
 } // namespace
 
-QString AppTitle() { return QStringLiteral("KV7310 调试软件"); }
+QString AppTitle()
+{
+    return QStringLiteral("KV7310 调试软件");
+}
 
 void ShowMessage(QWidget *parent, const QString &text, MsgIcon icon, const QString &title)
 {

@@ -32,6 +32,9 @@ void WritePosition(QSettings &store, const QString &value, int position)
     store.sync();
 }
 
-QString MakerUrl() { return QStringLiteral(KV_MAKER_URL); }
+QString MakerUrl()
+{
+    return QStringLiteral(KV_MAKER_URL);
+}
 
 } // namespace Settings

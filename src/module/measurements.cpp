@@ -75,11 +75,17 @@ const std::array<ChannelRead, 8> kChannels = {{
     {"CH8", 14, " 03 00 2F 00 01"},
 }};
 
-std::uint8_t byteAt(const QByteArray &reply, int pos) { return static_cast<std::uint8_t>(reply[pos]); }
+std::uint8_t byteAt(const QByteArray &reply, int pos)
+{
+    return static_cast<std::uint8_t>(reply[pos]);
+}
 
 // Reply positions 3 + 2k and 4 + 2k hold register k, ahead of the two CRC bytes; a register the
 // reply does not carry decodes to nothing, so its field keeps its cleared text.
-bool hasRegister(const QByteArray &reply, int k) { return reply.size() >= 4 + 2 * k + 1 + 2; }
+bool hasRegister(const QByteArray &reply, int k)
+{
+    return reply.size() >= 4 + 2 * k + 1 + 2;
+}
 
 template <int Channel> void readChannel(ModuleHost &host)
 {
@@ -97,7 +103,8 @@ template <int Channel> void decodeChannel(ModuleHost &host, const QByteArray &re
 
 void readAll(ModuleHost &host)
 {
-    for (const ChannelRead &ch : kChannels) host.setText(ch.field, QStringLiteral(" "));
+    for (const ChannelRead &ch : kChannels)
+        host.setText(ch.field, QStringLiteral(" "));
     host.setDataCase(6);
     // Always to station 00, whatever the station box holds.
     host.SendCmd(QStringLiteral("00 03 00 28 00 08"));
@@ -148,8 +155,8 @@ void decodeResistance(ModuleHost &host, const QByteArray &reply)
     if (!hasRegister(reply, 1)) return;
     // A value of 2^31 or more does not fit the signed 32-bit field: the box stays empty.
     if (byteAt(reply, 3) >= 0x80) return;
-    const std::int32_t value = (((byteAt(reply, 3) * 256 + byteAt(reply, 4)) * 256 + byteAt(reply, 5)) * 256) +
-                               byteAt(reply, 6);
+    const std::int32_t value =
+        (((byteAt(reply, 3) * 256 + byteAt(reply, 4)) * 256 + byteAt(reply, 5)) * 256) + byteAt(reply, 6);
     host.setText("RES_value", QString::number(value));
 }
 
@@ -174,25 +181,27 @@ template <int N> void readAd(ModuleHost &host)
     const int i = selectedChannel(host);
     if (i < 0) return;
     host.setText("MAV", QStringLiteral("---"));
-    SendToStation(host, QString::fromLatin1(ad.function) + Hex2(ad.firstRegisterLow + i) + QStringLiteral(" 00 01"));
+    SendToStation(host, QString::fromLatin1(ad.function) + Hex2(ad.firstRegisterLow + i) +
+                            QStringLiteral(" 00 01"));
 }
 
 template <int N> void decodeAd(ModuleHost &host, const QByteArray &reply)
 {
     if (!hasRegister(reply, 0)) return;
     const AdRead &ad = kAdReads[N];
-    const int v = ad.layout == AdLayout::Qorven ? static_cast<int>(SignedWord(byteAt(reply, 3), byteAt(reply, 4)))
-                                                : byteAt(reply, 3) * 256 + byteAt(reply, 4);
+    const int v = ad.layout == AdLayout::Qorven
+                      ? static_cast<int>(SignedWord(byteAt(reply, 3), byteAt(reply, 4)))
+                      : byteAt(reply, 3) * 256 + byteAt(reply, 4);
     host.setText(ad.field, QString::number(v));
     host.setText("MAV", AnalogText(ad.layout, v, host.listIndex("Analog_type1")));
 }
 
 const Operation kOperations[] = {
-    {"Command8", readChannel<0>},   {"Command9", readChannel<1>},   {"Command10", readChannel<2>},
-    {"Command11", readChannel<3>},  {"Command31", readChannel<4>},  {"Command30", readChannel<5>},
-    {"Command29", readChannel<6>},  {"Command28", readChannel<7>},  {"Command12", readAll},
-    {"Command25", readModuleTemp},  {"RES_read", readResistance},   {"Command47", readAd<0>},
-    {"Command46", readAd<1>},       {"Command52", readAd<2>},
+    {"Command8", readChannel<0>},  {"Command9", readChannel<1>},  {"Command10", readChannel<2>},
+    {"Command11", readChannel<3>}, {"Command31", readChannel<4>}, {"Command30", readChannel<5>},
+    {"Command29", readChannel<6>}, {"Command28", readChannel<7>}, {"Command12", readAll},
+    {"Command25", readModuleTemp}, {"RES_read", readResistance},  {"Command47", readAd<0>},
+    {"Command46", readAd<1>},      {"Command52", readAd<2>},
 };
 
 const Decoder kDecoders[] = {
@@ -211,7 +220,10 @@ QString withUnit(double value, const char *unit)
 
 } // namespace
 
-const ModuleGroup &Group() { return kGroup; }
+const ModuleGroup &Group()
+{
+    return kGroup;
+}
 
 QString TenthsText(std::uint8_t high, std::uint8_t low)
 {

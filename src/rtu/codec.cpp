@@ -31,7 +31,8 @@ void GetCRC(const QByteArray &Data, std::int16_t Nums, std::uint8_t &crcL, std::
     for (int i = 0; i < count; ++i) {
         crc ^= static_cast<std::uint8_t>(Data[i]);
         for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
+            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
+                            : static_cast<std::uint16_t>(crc >> 1);
     }
     crcL = static_cast<std::uint8_t>(crc & 0xFF);
     crcH = static_cast<std::uint8_t>(crc >> 8);
@@ -42,7 +43,8 @@ bool CheckCRC(const QByteArray &Data, int Nums)
     if (Nums < 3 || Nums > Data.size() || Nums > INT16_MAX) return false;
     std::uint8_t crcL = 0, crcH = 0;
     GetCRC(Data, static_cast<std::int16_t>(Nums - 2), crcL, crcH);
-    return crcL == static_cast<std::uint8_t>(Data[Nums - 2]) && crcH == static_cast<std::uint8_t>(Data[Nums - 1]);
+    return crcL == static_cast<std::uint8_t>(Data[Nums - 2]) &&
+           crcH == static_cast<std::uint8_t>(Data[Nums - 1]);
 }
 
 QString GetHEXString(const QByteArray &bData)

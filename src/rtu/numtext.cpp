@@ -37,7 +37,8 @@ QString NumberText(float value)
         const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(rounded))));
         text = QString::number(rounded, 'f', std::max(0, 6 - exponent));
         if (text.contains(u'.')) {
-            while (text.endsWith(u'0')) text.chop(1);
+            while (text.endsWith(u'0'))
+                text.chop(1);
             if (text.endsWith(u'.')) text.chop(1);
         }
     }

@@ -16,8 +16,7 @@ Q_LOGGING_CATEGORY(lcChannel, "kv.serial.channel", QtInfoMsg)
 double roundHalfEven(double x)
 {
     const double r = std::round(x);
-    if (std::fabs(x - std::trunc(x)) == 0.5)
-        return 2.0 * std::round(x / 2.0);
+    if (std::fabs(x - std::trunc(x)) == 0.5) return 2.0 * std::round(x / 2.0);
     return r;
 }
 
@@ -48,11 +47,9 @@ cComm::~cComm()
 
 void cComm::InitObject(QTimer *oFrmTimer)
 {
-    if (m_timer)
-        disconnect(m_timer, nullptr, this, nullptr);
+    if (m_timer) disconnect(m_timer, nullptr, this, nullptr);
     m_timer = oFrmTimer;
-    if (!m_timer)
-        return;
+    if (!m_timer) return;
     m_timer->stop();
     m_timer->setInterval(PollIntervalMs);
     // The idle gap is measured in whole polls; a coarse timer would stretch it by up to 5 %.
@@ -70,8 +67,7 @@ int cComm::GetComPortList(std::array<int, 100> &outComPortList)
             outComPortList[count++] = p;
             continue;
         }
-        if (m_lib.sio_open(p) == sio::Ok)
-            outComPortList[count++] = p;
+        if (m_lib.sio_open(p) == sio::Ok) outComPortList[count++] = p;
         m_lib.sio_close(p);
     }
     return count;
@@ -79,8 +75,7 @@ int cComm::GetComPortList(std::array<int, 100> &outComPortList)
 
 int cComm::OpenComm(int ComPort, int Baudrate, int StopBit, int Parity)
 {
-    if (m_portOpen)
-        return AlreadyOpen;
+    if (m_portOpen) return AlreadyOpen;
     m_portNumber = ComPort;
     m_baudCode = std::int16_t(Global::BaudToCode(Baudrate));
     if (StopBit == 0)
@@ -93,11 +88,9 @@ int cComm::OpenComm(int ComPort, int Baudrate, int StopBit, int Parity)
         m_parityCode = 8;
     else if (Parity == 2)
         m_parityCode = 24;
-    if (m_baudCode == -1)
-        return BadBaud;
+    if (m_baudCode == -1) return BadBaud;
 
-    if (m_timer)
-        m_timer->stop();
+    if (m_timer) m_timer->stop();
     if (m_lib.sio_open(m_portNumber) != sio::Ok) {
         m_lib.sio_close(m_portNumber);
         return OpenFailed;
@@ -107,8 +100,7 @@ int cComm::OpenComm(int ComPort, int Baudrate, int StopBit, int Parity)
         return OpenFailed;
     }
     m_portOpen = true;
-    if (m_timer)
-        m_timer->start();
+    if (m_timer) m_timer->start();
     return Opened;
 }
 
@@ -118,15 +110,12 @@ bool cComm::ApplyPortSettings()
     if (m_lib.sio_ioctl(port, m_baudCode, m_parityCode | m_dataBitsCode | m_stopBitsCode) != sio::Ok)
         return false;
     const int flow = (m_hwFlow == 1 ? Global::FlowHardware : 0) | (m_swFlow == 1 ? Global::FlowSoftware : 0);
-    if (m_lib.sio_flowctrl(port, flow) != sio::Ok)
-        return false;
+    if (m_lib.sio_flowctrl(port, flow) != sio::Ok) return false;
     // A pseudo-terminal has no modem lines; the line works without them, so that (and only that)
     // counts as applied.
     const auto applied = [](int r) { return r == sio::Ok || r == sio::Unsupported; };
-    if (!applied(m_lib.sio_DTR(port, m_dtrOn)))
-        return false;
-    if (m_hwFlow == 0 && !applied(m_lib.sio_RTS(port, m_rtsOn)))
-        return false;
+    if (!applied(m_lib.sio_DTR(port, m_dtrOn))) return false;
+    if (m_hwFlow == 0 && !applied(m_lib.sio_RTS(port, m_rtsOn))) return false;
 
     const long baud = m_lib.sio_getbaud(port);
     double t = baud > 0 ? roundHalfEven(1000.0 / double(baud)) : 1.0;
@@ -150,8 +139,7 @@ void cComm::SendData(const QByteArray &arrData)
     const double t = roundHalfEven(msPerBit(m_lib.sio_getbaud(port)) * 256.0 * 2.0);
     m_lib.sio_SetWriteTimeouts(port, std::uint32_t(t));
     m_lib.sio_write(port, arrData.constData(), int(arrData.size()));
-    if (haveStanding)
-        m_lib.sio_SetWriteTimeouts(port, standing);
+    if (haveStanding) m_lib.sio_SetWriteTimeouts(port, standing);
     emit OnSend(arrData);
 }
 
@@ -178,8 +166,7 @@ void cComm::oTimer_Timer()
         const int got = std::min(n, RecvChunkSize);
         const int room = RecvBufferSize - m_dataLen;
         const int kept = std::min(got, room);
-        if (kept > 0)
-            std::memcpy(m_recvBuffer.data() + m_dataLen, m_recvChunk.data(), size_t(kept));
+        if (kept > 0) std::memcpy(m_recvBuffer.data() + m_dataLen, m_recvChunk.data(), size_t(kept));
         m_dataLen += kept;
         if (kept < got) {
             if (room > 0 || m_dropped == 0) // once as the buffer fills, not at every poll after

@@ -12,10 +12,9 @@ bool g_tablesReady = false;
 
 void InitSerialTables()
 {
-    if (g_tablesReady)
-        return;
-    static const char *const baudNames[] = {"50",   "75",   "110",   "134",   "150",   "300",   "600",
-                                            "1200", "1800", "2400",  "4800",  "7200",  "9600",  "19200",
+    if (g_tablesReady) return;
+    static const char *const baudNames[] = {"50",    "75",    "110",    "134",    "150",    "300",   "600",
+                                            "1200",  "1800",  "2400",   "4800",   "7200",   "9600",  "19200",
                                             "38400", "57600", "115200", "230400", "460800", "921600"};
     for (int i = 0; i < int(g_tables.baud.size()); ++i)
         g_tables.baud[i] = {baudNames[i], i};
@@ -34,16 +33,14 @@ const SerialTables &Tables()
 int BaudToCode(int baud)
 {
     for (const CodeEntry &e : Tables().baud)
-        if (std::atoi(e.name) == baud)
-            return e.code;
+        if (std::atoi(e.name) == baud) return e.code;
     return -1;
 }
 
 int CodeToBaud(int code)
 {
     for (const CodeEntry &e : Tables().baud)
-        if (e.code == code)
-            return std::atoi(e.name);
+        if (e.code == code) return std::atoi(e.name);
     return -1;
 }
 

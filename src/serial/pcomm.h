@@ -6,12 +6,12 @@
 namespace sio {
 // Results. 0 is success everywhere; the negative values are ours.
 constexpr int Ok = 0;
-constexpr int BadPort = -1;      // port number outside 1..100 or not open
-constexpr int OpenFail = -2;     // the device could not be opened
-constexpr int BadParam = -3;     // a line code the device does not accept
-constexpr int Unsupported = -4;  // the device has no such control (a pseudo-terminal's modem lines)
-constexpr int IoError = -5;      // any other failure of the device
-constexpr int PortLost = -6;     // the device vanished while open (adapter pulled, peer gone)
+constexpr int BadPort = -1;     // port number outside 1..100 or not open
+constexpr int OpenFail = -2;    // the device could not be opened
+constexpr int BadParam = -3;    // a line code the device does not accept
+constexpr int Unsupported = -4; // the device has no such control (a pseudo-terminal's modem lines)
+constexpr int IoError = -5;     // any other failure of the device
+constexpr int PortLost = -6;    // the device vanished while open (adapter pulled, peer gone)
 
 constexpr int MinPort = 1;
 constexpr int MaxPort = 100;

@@ -14,11 +14,9 @@ bool inRange(int port)
 std::pair<int, QString> splitAssignment(const QString &text)
 {
     const qsizetype eq = text.indexOf(u'=');
-    if (eq < 0)
-        return {0, {}};
+    if (eq < 0) return {0, {}};
     const QString path = text.mid(eq + 1);
-    if (path.isEmpty())
-        return {0, {}};
+    if (path.isEmpty()) return {0, {}};
     return {PortMap::parsePortName(text.left(eq)), path};
 }
 
@@ -26,25 +24,20 @@ std::pair<int, QString> splitAssignment(const QString &text)
 
 QString PortMap::devicePath(int port) const
 {
-    if (!inRange(port))
-        return {};
+    if (!inRange(port)) return {};
     const auto it = m_overrides.constFind(port);
     return it != m_overrides.constEnd() ? *it : defaultPath(port);
 }
 
 QString PortMap::defaultPath(int port)
 {
-    if (!inRange(port))
-        return {};
+    if (!inRange(port)) return {};
 #ifdef Q_OS_WIN
     return QStringLiteral("COM%1").arg(port);
 #else
-    if (port <= 16)
-        return QStringLiteral("/dev/ttyUSB%1").arg(port - 1);
-    if (port <= 32)
-        return QStringLiteral("/dev/ttyACM%1").arg(port - 17);
-    if (port <= 64)
-        return QStringLiteral("/dev/ttyS%1").arg(port - 33);
+    if (port <= 16) return QStringLiteral("/dev/ttyUSB%1").arg(port - 1);
+    if (port <= 32) return QStringLiteral("/dev/ttyACM%1").arg(port - 17);
+    if (port <= 64) return QStringLiteral("/dev/ttyS%1").arg(port - 33);
     return {};
 #endif
 }
@@ -52,8 +45,7 @@ QString PortMap::defaultPath(int port)
 // An empty path drops the override, so the number falls back to its default device.
 void PortMap::setOverride(int port, const QString &path)
 {
-    if (!inRange(port))
-        return;
+    if (!inRange(port)) return;
     if (path.isEmpty())
         m_overrides.remove(port);
     else
@@ -67,8 +59,7 @@ void PortMap::loadOverrides(QSettings &settings)
     for (const QString &key : keys) {
         const int port = parsePortName(key);
         const QString path = settings.value(key).toString();
-        if (port != 0 && !path.isEmpty())
-            setOverride(port, path);
+        if (port != 0 && !path.isEmpty()) setOverride(port, path);
     }
     settings.endGroup();
 }
@@ -107,15 +98,12 @@ QStringList PortMap::takeArguments(const QStringList &args)
 // Only the plain form "COMn" with n written in digits; Windows spells the names in any case.
 int PortMap::parsePortName(const QString &name)
 {
-    if (!name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
-        return 0;
+    if (!name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive)) return 0;
     const QStringView digits = QStringView(name).mid(3);
-    if (digits.isEmpty() || digits.size() > 3)
-        return 0;
+    if (digits.isEmpty() || digits.size() > 3) return 0;
     int n = 0;
     for (const QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return 0;
+        if (c < u'0' || c > u'9') return 0;
         n = n * 10 + (c.unicode() - u'0');
     }
     return inRange(n) ? n : 0;

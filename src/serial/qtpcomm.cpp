@@ -32,9 +32,10 @@ int failure(QSerialPort &sp, int unsupported)
 bool isPseudoTerminal(const QSerialPort &sp)
 {
 #ifdef Q_OS_LINUX
-    struct stat st{};
-    if (::fstat(int(sp.handle()), &st) != 0 || !S_ISCHR(st.st_mode))
-        return false;
+    struct stat st
+    {
+    };
+    if (::fstat(int(sp.handle()), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
     const unsigned int m = major(st.st_rdev);
     return m >= 136 && m <= 143; // the Unix 98 pseudo-terminal slaves
 #else
@@ -48,10 +49,8 @@ bool isPseudoTerminal(const QSerialPort &sp)
 // a parity it cannot keep is no loss: that (and only that) counts as applied.
 bool setParity(QSerialPort &sp, QSerialPort::Parity parity)
 {
-    if (sp.setParity(parity))
-        return true;
-    if (sp.error() != QSerialPort::UnsupportedOperationError || !isPseudoTerminal(sp))
-        return false;
+    if (sp.setParity(parity)) return true;
+    if (sp.error() != QSerialPort::UnsupportedOperationError || !isPseudoTerminal(sp)) return false;
     qCDebug(lcSerial) << sp.portName() << "is a pseudo-terminal; used without parity bit";
     sp.clearError();
     return true;
@@ -65,21 +64,17 @@ QtPComm::~QtPComm() = default;
 
 QtPComm::Slot *QtPComm::openSlot(int port)
 {
-    if (!inRange(port) || !m_slots[port].port)
-        return nullptr;
+    if (!inRange(port) || !m_slots[port].port) return nullptr;
     return &m_slots[port];
 }
 
 int QtPComm::sio_open(int port)
 {
-    if (!inRange(port))
-        return sio::BadPort;
+    if (!inRange(port)) return sio::BadPort;
     const QString path = m_map.devicePath(port);
-    if (path.isEmpty())
-        return sio::BadPort;
+    if (path.isEmpty()) return sio::BadPort;
     Slot &slot = m_slots[port];
-    if (slot.port)
-        return sio::OpenFail;
+    if (slot.port) return sio::OpenFail;
 
 #ifndef Q_OS_WIN
     // Most of the hundred numbers have no device at all: say so without building a port for it.
@@ -96,14 +91,13 @@ int QtPComm::sio_open(int port)
     // slot stays until the channel's own sio_close.
     QSerialPort *raw = sp.get();
     connect(raw, &QSerialPort::errorOccurred, raw, [this, port, raw](QSerialPort::SerialPortError e) {
-        if (e != QSerialPort::ResourceError && e != QSerialPort::ReadError)
-            return;
+        if (e != QSerialPort::ResourceError && e != QSerialPort::ReadError) return;
         Slot &s = m_slots[port];
-        if (s.port.get() != raw || s.lost)
-            return;
+        if (s.port.get() != raw || s.lost) return;
         s.lost = true;
         qCWarning(lcSerial) << "COM" << port << raw->portName() << "lost:" << e << raw->errorString();
-        QMetaObject::invokeMethod(raw, [raw] { raw->close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            raw, [raw] { raw->close(); }, Qt::QueuedConnection);
     });
     qCDebug(lcSerial) << "COM" << port << path << "open";
     slot = Slot{};
@@ -114,8 +108,7 @@ int QtPComm::sio_open(int port)
 int QtPComm::sio_close(int port)
 {
     Slot *slot = openSlot(port);
-    if (!slot)
-        return sio::BadPort;
+    if (!slot) return sio::BadPort;
     qCDebug(lcSerial) << "COM" << port << "close";
     *slot = Slot{};
     return sio::Ok;
@@ -124,23 +117,31 @@ int QtPComm::sio_close(int port)
 int QtPComm::sio_ioctl(int port, int baud, int mode)
 {
     Slot *slot = openSlot(port);
-    if (!slot)
-        return sio::BadPort;
-    if (slot->lost)
-        return sio::PortLost;
+    if (!slot) return sio::BadPort;
+    if (slot->lost) return sio::PortLost;
 
     const int rate = Global::CodeToBaud(baud);
     QSerialPort::Parity parity = QSerialPort::NoParity;
     switch (mode & 0x38) {
-    case 0x00: parity = QSerialPort::NoParity; break;
-    case 0x08: parity = QSerialPort::OddParity; break;
-    case 0x18: parity = QSerialPort::EvenParity; break;
-    case 0x28: parity = QSerialPort::MarkParity; break;
-    case 0x38: parity = QSerialPort::SpaceParity; break;
-    default: return sio::BadParam;
-    }
-    if (rate < 0 || (mode & ~0x3F) != 0)
+    case 0x00:
+        parity = QSerialPort::NoParity;
+        break;
+    case 0x08:
+        parity = QSerialPort::OddParity;
+        break;
+    case 0x18:
+        parity = QSerialPort::EvenParity;
+        break;
+    case 0x28:
+        parity = QSerialPort::MarkParity;
+        break;
+    case 0x38:
+        parity = QSerialPort::SpaceParity;
+        break;
+    default:
         return sio::BadParam;
+    }
+    if (rate < 0 || (mode & ~0x3F) != 0) return sio::BadParam;
     const auto dataBits = QSerialPort::DataBits(QSerialPort::Data5 + (mode & 0x03));
     const auto stopBits = (mode & 0x04) ? QSerialPort::TwoStop : QSerialPort::OneStop;
 
@@ -155,10 +156,8 @@ int QtPComm::sio_ioctl(int port, int baud, int mode)
 int QtPComm::sio_flowctrl(int port, int mode)
 {
     Slot *slot = openSlot(port);
-    if (!slot)
-        return sio::BadPort;
-    if (slot->lost)
-        return sio::PortLost;
+    if (!slot) return sio::BadPort;
+    if (slot->lost) return sio::PortLost;
     QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
     if (mode == Global::FlowHardware)
         flow = QSerialPort::HardwareControl;
@@ -172,10 +171,8 @@ int QtPComm::sio_flowctrl(int port, int mode)
 int QtPComm::sio_DTR(int port, int mode)
 {
     Slot *slot = openSlot(port);
-    if (!slot)
-        return sio::BadPort;
-    if (slot->lost)
-        return sio::PortLost;
+    if (!slot) return sio::BadPort;
+    if (slot->lost) return sio::PortLost;
     // A pseudo-terminal has no modem lines: the ioctl fails with ENOTTY, which Qt reports as
     // UnsupportedOperationError.
     return slot->port->setDataTerminalReady(mode != 0) ? sio::Ok : failure(*slot->port, sio::Unsupported);
@@ -184,22 +181,17 @@ int QtPComm::sio_DTR(int port, int mode)
 int QtPComm::sio_RTS(int port, int mode)
 {
     Slot *slot = openSlot(port);
-    if (!slot)
-        return sio::BadPort;
-    if (slot->lost)
-        return sio::PortLost;
+    if (!slot) return sio::BadPort;
+    if (slot->lost) return sio::PortLost;
     return slot->port->setRequestToSend(mode != 0) ? sio::Ok : failure(*slot->port, sio::Unsupported);
 }
 
 int QtPComm::sio_read(int port, char *buf, int len)
 {
     Slot *slot = openSlot(port);
-    if (!slot)
-        return sio::BadPort;
-    if (slot->lost)
-        return sio::PortLost;
-    if (len <= 0)
-        return 0;
+    if (!slot) return sio::BadPort;
+    if (slot->lost) return sio::PortLost;
+    if (len <= 0) return 0;
     // Only what the event loop has already buffered: the channel polls and must never wait here.
     const qint64 n = slot->port->read(buf, len);
     return n < 0 ? sio::IoError : int(n);
@@ -208,19 +200,14 @@ int QtPComm::sio_read(int port, char *buf, int len)
 int QtPComm::sio_write(int port, const char *buf, int len)
 {
     Slot *slot = openSlot(port);
-    if (!slot)
-        return sio::BadPort;
-    if (slot->lost)
-        return sio::PortLost;
-    if (len <= 0)
-        return 0;
+    if (!slot) return sio::BadPort;
+    if (slot->lost) return sio::PortLost;
+    if (len <= 0) return 0;
     QSerialPort &sp = *slot->port;
-    if (sp.write(buf, len) < 0)
-        return failure(sp, sio::IoError);
+    if (sp.write(buf, len) < 0) return failure(sp, sio::IoError);
     const QDeadlineTimer deadline(qint64(slot->writeTimeoutMs));
     do {
-        if (!sp.waitForBytesWritten(int(deadline.remainingTime())))
-            break;
+        if (!sp.waitForBytesWritten(int(deadline.remainingTime()))) break;
     } while (sp.bytesToWrite() > 0 && !slot->lost && !deadline.hasExpired());
 
     // Like a serial driver's write time-out: what has not gone out by now is dropped, so that the
@@ -237,18 +224,15 @@ int QtPComm::sio_write(int port, const char *buf, int len)
 long QtPComm::sio_getbaud(int port)
 {
     Slot *slot = openSlot(port);
-    if (!slot)
-        return sio::BadPort;
-    if (slot->lost)
-        return sio::PortLost;
+    if (!slot) return sio::BadPort;
+    if (slot->lost) return sio::PortLost;
     return slot->port->baudRate(QSerialPort::Output);
 }
 
 int QtPComm::sio_SetWriteTimeouts(int port, std::uint32_t timeoutMs)
 {
     Slot *slot = openSlot(port);
-    if (!slot)
-        return sio::BadPort;
+    if (!slot) return sio::BadPort;
     slot->writeTimeoutMs = timeoutMs;
     return sio::Ok;
 }
@@ -256,8 +240,7 @@ int QtPComm::sio_SetWriteTimeouts(int port, std::uint32_t timeoutMs)
 int QtPComm::sio_GetWriteTimeouts(int port, std::uint32_t &timeoutMs)
 {
     Slot *slot = openSlot(port);
-    if (!slot)
-        return sio::BadPort;
+    if (!slot) return sio::BadPort;
     timeoutMs = slot->writeTimeoutMs;
     return sio::Ok;
 }

@@ -38,7 +38,10 @@ private slots:
     void wrongLineSettingsGetNoAnswer();
 
 private:
-    template <class T> T *get(const char *name) { return m_window->findChild<T *>(QString::fromLatin1(name)); }
+    template <class T> T *get(const char *name)
+    {
+        return m_window->findChild<T *>(QString::fromLatin1(name));
+    }
     void click(const char *name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
     QString text(const char *name) { return get<QLineEdit>(name)->text(); }
     QString monitor() { return get<QPlainTextEdit>("txtMonitor")->toPlainText(); }
@@ -65,7 +68,8 @@ void TstEndToEnd::init()
     QVERIFY2(m_sim->start({"--freeze"}), qPrintable(m_sim->error()));
     PortMap map;
     // Only COM1 exists for this window, whatever devices the machine has.
-    for (int p = 2; p <= 100; ++p) map.setOverride(p, QStringLiteral("/nonexistent/com%1").arg(p));
+    for (int p = 2; p <= 100; ++p)
+        map.setOverride(p, QStringLiteral("/nonexistent/com%1").arg(p));
     map.setOverride(1, m_sim->device());
     m_lib = std::make_unique<QtPComm>(map);
     m_window = std::make_unique<frmMain>(*m_lib, m_tick);
@@ -99,7 +103,8 @@ void TstEndToEnd::reads_data()
     QTest::addColumn<QString>("shown");
     auto row = [](const char *name, QStringList setup, int channel, const char *button, const char *field,
                   const char *shown) {
-        QTest::newRow(name) << setup << channel << QString(button) << QString(field) << QString::fromUtf8(shown);
+        QTest::newRow(name) << setup << channel << QString(button) << QString(field)
+                            << QString::fromUtf8(shown);
     };
     row("CH1", {"set 0028=253"}, -1, "Command8", "CH1", "25.3");
     row("CH2", {"set 0029=250"}, -1, "Command9", "CH2", "25");
@@ -120,7 +125,8 @@ void TstEndToEnd::reads()
     QFETCH(QString, button);
     QFETCH(QString, field);
     QFETCH(QString, shown);
-    for (const QString &c : setup) QVERIFY2(m_sim->command(c), qPrintable(m_sim->error()));
+    for (const QString &c : setup)
+        QVERIFY2(m_sim->command(c), qPrintable(m_sim->error()));
     get<QComboBox>("CHx")->setCurrentIndex(channel);
     click(button.toLatin1().constData());
     QTRY_COMPARE(text(field.toLatin1().constData()), shown);
@@ -152,9 +158,12 @@ void TstEndToEnd::rawAdReadsInAllLayouts_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("field");
-    QTest::newRow("layout 1") << "Command47" << "CH_data16Bit";
-    QTest::newRow("layout 2") << "Command46" << "CH_data16BitX2";
-    QTest::newRow("layout 3") << "Command52" << "CH_data16BitQORVEN";
+    QTest::newRow("layout 1") << "Command47"
+                              << "CH_data16Bit";
+    QTest::newRow("layout 2") << "Command46"
+                              << "CH_data16BitX2";
+    QTest::newRow("layout 3") << "Command52"
+                              << "CH_data16BitQORVEN";
 }
 
 // The module's own raw value for its configured type, converted by the chosen type in the list.
@@ -181,11 +190,16 @@ void TstEndToEnd::faults_data()
     QTest::addColumn<QString>("shown");     // CH1 afterwards
     QTest::addColumn<int>("echoes");        // "接收" lines of the faulty exchange
     QTest::addColumn<QString>("extraLine"); // expected in the monitor
-    QTest::newRow("no answer") << "silent" << " " << 0 << "";
-    QTest::newRow("garbled") << "noise" << " " << 0 << "";
-    QTest::newRow("exception") << "exception:2" << " " << 1 << "从站返回异常: 02 非法数据地址";
-    QTest::newRow("split by 200 ms") << "split:200" << "25.3" << 1 << "";
-    QTest::newRow("late by 2 s") << "late:2000" << "25.3" << 1 << "";
+    QTest::newRow("no answer") << "silent"
+                               << " " << 0 << "";
+    QTest::newRow("garbled") << "noise"
+                             << " " << 0 << "";
+    QTest::newRow("exception") << "exception:2"
+                               << " " << 1 << "从站返回异常: 02 非法数据地址";
+    QTest::newRow("split by 200 ms") << "split:200"
+                                     << "25.3" << 1 << "";
+    QTest::newRow("late by 2 s") << "late:2000"
+                                 << "25.3" << 1 << "";
 }
 
 void TstEndToEnd::faults()

@@ -72,7 +72,10 @@ private slots:
 
 private:
     std::unique_ptr<frmMain> makeWindow();
-    template <class T> T *get(frmMain &w, const char *name) { return w.findChild<T *>(QString::fromLatin1(name)); }
+    template <class T> T *get(frmMain &w, const char *name)
+    {
+        return w.findChild<T *>(QString::fromLatin1(name));
+    }
     void click(frmMain &w, const char *name);
     QString monitor(frmMain &w) { return get<QPlainTextEdit>(w, "txtMonitor")->toPlainText(); }
 
@@ -90,7 +93,10 @@ void TstFrmMain::init()
     Settings::Open()->clear();
 }
 
-void TstFrmMain::cleanup() { SetMessageHook({}); }
+void TstFrmMain::cleanup()
+{
+    SetMessageHook({});
+}
 
 std::unique_ptr<frmMain> TstFrmMain::makeWindow()
 {
@@ -139,7 +145,8 @@ void TstFrmMain::layout_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("geometry");
     auto row = [](const char *name, const char *parent, const char *caption, int x, int y, int w, int h) {
-        QTest::newRow(name) << QString(name) << QString(parent) << QString::fromUtf8(caption) << QRect(x, y, w, h);
+        QTest::newRow(name) << QString(name) << QString(parent) << QString::fromUtf8(caption)
+                            << QRect(x, y, w, h);
     };
     row("Label5", "frmMain", "KV7310 调试软件", 15, 8, 656, 41);
     row("Frame1", "frmMain", "通迅口", 16, 56, 254, 73);
@@ -209,11 +216,16 @@ void TstFrmMain::layout()
     QCOMPARE(c->parentWidget()->objectName(), parent);
     QCOMPARE(c->geometry(), geometry);
     if (caption.isNull()) return;
-    if (auto *box = qobject_cast<QGroupBox *>(c)) QCOMPARE(box->title(), caption);
-    else if (auto *button = qobject_cast<QPushButton *>(c)) QCOMPARE(button->text(), caption);
-    else if (auto *label = qobject_cast<QLabel *>(c)) QCOMPARE(label->text(), caption);
-    else if (auto *edit = qobject_cast<QLineEdit *>(c)) QCOMPARE(edit->text(), caption);
-    else QFAIL("no caption to compare");
+    if (auto *box = qobject_cast<QGroupBox *>(c))
+        QCOMPARE(box->title(), caption);
+    else if (auto *button = qobject_cast<QPushButton *>(c))
+        QCOMPARE(button->text(), caption);
+    else if (auto *label = qobject_cast<QLabel *>(c))
+        QCOMPARE(label->text(), caption);
+    else if (auto *edit = qobject_cast<QLineEdit *>(c))
+        QCOMPARE(edit->text(), caption);
+    else
+        QFAIL("no caption to compare");
 }
 
 // Font sizes in pixels at 96 dpi (points * 4 / 3); a control without a font of its own has the window's.
@@ -292,13 +304,15 @@ void TstFrmMain::portPanelStates()
     QCOMPARE(m_lib.lastBaudCode, 12);       // 9600 in the serial library's table
     QCOMPARE(m_lib.lastMode, 0x18 | 3 | 4); // even parity, 8 data bits, 2 stop bits
     QVERIFY(!enabled("ComboPort") && !enabled("cmdOpenPort") && enabled("cmdClosePort"));
-    for (const char *name : lineSettings) QVERIFY2(!enabled(name), name);
+    for (const char *name : lineSettings)
+        QVERIFY2(!enabled(name), name);
 
     click(*w, "cmdClosePort");
     QVERIFY(!w->oComm()->PortOpen());
     QVERIFY(m_lib.open.isEmpty());
     QVERIFY(enabled("ComboPort") && enabled("cmdOpenPort") && !enabled("cmdClosePort"));
-    for (const char *name : lineSettings) QVERIFY2(enabled(name), name);
+    for (const char *name : lineSettings)
+        QVERIFY2(enabled(name), name);
 }
 
 void TstFrmMain::unsupportedBaudLeavesPanelClosed()
@@ -337,11 +351,19 @@ void TstFrmMain::rememberedSettings_data()
     QTest::addColumn<QString>("storedBaud"); // empty: as the first window stored it
     QTest::addColumn<QString>("portShown");
     QTest::addColumn<QString>("baudShown");
-    QTest::newRow("same ports") << QList<int>{1, 3, 4} << QString() << "COM4" << "9600";
-    QTest::newRow("fewer ports: none chosen") << QList<int>{1, 3} << QString() << "" << "9600";
-    QTest::newRow("baud position out of range") << QList<int>{1, 3, 4} << "12" << "COM4" << "300";
-    QTest::newRow("baud not a number") << QList<int>{1, 3, 4} << "abc" << "COM4" << "300";
-    QTest::newRow("baud negative") << QList<int>{1, 3, 4} << "-1" << "COM4" << "300";
+    QTest::newRow("same ports") << QList<int>{1, 3, 4} << QString() << "COM4"
+                                << "9600";
+    QTest::newRow("fewer ports: none chosen") << QList<int>{1, 3} << QString() << ""
+                                              << "9600";
+    QTest::newRow("baud position out of range") << QList<int>{1, 3, 4} << "12"
+                                                << "COM4"
+                                                << "300";
+    QTest::newRow("baud not a number") << QList<int>{1, 3, 4} << "abc"
+                                       << "COM4"
+                                       << "300";
+    QTest::newRow("baud negative") << QList<int>{1, 3, 4} << "-1"
+                                   << "COM4"
+                                   << "300";
 }
 
 void TstFrmMain::rememberedSettings()
@@ -447,11 +469,13 @@ void TstFrmMain::wireFrames_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("station");
-    QTest::addColumn<int>("channel"); // CHx selection, -1 none
+    QTest::addColumn<int>("channel");        // CHx selection, -1 none
     QTest::addColumn<QByteArray>("request"); // without CRC
     QTest::addColumn<int>("code");
-    auto row = [](const char *name, const char *button, const char *station, int channel, const char *hex, int code) {
-        QTest::newRow(name) << QString(button) << QString(station) << channel << QByteArray::fromHex(hex) << code;
+    auto row = [](const char *name, const char *button, const char *station, int channel, const char *hex,
+                  int code) {
+        QTest::newRow(name) << QString(button) << QString(station) << channel << QByteArray::fromHex(hex)
+                            << code;
     };
     row("CH1", "Command8", "1", -1, "010300280001", 2);
     row("CH2", "Command9", "1", -1, "010300290001", 3);
@@ -499,10 +523,14 @@ void TstFrmMain::channelRefusals_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("code");
-    QTest::newRow("resistance") << "RES_read" << "RES_value" << 16;
-    QTest::newRow("AD layout 1") << "Command47" << "CH_data16Bit" << 60;
-    QTest::newRow("AD layout 2") << "Command46" << "CH_data16BitX2" << 61;
-    QTest::newRow("AD layout 3") << "Command52" << "CH_data16BitQORVEN" << 62;
+    QTest::newRow("resistance") << "RES_read"
+                                << "RES_value" << 16;
+    QTest::newRow("AD layout 1") << "Command47"
+                                 << "CH_data16Bit" << 60;
+    QTest::newRow("AD layout 2") << "Command46"
+                                 << "CH_data16BitX2" << 61;
+    QTest::newRow("AD layout 3") << "Command52"
+                                 << "CH_data16BitQORVEN" << 62;
 }
 
 void TstFrmMain::channelRefusals()
@@ -534,7 +562,8 @@ void TstFrmMain::readSendsFrameAndDecodesReply()
 
     m_lib.toRead = WithCRC(QByteArray::fromHex("01030200FA"));
     QTRY_COMPARE(get<QLineEdit>(*w, "CH1")->text(), QString("25"));
-    QVERIFY(monitor(*w).endsWith("接收: \n" + GetHEXString(WithCRC(QByteArray::fromHex("01030200FA"))) + "\n"));
+    QVERIFY(
+        monitor(*w).endsWith("接收: \n" + GetHEXString(WithCRC(QByteArray::fromHex("01030200FA"))) + "\n"));
 }
 
 // What the window makes of a reply to "读取CH1": decoded, dropped, or echoed with an exception line.
@@ -556,7 +585,8 @@ void TstFrmMain::replyHandling_data()
                                   << "从站返回异常: 02 非法数据地址";
     QTest::newRow("exception 04") << WithCRC(QByteArray::fromHex("018304")) << " " << true
                                   << "从站返回异常: 04 从站设备故障";
-    QTest::newRow("exception 0B") << WithCRC(QByteArray::fromHex("01830B")) << " " << true << "从站返回异常: 0B";
+    QTest::newRow("exception 0B") << WithCRC(QByteArray::fromHex("01830B")) << " " << true
+                                  << "从站返回异常: 0B";
 }
 
 void TstFrmMain::replyHandling()

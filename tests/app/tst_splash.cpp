@@ -44,15 +44,19 @@ private slots:
 private:
     void tick(int times)
     {
-        for (int i = 0; i < times; ++i) m_splash->Timer1_Timer();
+        for (int i = 0; i < times; ++i)
+            m_splash->Timer1_Timer();
     }
     void moveOver(QWidget *w)
     {
-        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &move);
     }
-    QColor urlColour() { return m_splash->findChild<QLabel *>("labURL")->palette().color(QPalette::WindowText); }
+    QColor urlColour()
+    {
+        return m_splash->findChild<QLabel *>("labURL")->palette().color(QPalette::WindowText);
+    }
 
     QPointer<frmSplash> m_splash;
     int m_mainShown = 0;
@@ -201,15 +205,24 @@ void TstSplash::webAddress_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("opened"); // empty: refused
-    QTest::newRow("bare host") << "www.example.com" << "http://www.example.com";
-    QTest::newRow("https") << "https://example.org/kv" << "https://example.org/kv";
-    QTest::newRow("upper-case scheme") << "HTTP://example.org" << "http://example.org";
-    QTest::newRow("blanks around") << "  www.example.com " << "http://www.example.com";
-    QTest::newRow("file") << "file:///etc/passwd" << "";
-    QTest::newRow("program") << "/usr/bin/xterm" << "";
-    QTest::newRow("script") << "javascript:alert(1)" << "";
-    QTest::newRow("ftp") << "ftp://example.org" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("bare host") << "www.example.com"
+                               << "http://www.example.com";
+    QTest::newRow("https") << "https://example.org/kv"
+                           << "https://example.org/kv";
+    QTest::newRow("upper-case scheme") << "HTTP://example.org"
+                                       << "http://example.org";
+    QTest::newRow("blanks around") << "  www.example.com "
+                                   << "http://www.example.com";
+    QTest::newRow("file") << "file:///etc/passwd"
+                          << "";
+    QTest::newRow("program") << "/usr/bin/xterm"
+                             << "";
+    QTest::newRow("script") << "javascript:alert(1)"
+                            << "";
+    QTest::newRow("ftp") << "ftp://example.org"
+                         << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TstSplash::webAddress()
@@ -217,8 +230,10 @@ void TstSplash::webAddress()
     QFETCH(QString, target);
     QFETCH(QString, opened);
     ModOpenFile::ShellOpen(target, QString(), ModOpenFile::ShowNoActivate);
-    if (opened.isEmpty()) QVERIFY(m_urls.opened.isEmpty());
-    else QCOMPARE(m_urls.opened, QList<QUrl>{QUrl(opened)});
+    if (opened.isEmpty())
+        QVERIFY(m_urls.opened.isEmpty());
+    else
+        QCOMPARE(m_urls.opened, QList<QUrl>{QUrl(opened)});
 }
 
 QTEST_MAIN(TstSplash)

@@ -20,8 +20,14 @@ public:
     QString stationPrefix() override { return station; }
     void tell(const QString &text) override { told << text; }
     QString text(const char *control) const override { return texts.value(QString::fromLatin1(control)); }
-    void setText(const char *control, const QString &text) override { texts[QString::fromLatin1(control)] = text; }
-    int listIndex(const char *control) const override { return lists.value(QString::fromLatin1(control), -1); }
+    void setText(const char *control, const QString &text) override
+    {
+        texts[QString::fromLatin1(control)] = text;
+    }
+    int listIndex(const char *control) const override
+    {
+        return lists.value(QString::fromLatin1(control), -1);
+    }
 
     // Runs the click handler of `button`; false when the group has no such button.
     bool click(const ModuleGroup &group, const QString &button)

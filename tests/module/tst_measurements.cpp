@@ -39,30 +39,49 @@ private slots:
 void TstMeasurements::requests_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("channel"); // CHx selection, -1 none
+    QTest::addColumn<int>("channel");     // CHx selection, -1 none
     QTest::addColumn<QString>("request"); // empty: refused
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("cleared");
-    QTest::newRow("CH1") << "Command8" << -1 << "01 03 00 28 00 01" << 2 << "CH1" << " ";
-    QTest::newRow("CH2") << "Command9" << -1 << "01 03 00 29 00 01" << 3 << "CH2" << " ";
-    QTest::newRow("CH3") << "Command10" << -1 << "01 03 00 2A 00 01" << 4 << "CH3" << " ";
-    QTest::newRow("CH4") << "Command11" << -1 << "01 03 00 2B 00 01" << 5 << "CH4" << " ";
-    QTest::newRow("CH5") << "Command31" << -1 << "01 03 00 2C 00 01" << 11 << "CH5" << " ";
-    QTest::newRow("CH6") << "Command30" << -1 << "01 03 00 2D 00 01" << 12 << "CH6" << " ";
-    QTest::newRow("CH7") << "Command29" << -1 << "01 03 00 2E 00 01" << 13 << "CH7" << " ";
-    QTest::newRow("CH8") << "Command28" << -1 << "01 03 00 2F 00 01" << 14 << "CH8" << " ";
-    QTest::newRow("module temperature") << "Command25" << -1 << "01 03 00 20 00 01" << 8 << "NtcTemp" << "";
-    QTest::newRow("resistance CH1") << "RES_read" << 0 << "01 03 06 7C 00 02" << 16 << "RES_value" << "";
-    QTest::newRow("resistance CH3") << "RES_read" << 2 << "01 03 06 80 00 02" << 16 << "RES_value" << "";
-    QTest::newRow("resistance CH4") << "RES_read" << 3 << "01 03 06 82 00 02" << 16 << "RES_value" << "";
-    QTest::newRow("resistance no channel") << "RES_read" << -1 << "" << 16 << "RES_value" << "";
-    QTest::newRow("AD 1 CH1") << "Command47" << 0 << "01 03 00 00 00 01" << 60 << "CH_data16Bit" << " ";
-    QTest::newRow("AD 1 CH4") << "Command47" << 3 << "01 03 00 03 00 01" << 60 << "CH_data16Bit" << " ";
-    QTest::newRow("AD 2 CH2") << "Command46" << 1 << "01 04 00 01 00 01" << 61 << "CH_data16BitX2" << " ";
-    QTest::newRow("AD QORVEN CH1") << "Command52" << 0 << "01 03 01 90 00 01" << 62 << "CH_data16BitQORVEN" << " ";
-    QTest::newRow("AD QORVEN CH4") << "Command52" << 3 << "01 03 01 93 00 01" << 62 << "CH_data16BitQORVEN" << " ";
-    QTest::newRow("AD no channel") << "Command46" << -1 << "" << 61 << "CH_data16BitX2" << " ";
+    QTest::newRow("CH1") << "Command8" << -1 << "01 03 00 28 00 01" << 2 << "CH1"
+                         << " ";
+    QTest::newRow("CH2") << "Command9" << -1 << "01 03 00 29 00 01" << 3 << "CH2"
+                         << " ";
+    QTest::newRow("CH3") << "Command10" << -1 << "01 03 00 2A 00 01" << 4 << "CH3"
+                         << " ";
+    QTest::newRow("CH4") << "Command11" << -1 << "01 03 00 2B 00 01" << 5 << "CH4"
+                         << " ";
+    QTest::newRow("CH5") << "Command31" << -1 << "01 03 00 2C 00 01" << 11 << "CH5"
+                         << " ";
+    QTest::newRow("CH6") << "Command30" << -1 << "01 03 00 2D 00 01" << 12 << "CH6"
+                         << " ";
+    QTest::newRow("CH7") << "Command29" << -1 << "01 03 00 2E 00 01" << 13 << "CH7"
+                         << " ";
+    QTest::newRow("CH8") << "Command28" << -1 << "01 03 00 2F 00 01" << 14 << "CH8"
+                         << " ";
+    QTest::newRow("module temperature") << "Command25" << -1 << "01 03 00 20 00 01" << 8 << "NtcTemp"
+                                        << "";
+    QTest::newRow("resistance CH1") << "RES_read" << 0 << "01 03 06 7C 00 02" << 16 << "RES_value"
+                                    << "";
+    QTest::newRow("resistance CH3") << "RES_read" << 2 << "01 03 06 80 00 02" << 16 << "RES_value"
+                                    << "";
+    QTest::newRow("resistance CH4") << "RES_read" << 3 << "01 03 06 82 00 02" << 16 << "RES_value"
+                                    << "";
+    QTest::newRow("resistance no channel") << "RES_read" << -1 << "" << 16 << "RES_value"
+                                           << "";
+    QTest::newRow("AD 1 CH1") << "Command47" << 0 << "01 03 00 00 00 01" << 60 << "CH_data16Bit"
+                              << " ";
+    QTest::newRow("AD 1 CH4") << "Command47" << 3 << "01 03 00 03 00 01" << 60 << "CH_data16Bit"
+                              << " ";
+    QTest::newRow("AD 2 CH2") << "Command46" << 1 << "01 04 00 01 00 01" << 61 << "CH_data16BitX2"
+                              << " ";
+    QTest::newRow("AD QORVEN CH1") << "Command52" << 0 << "01 03 01 90 00 01" << 62 << "CH_data16BitQORVEN"
+                                   << " ";
+    QTest::newRow("AD QORVEN CH4") << "Command52" << 3 << "01 03 01 93 00 01" << 62 << "CH_data16BitQORVEN"
+                                   << " ";
+    QTest::newRow("AD no channel") << "Command46" << -1 << "" << 61 << "CH_data16BitX2"
+                                   << " ";
 }
 
 void TstMeasurements::requests()
@@ -96,11 +115,13 @@ void TstMeasurements::readAllIgnoresStation()
 {
     FakeHost host;
     host.station = "0A";
-    for (const char *f : {"CH1", "CH5", "CH8"}) host.texts[f] = "9";
+    for (const char *f : {"CH1", "CH5", "CH8"})
+        host.texts[f] = "9";
     QVERIFY(host.click(Measurements::Group(), "Command12"));
     QCOMPARE(host.sent, QStringList{"00 03 00 28 00 08"});
     QCOMPARE(host.dataCase, 6);
-    for (const char *f : {"CH1", "CH5", "CH8"}) QCOMPARE(host.texts[f], QString(" "));
+    for (const char *f : {"CH1", "CH5", "CH8"})
+        QCOMPARE(host.texts[f], QString(" "));
 }
 
 void TstMeasurements::badStationSendsNothing()
@@ -149,7 +170,8 @@ void TstMeasurements::readAllFillsEachChannel()
     host.dataCase = 6;
     QVERIFY(host.decode(Measurements::Group(), reply("00FAF8000005FFFF7FFF00000001FF38")));
     const QStringList expected = {"25", "错误", "0.5", "-0.1", "3276.7", "0", "0.1", "-20"};
-    for (int k = 0; k < 8; ++k) QCOMPARE(host.texts[QString("CH%1").arg(k + 1)], expected[k]);
+    for (int k = 0; k < 8; ++k)
+        QCOMPARE(host.texts[QString("CH%1").arg(k + 1)], expected[k]);
 }
 
 void TstMeasurements::resistance_data()
@@ -181,12 +203,24 @@ void TstMeasurements::rawAd_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("analog");
-    QTest::newRow("AD1 0~5V midscale") << 60 << 0 << QByteArray("7FFF") << "CH_data16Bit" << "32767" << "0.000V";
-    QTest::newRow("AD1 unsigned") << 60 << 5 << QByteArray("FFFF") << "CH_data16Bit" << "65535" << "20.000mA";
-    QTest::newRow("AD2 0~10V") << 61 << 2 << QByteArray("FFFF") << "CH_data16BitX2" << "65535" << "10.000V";
-    QTest::newRow("QORVEN signed") << 62 << 0 << QByteArray("FC18") << "CH_data16BitQORVEN" << "-1000" << "-1.000V";
-    QTest::newRow("QORVEN open circuit") << 62 << 5 << QByteArray("7FF0") << "CH_data16BitQORVEN" << "32752" << "开路";
-    QTest::newRow("no type chosen") << 61 << -1 << QByteArray("1234") << "CH_data16BitX2" << "4660" << "请先读取输入类型";
+    QTest::newRow("AD1 0~5V midscale") << 60 << 0 << QByteArray("7FFF") << "CH_data16Bit"
+                                       << "32767"
+                                       << "0.000V";
+    QTest::newRow("AD1 unsigned") << 60 << 5 << QByteArray("FFFF") << "CH_data16Bit"
+                                  << "65535"
+                                  << "20.000mA";
+    QTest::newRow("AD2 0~10V") << 61 << 2 << QByteArray("FFFF") << "CH_data16BitX2"
+                               << "65535"
+                               << "10.000V";
+    QTest::newRow("QORVEN signed") << 62 << 0 << QByteArray("FC18") << "CH_data16BitQORVEN"
+                                   << "-1000"
+                                   << "-1.000V";
+    QTest::newRow("QORVEN open circuit") << 62 << 5 << QByteArray("7FF0") << "CH_data16BitQORVEN"
+                                         << "32752"
+                                         << "开路";
+    QTest::newRow("no type chosen") << 61 << -1 << QByteArray("1234") << "CH_data16BitX2"
+                                    << "4660"
+                                    << "请先读取输入类型";
 }
 
 void TstMeasurements::rawAd()

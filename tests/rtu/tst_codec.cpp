@@ -30,8 +30,8 @@ void TstCodec::hexTextToFrame_data()
                                 << QByteArray::fromHex("000302FB0001F592");
     QTest::newRow("blank in front") << " 03 00 28 00 01" << QByteArray::fromHex("0300280001")
                                     << QByteArray::fromHex("030028000121C8");
-    QTest::newRow("one-digit pieces") << "1 3 0 28 0 1" << QByteArray::fromHex("010300280001")
-                                      << QByteArray::fromHex("0103002800010402");
+    QTest::newRow("one-digit pieces")
+        << "1 3 0 28 0 1" << QByteArray::fromHex("010300280001") << QByteArray::fromHex("0103002800010402");
     QTest::newRow("read all to station 0") << "00 03 00 28 00 08" << QByteArray::fromHex("000300280008")
                                            << QByteArray::fromHex("000300280008C5D5");
 }

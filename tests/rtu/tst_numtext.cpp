@@ -43,21 +43,36 @@ void TstNumText::stationPrefix_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("prefix"); // empty: not a number
-    QTest::newRow("1") << "1" << "01";
-    QTest::newRow("10") << "10" << "0A";
-    QTest::newRow("255") << "255" << "FF";
-    QTest::newRow("256 keeps the low byte") << "256" << "00";
-    QTest::newRow("broadcast") << "0" << "00";
-    QTest::newRow("half to even down") << "2.5" << "02";
-    QTest::newRow("half to even up") << "3.5" << "04";
-    QTest::newRow("blanks around") << " 7 " << "07";
-    QTest::newRow("negative") << "-1" << "FF";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("blank") << " " << "";
-    QTest::newRow("letters") << "abc" << "";
-    QTest::newRow("hex looking") << "0x10" << "";
-    QTest::newRow("huge") << "1e30" << "";
-    QTest::newRow("two numbers") << "1 2" << "";
+    QTest::newRow("1") << "1"
+                       << "01";
+    QTest::newRow("10") << "10"
+                        << "0A";
+    QTest::newRow("255") << "255"
+                         << "FF";
+    QTest::newRow("256 keeps the low byte") << "256"
+                                            << "00";
+    QTest::newRow("broadcast") << "0"
+                               << "00";
+    QTest::newRow("half to even down") << "2.5"
+                                       << "02";
+    QTest::newRow("half to even up") << "3.5"
+                                     << "04";
+    QTest::newRow("blanks around") << " 7 "
+                                   << "07";
+    QTest::newRow("negative") << "-1"
+                              << "FF";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blank") << " "
+                           << "";
+    QTest::newRow("letters") << "abc"
+                             << "";
+    QTest::newRow("hex looking") << "0x10"
+                                 << "";
+    QTest::newRow("huge") << "1e30"
+                          << "";
+    QTest::newRow("two numbers") << "1 2"
+                                 << "";
 }
 
 void TstNumText::stationPrefix()

@@ -12,8 +12,7 @@
 PtyPeer::PtyPeer()
 {
     const int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     const char *name = nullptr;
     if (::grantpt(fd) != 0 || ::unlockpt(fd) != 0 || (name = ::ptsname(fd)) == nullptr) {
         ::close(fd);
@@ -45,11 +44,9 @@ bool PtyPeer::write(const QByteArray &bytes)
             done += n;
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
         pollfd p{m_master, POLLOUT, 0};
-        if (deadline.hasExpired() || ::poll(&p, 1, int(deadline.remainingTime())) < 0)
-            return false;
+        if (deadline.hasExpired() || ::poll(&p, 1, int(deadline.remainingTime())) < 0) return false;
     }
     return m_master >= 0;
 }
@@ -66,14 +63,11 @@ QByteArray PtyPeer::read(int count, int timeoutMs)
             continue;
         }
         // EIO: no slave has the device open (yet or any more); keep waiting until the deadline.
-        if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO)
-            break;
-        if (deadline.hasExpired())
-            break;
+        if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) break;
+        if (deadline.hasExpired()) break;
         pollfd p{m_master, POLLIN, 0};
         const int wait = int(qMin<qint64>(deadline.remainingTime(), 20));
-        if (::poll(&p, 1, wait) < 0 && errno != EINTR)
-            break;
+        if (::poll(&p, 1, wait) < 0 && errno != EINTR) break;
         // Without a slave the master reports POLLHUP at once; the short cap keeps that from spinning.
         if (p.revents & POLLHUP) {
             pollfd none{-1, 0, 0};
