@@ -68,6 +68,13 @@ QtPComm::Slot *QtPComm::openSlot(int port)
     return &m_slots[port];
 }
 
+QtPComm::Slot *QtPComm::liveSlot(int port, int &error)
+{
+    Slot *slot = openSlot(port);
+    error = !slot ? sio::BadPort : slot->lost ? sio::PortLost : sio::Ok;
+    return error == sio::Ok ? slot : nullptr;
+}
+
 int QtPComm::sio_open(int port)
 {
     if (!inRange(port)) return sio::BadPort;
@@ -116,9 +123,9 @@ int QtPComm::sio_close(int port)
 
 int QtPComm::sio_ioctl(int port, int baud, int mode)
 {
-    Slot *slot = openSlot(port);
-    if (!slot) return sio::BadPort;
-    if (slot->lost) return sio::PortLost;
+    int error = sio::Ok;
+    Slot *slot = liveSlot(port, error);
+    if (!slot) return error;
 
     const int rate = Global::CodeToBaud(baud);
     QSerialPort::Parity parity = QSerialPort::NoParity;
@@ -155,9 +162,9 @@ int QtPComm::sio_ioctl(int port, int baud, int mode)
 
 int QtPComm::sio_flowctrl(int port, int mode)
 {
-    Slot *slot = openSlot(port);
-    if (!slot) return sio::BadPort;
-    if (slot->lost) return sio::PortLost;
+    int error = sio::Ok;
+    Slot *slot = liveSlot(port, error);
+    if (!slot) return error;
     QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
     if (mode == Global::FlowHardware)
         flow = QSerialPort::HardwareControl;
@@ -170,9 +177,9 @@ int QtPComm::sio_flowctrl(int port, int mode)
 
 int QtPComm::sio_DTR(int port, int mode)
 {
-    Slot *slot = openSlot(port);
-    if (!slot) return sio::BadPort;
-    if (slot->lost) return sio::PortLost;
+    int error = sio::Ok;
+    Slot *slot = liveSlot(port, error);
+    if (!slot) return error;
     // A pseudo-terminal has no modem lines: the ioctl fails with ENOTTY, which Qt reports as
     // UnsupportedOperationError.
     return slot->port->setDataTerminalReady(mode != 0) ? sio::Ok : failure(*slot->port, sio::Unsupported);
@@ -180,17 +187,17 @@ int QtPComm::sio_DTR(int port, int mode)
 
 int QtPComm::sio_RTS(int port, int mode)
 {
-    Slot *slot = openSlot(port);
-    if (!slot) return sio::BadPort;
-    if (slot->lost) return sio::PortLost;
+    int error = sio::Ok;
+    Slot *slot = liveSlot(port, error);
+    if (!slot) return error;
     return slot->port->setRequestToSend(mode != 0) ? sio::Ok : failure(*slot->port, sio::Unsupported);
 }
 
 int QtPComm::sio_read(int port, char *buf, int len)
 {
-    Slot *slot = openSlot(port);
-    if (!slot) return sio::BadPort;
-    if (slot->lost) return sio::PortLost;
+    int error = sio::Ok;
+    Slot *slot = liveSlot(port, error);
+    if (!slot) return error;
     if (len <= 0) return 0;
     // Only what the event loop has already buffered: the channel polls and must never wait here.
     const qint64 n = slot->port->read(buf, len);
@@ -199,9 +206,9 @@ int QtPComm::sio_read(int port, char *buf, int len)
 
 int QtPComm::sio_write(int port, const char *buf, int len)
 {
-    Slot *slot = openSlot(port);
-    if (!slot) return sio::BadPort;
-    if (slot->lost) return sio::PortLost;
+    int error = sio::Ok;
+    Slot *slot = liveSlot(port, error);
+    if (!slot) return error;
     if (len <= 0) return 0;
     QSerialPort &sp = *slot->port;
     if (sp.write(buf, len) < 0) return failure(sp, sio::IoError);
@@ -223,9 +230,9 @@ int QtPComm::sio_write(int port, const char *buf, int len)
 
 long QtPComm::sio_getbaud(int port)
 {
-    Slot *slot = openSlot(port);
-    if (!slot) return sio::BadPort;
-    if (slot->lost) return sio::PortLost;
+    int error = sio::Ok;
+    Slot *slot = liveSlot(port, error);
+    if (!slot) return error;
     return slot->port->baudRate(QSerialPort::Output);
 }
 

@@ -37,6 +37,8 @@ private:
         bool lost = false;
     };
     Slot *openSlot(int port);
+    // The open slot of a port whose device is still there; else null, with the result to give.
+    Slot *liveSlot(int port, int &error);
 
     PortMap m_map;
     std::array<Slot, sio::MaxPort + 1> m_slots; // index 0 unused

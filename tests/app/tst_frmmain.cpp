@@ -665,6 +665,7 @@ void TstFrmMain::secondPortWindow()
     QVERIFY(comm2);
     QVERIFY(comm2->isVisible());
     QCOMPARE(comm2->windowTitle(), QString("Form1"));
+    QCOMPARE(comm2->size(), QSize(227, 204)); // 3405 x 3060 twips inside the frame
     click(*w, "Command33");
     QCOMPARE(w->comm2(), comm2.data()); // brought to the front, not a second one
     w->close();
