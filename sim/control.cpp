@@ -20,29 +20,24 @@ std::optional<long> parseNumber(std::string_view s, int base)
 {
     long v = 0;
     const char *end = s.data() + s.size();
-    if (s.empty())
-        return std::nullopt;
+    if (s.empty()) return std::nullopt;
     const auto [p, ec] = std::from_chars(s.data(), end, v, base);
-    if (ec != std::errc() || p != end)
-        return std::nullopt;
+    if (ec != std::errc() || p != end) return std::nullopt;
     return v;
 }
 
 // Decimal with an optional sign, or 0x followed by hex digits.
 std::optional<long> parseValue(std::string_view s)
 {
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-        return parseNumber(s.substr(2), 16);
-    if (!s.empty() && s[0] == '+')
-        s.remove_prefix(1);
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) return parseNumber(s.substr(2), 16);
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
     return parseNumber(s, 10);
 }
 
 std::optional<int> parseBounded(std::string_view s, long lo, long hi)
 {
     const auto v = parseNumber(s, 10);
-    if (!v || *v < lo || *v > hi)
-        return std::nullopt;
+    if (!v || *v < lo || *v > hi) return std::nullopt;
     return static_cast<int>(*v);
 }
 
@@ -66,13 +61,10 @@ const char *const HelpText[] = {
 
 std::optional<int> parseRegister(std::string_view text)
 {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        text.remove_prefix(2);
-    if (text.size() > 4)
-        return std::nullopt;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+    if (text.size() > 4) return std::nullopt;
     const auto v = parseNumber(text, 16);
-    if (!v || *v < 0)
-        return std::nullopt;
+    if (!v || *v < 0) return std::nullopt;
     return static_cast<int>(*v);
 }
 
@@ -81,7 +73,8 @@ std::string applyFault(std::string_view spec, Faults &faults, Registers &regs)
     spec = trim(spec);
     const size_t colon = spec.find(':');
     const std::string_view name = spec.substr(0, colon);
-    const std::string_view arg = colon == std::string_view::npos ? std::string_view() : spec.substr(colon + 1);
+    const std::string_view arg =
+        colon == std::string_view::npos ? std::string_view() : spec.substr(colon + 1);
     const bool hasArg = colon != std::string_view::npos;
     if (name == "none" && !hasArg) {
         faults = Faults{};
@@ -92,8 +85,7 @@ std::string applyFault(std::string_view spec, Faults &faults, Registers &regs)
         faults.noise = true;
     } else if (name == "late" || name == "split") {
         const auto ms = parseBounded(arg, 0, 60000);
-        if (!ms)
-            return "bad milliseconds (0..60000)";
+        if (!ms) return "bad milliseconds (0..60000)";
         if (name == "late")
             faults.lateMs = *ms;
         else
@@ -101,13 +93,11 @@ std::string applyFault(std::string_view spec, Faults &faults, Registers &regs)
     } else if (name == "exception") {
         // libmodbus builds exception replies for the standard codes only.
         const auto code = parseBounded(arg, 1, 11);
-        if (!code)
-            return "bad exception code (1..11)";
+        if (!code) return "bad exception code (1..11)";
         faults.exception = *code;
     } else if (name == "failch") {
         const auto ch = parseBounded(arg, 1, 8);
-        if (!ch)
-            return "bad channel (1..8)";
+        if (!ch) return "bad channel (1..8)";
         regs.setChannelFailed(*ch, true);
     } else {
         return "unknown fault";
@@ -119,19 +109,14 @@ std::string applySet(std::string_view spec, Registers &regs)
 {
     spec = trim(spec);
     const size_t eq = spec.find('=');
-    if (eq == std::string_view::npos)
-        return "expected REG=VALUE";
+    if (eq == std::string_view::npos) return "expected REG=VALUE";
     const auto address = parseRegister(trim(spec.substr(0, eq)));
-    if (!address)
-        return "bad register";
-    if (!regs.isMapped(*address))
-        return "unmapped register";
+    if (!address) return "bad register";
+    if (!regs.isMapped(*address)) return "unmapped register";
     const std::string_view text = trim(spec.substr(eq + 1));
-    if (text == "auto")
-        return regs.release(*address) ? std::string() : "unmapped register";
+    if (text == "auto") return regs.release(*address) ? std::string() : "unmapped register";
     const auto value = parseValue(text);
-    if (!value || *value < -32768 || *value > 65535)
-        return "bad value (-32768..65535 or 0x0..0xFFFF)";
+    if (!value || *value < -32768 || *value > 65535) return "bad value (-32768..65535 or 0x0..0xFFFF)";
     if (!regs.set(*address, static_cast<std::uint16_t>(*value & 0xFFFF)))
         return "command register: write it over the line or use restart";
     return {};
@@ -143,7 +128,8 @@ CommandResult execute(std::string_view line, Faults &faults, Registers &regs)
     line = trim(line);
     const size_t blank = line.find_first_of(" \t");
     const std::string_view word = line.substr(0, blank);
-    const std::string_view rest = blank == std::string_view::npos ? std::string_view() : trim(line.substr(blank));
+    const std::string_view rest =
+        blank == std::string_view::npos ? std::string_view() : trim(line.substr(blank));
     std::string error;
     if (word == "fault") {
         error = rest.empty() ? "expected a fault" : applyFault(rest, faults, regs);

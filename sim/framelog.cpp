@@ -7,14 +7,12 @@ namespace kvsim {
 
 FrameLog::~FrameLog()
 {
-    if (m_own && m_file)
-        std::fclose(m_file);
+    if (m_own && m_file) std::fclose(m_file);
 }
 
 bool FrameLog::open(const std::string &path)
 {
-    if (path.empty())
-        return true;
+    if (path.empty()) return true;
     if (path == "-") {
         m_file = stderr;
         return true;
@@ -26,8 +24,7 @@ bool FrameLog::open(const std::string &path)
 
 void FrameLog::line(std::string_view tag, const std::uint8_t *bytes, int length, std::string_view tail)
 {
-    if (!m_file)
-        return;
+    if (!m_file) return;
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t secs = system_clock::to_time_t(now);
@@ -52,8 +49,8 @@ void FrameLog::received(const std::uint8_t *bytes, int length, std::string_view 
 void FrameLog::sent(const std::uint8_t *bytes, int length, double turnaroundUs, std::string_view note)
 {
     char tail[160];
-    std::snprintf(tail, sizeof tail, "turnaround %.3f ms%s%.*s", turnaroundUs / 1000.0, note.empty() ? "" : ", ",
-                  static_cast<int>(note.size()), note.data());
+    std::snprintf(tail, sizeof tail, "turnaround %.3f ms%s%.*s", turnaroundUs / 1000.0,
+                  note.empty() ? "" : ", ", static_cast<int>(note.size()), note.data());
     line("TX", bytes, length, tail);
 }
 

@@ -4,6 +4,7 @@
 
 #include <modbus.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +23,9 @@ char parityChar(int code)
     return code == 1 ? 'O' : code == 2 ? 'E' : 'N';
 }
 
-std::string describe(int baud, char parity, int stopBits)
+std::string describe(const TtyLine &tool)
 {
-    return std::to_string(baud) + " 8" + parity + std::to_string(stopBits);
+    return std::to_string(tool.baud) + " baud, " + std::to_string(tool.stopBits) + " stop";
 }
 
 std::string describe(const LineSettings &s)
@@ -44,18 +45,42 @@ std::uint16_t crc16(const std::uint8_t *p, size_t n)
     return crc;
 }
 
+// Length of a request libmodbus has read but not handed over, for the log.
+int requestLength(const std::vector<std::uint8_t> &req)
+{
+    switch (req[1]) {
+    case 3:
+    case 4:
+    case 6:
+        return 8;
+    case 0x10:
+        return std::min(9 + req[6], MODBUS_RTU_MAX_ADU_LENGTH);
+    default:
+        return 2;
+    }
+}
+
 speed_t speedConstant(int baud)
 {
     switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return B0;
     }
 }
 
@@ -63,21 +88,16 @@ speed_t speedConstant(int baud)
 void makeRaw(int fd, const LineSettings &s)
 {
     termios t{};
-    if (::tcgetattr(fd, &t) != 0)
-        return;
+    if (::tcgetattr(fd, &t) != 0) return;
     ::cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CSTOPB);
-    if (s.parityCode != 0)
-        t.c_cflag |= PARENB | (s.parityCode == 1 ? PARODD : 0);
-    if (s.stopCode != 0)
-        t.c_cflag |= CSTOPB;
+    if (s.parityCode != 0) t.c_cflag |= PARENB | (s.parityCode == 1 ? PARODD : 0);
+    if (s.stopCode != 0) t.c_cflag |= CSTOPB;
     const int baud = baudForCode(s.baudCode);
-    if (speedConstant(baud) != B0)
-        ::cfsetspeed(&t, speedConstant(baud));
+    if (speedConstant(baud) != B0) ::cfsetspeed(&t, speedConstant(baud));
     ::tcsetattr(fd, TCSANOW, &t);
-    if (speedConstant(baud) == B0)
-        setTtySpeed(fd, baud);
+    if (speedConstant(baud) == B0) setTtySpeed(fd, baud);
 }
 
 } // namespace
@@ -95,8 +115,7 @@ Line::~Line()
             ::unlink(m_options.link.c_str());
     }
     for (int fd : {m_slaveHold, m_master, m_pipe[0], m_pipe[1]})
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0) ::close(fd);
 }
 
 bool Line::open(const LineOptions &options, std::string &error)
@@ -134,11 +153,9 @@ bool Line::open(const LineOptions &options, std::string &error)
 
 void Line::freeContext()
 {
-    if (!m_ctx)
-        return;
+    if (!m_ctx) return;
     // On a pty the socket is our master, which outlives the context.
-    if (!m_options.pty)
-        modbus_close(m_ctx);
+    if (!m_options.pty) modbus_close(m_ctx);
     modbus_free(m_ctx);
     m_ctx = nullptr;
     m_fd = m_master;
@@ -179,21 +196,24 @@ bool Line::setupContext(std::string &error)
         }
     }
     m_fd = modbus_get_socket(m_ctx);
-    m_log.note("line " + describe(m_line) + ", station " + std::to_string(m_line.station));
+    if (!(m_line == m_announced)) {
+        m_log.note("line " + describe(m_line) + ", station " + std::to_string(m_line.station));
+        m_announced = m_line;
+    }
     return true;
 }
 
 bool Line::toolMatches(std::string &why) const
 {
-    if (!m_options.pty)
-        return true;
+    if (!m_options.pty) return true;
     TtyLine tool;
-    if (!readTtyLine(m_master, tool))
-        return true;
-    const bool same = tool.baud == baudForCode(m_line.baudCode) && tool.parity == parityChar(m_line.parityCode) &&
-                      tool.dataBits == 8 && tool.stopBits == (m_line.stopCode == 0 ? 1 : m_line.stopCode == 2 ? 2 : 0);
-    if (!same)
-        why = "garbled: tool at " + describe(tool.baud, tool.parity, tool.stopBits) + ", module at " + describe(m_line);
+    if (!readTtyLine(m_master, tool)) return true;
+    // Parity cannot be compared: Linux clears PARENB on every pseudo-terminal.
+    const bool same = tool.baud == baudForCode(m_line.baudCode) && tool.dataBits == 8 &&
+                      tool.stopBits == (m_line.stopCode == 0   ? 1
+                                        : m_line.stopCode == 2 ? 2
+                                                               : 0);
+    if (!same) why = "garbled: tool at " + describe(tool) + ", module at " + describe(m_line);
     return same;
 }
 
@@ -204,10 +224,8 @@ void Line::drainInput()
     const auto end = Clock::now() + std::chrono::milliseconds(200);
     for (;;) {
         pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN) || Clock::now() > end)
-            return;
-        if (::read(m_fd, buf, sizeof buf) <= 0)
-            return;
+        if (::poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN) || Clock::now() > end) return;
+        if (::read(m_fd, buf, sizeof buf) <= 0) return;
     }
 }
 
@@ -222,7 +240,9 @@ bool Line::onReadable()
         return true;
     }
     if (rc == 0) {
-        m_log.received(req.data(), 2, "for station " + std::to_string(req[0]) + ", not ours");
+        std::string why;
+        m_log.received(req.data(), requestLength(req),
+                       toolMatches(why) ? "for station " + std::to_string(req[0]) + ", not ours" : why);
         // libmodbus would now take the next frame as the other station's answer and drop it;
         // on this line nobody else answers, so start afresh.
         std::string error;
@@ -258,8 +278,7 @@ std::vector<std::uint8_t> Line::reply(std::vector<std::uint8_t> &req, bool &appl
 {
     // libmodbus keeps quiet on station 0; this module answers it under its own address.
     req[0] = static_cast<std::uint8_t>(m_line.station);
-    if (m_faults.exception != 0)
-        return capture(req, m_faults.exception, nullptr);
+    if (m_faults.exception != 0) return capture(req, m_faults.exception, nullptr);
     const int function = req[1];
     const auto word = [&req](size_t at) { return req[at] << 8 | req[at + 1]; };
     const int address = word(2);
@@ -286,13 +305,11 @@ std::vector<std::uint8_t> Line::reply(std::vector<std::uint8_t> &req, bool &appl
             applyAfter = r.applyLineAfterReply;
         }
     }
-    if (ex != Exception::None)
-        return capture(req, static_cast<int>(ex), nullptr);
+    if (ex != Exception::None) return capture(req, static_cast<int>(ex), nullptr);
     const unsigned n = static_cast<unsigned>(values.size());
     modbus_mapping_t *map = modbus_mapping_new_start_address(0, 0, 0, 0, static_cast<unsigned>(address), n,
                                                              static_cast<unsigned>(address), n);
-    if (!map)
-        return {};
+    if (!map) return {};
     std::copy(values.begin(), values.end(), function == 4 ? map->tab_input_registers : map->tab_registers);
     auto out = capture(req, 0, map);
     modbus_mapping_free(map);
@@ -310,8 +327,7 @@ std::vector<std::uint8_t> Line::noise(std::vector<std::uint8_t> frame)
     out.push_back(next());
     // The whole burst must fail the frame check, whatever the dice gave.
     const size_t n = out.size();
-    if (crc16(out.data(), n - 2) == (out[n - 2] | out[n - 1] << 8))
-        out[n - 1] ^= 0x5A;
+    if (crc16(out.data(), n - 2) == (out[n - 2] | out[n - 1] << 8)) out[n - 1] ^= 0x5A;
     return out;
 }
 
@@ -321,8 +337,7 @@ void Line::handle(std::vector<std::uint8_t> req, Clock::time_point lastByte)
     std::string why;
     if (!toolMatches(why)) {
         m_log.received(req.data(), length, why);
-        if (m_options.mismatchNoise && !m_out)
-            schedule(noise({0xFF, 0x00, 0xFF}), lastByte, false);
+        if (m_options.mismatchNoise && !m_out) schedule(noise({0xFF, 0x00, 0xFF}), lastByte, false);
         return;
     }
     const int station = req[0];
@@ -345,8 +360,7 @@ void Line::handle(std::vector<std::uint8_t> req, Clock::time_point lastByte)
         m_log.note("no answer built");
         return;
     }
-    if (m_faults.noise)
-        out = noise(std::move(out));
+    if (m_faults.noise) out = noise(std::move(out));
     schedule(std::move(out), lastByte, applyAfter);
 }
 
@@ -359,8 +373,7 @@ void Line::schedule(std::vector<std::uint8_t> bytes, Clock::time_point requestEn
     const size_t half = bytes.size() / 2;
     for (size_t i = 0; i < bytes.size(); ++i) {
         auto due = start + std::chrono::microseconds(static_cast<long long>(byteUs * static_cast<double>(i)));
-        if (m_faults.splitMs && i >= half)
-            due += std::chrono::milliseconds(*m_faults.splitMs);
+        if (m_faults.splitMs && i >= half) due += std::chrono::milliseconds(*m_faults.splitMs);
         o.due.push_back(due);
     }
     o.bytes = std::move(bytes);
@@ -372,8 +385,7 @@ void Line::schedule(std::vector<std::uint8_t> bytes, Clock::time_point requestEn
 std::optional<Line::Clock::duration> Line::service(std::string &error)
 {
     if (!m_out) {
-        if (m_regs.lineGeneration() != m_generation && !setupContext(error))
-            return std::nullopt;
+        if (m_regs.lineGeneration() != m_generation) setupContext(error);
         return std::nullopt;
     }
     Outgoing &o = *m_out;
@@ -407,16 +419,13 @@ std::optional<Line::Clock::duration> Line::service(std::string &error)
             return std::chrono::milliseconds(1);
         }
     }
-    if (o.next < o.bytes.size())
-        return std::max(o.due[o.next] - Clock::now(), Clock::duration::zero());
+    if (o.next < o.bytes.size()) return std::max(o.due[o.next] - Clock::now(), Clock::duration::zero());
     const bool apply = o.applyAfter;
     m_out.reset();
     if (apply) {
-        if (!m_options.pty)
-            ::tcdrain(m_fd);
+        if (!m_options.pty) ::tcdrain(m_fd);
         m_regs.applyStored();
-        if (!setupContext(error))
-            return std::nullopt;
+        if (!setupContext(error)) return std::nullopt;
     }
     return std::nullopt;
 }

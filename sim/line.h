@@ -19,7 +19,7 @@ struct LineOptions
 {
     std::string device; // used unless pty
     bool pty = false;
-    std::string link;   // with pty: a symlink to the slave, removed again at exit
+    std::string link; // with pty: a symlink to the slave, removed again at exit
     bool pace = true;
     bool mismatchNoise = false; // answer garbage when the tool's line settings differ from ours
 };
@@ -80,6 +80,7 @@ private:
     bool m_linkMade = false;
     int m_generation = -1;
     LineSettings m_line;
+    LineSettings m_announced{0, 0, 0, 0};
     std::optional<Outgoing> m_out;
     std::uint32_t m_noiseSeed = 0x7310;
 };

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <string>
@@ -82,8 +82,7 @@ bool parseInt(const std::string &s, int lo, int hi, int &out)
     char *end = nullptr;
     errno = 0;
     const long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || errno != 0 || v < lo || v > hi)
-        return false;
+    if (s.empty() || *end != '\0' || errno != 0 || v < lo || v > hi) return false;
     out = static_cast<int>(v);
     return true;
 }
@@ -96,8 +95,7 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const auto value = [&](std::string &out) {
-            if (i + 1 >= argc)
-                return fail(a + " needs a value");
+            if (i + 1 >= argc) return fail(a + " needs a value");
             out = argv[++i];
             return true;
         };
@@ -115,8 +113,7 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
             o.exitOnEof = true;
         } else if (a == "--device" || a == "--link" || a == "--baud" || a == "--parity" || a == "--stop" ||
                    a == "--station" || a == "--fault" || a == "--set" || a == "--log" || a == "--mismatch") {
-            if (!value(v))
-                return false;
+            if (!value(v)) return false;
             if (a == "--device") {
                 o.line.device = v;
                 haveDevice = true;
@@ -130,8 +127,7 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
             } else if (a == "--stop") {
                 stop = v;
             } else if (a == "--station") {
-                if (!parseInt(v, 1, 247, station))
-                    return fail("station must be 1..247");
+                if (!parseInt(v, 1, 247, station)) return fail("station must be 1..247");
             } else if (a == "--fault") {
                 o.faults.push_back(v);
             } else if (a == "--set") {
@@ -145,10 +141,8 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
             return fail("unknown option " + a + " (see --help)");
         }
     }
-    if (o.line.pty == haveDevice)
-        return fail("give either --pty or --device PATH (see --help)");
-    if (!o.line.link.empty() && !o.line.pty)
-        return fail("--link goes with --pty");
+    if (o.line.pty == haveDevice) return fail("give either --pty or --device PATH (see --help)");
+    if (!o.line.link.empty() && !o.line.pty) return fail("--link goes with --pty");
     o.settings.station = station;
     o.settings.baudCode = kvsim::codeForBaud(baud);
     if (parity == "none" || parity == "odd" || parity == "even")
@@ -159,8 +153,7 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
         o.settings.stopCode = stop == "1" ? 0 : stop == "1.5" ? 1 : 2;
     else
         return fail("stop bits must be 1, 1.5 or 2");
-    if (mismatch != "silent" && mismatch != "noise")
-        return fail("--mismatch must be silent or noise");
+    if (mismatch != "silent" && mismatch != "noise") return fail("--mismatch must be silent or noise");
     o.line.mismatchNoise = mismatch == "noise";
     return true;
 }
@@ -178,8 +171,7 @@ int main(int argc, char **argv)
 {
     Options opt;
     bool help = false;
-    if (!parseArgs(argc, argv, opt, help))
-        return 2;
+    if (!parseArgs(argc, argv, opt, help)) return 2;
     if (help) {
         std::fputs(Usage, stdout);
         return 0;
@@ -197,8 +189,7 @@ int main(int argc, char **argv)
             return die("--set " + s + ": " + e, 2);
 
     kvsim::FrameLog log;
-    if (!log.open(opt.log))
-        return die("cannot open log " + opt.log, 1);
+    if (!log.open(opt.log)) return die("cannot open log " + opt.log, 1);
 
     // Signals are let through only while waiting, so that no read inside libmodbus is cut short.
     sigset_t block, waitMask;
@@ -208,7 +199,9 @@ int main(int argc, char **argv)
     sigprocmask(SIG_BLOCK, &block, &waitMask);
     sigdelset(&waitMask, SIGINT);
     sigdelset(&waitMask, SIGTERM);
-    struct sigaction sa{};
+    struct sigaction sa
+    {
+    };
     sa.sa_handler = onSignal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
@@ -216,8 +209,7 @@ int main(int argc, char **argv)
 
     kvsim::Line line(regs, faults, log);
     std::string error;
-    if (!line.open(opt.line, error))
-        return die(error, 1);
+    if (!line.open(opt.line, error)) return die(error, 1);
     if (opt.line.pty) {
         std::fprintf(stdout, "PTY %s\n", line.slavePath().c_str());
         std::fflush(stdout);
@@ -227,10 +219,10 @@ int main(int argc, char **argv)
     bool stdinOpen = true, quit = false;
     std::string pending;
     while (!quit && !g_stop) {
-        regs.setTimeMs(std::chrono::duration_cast<std::chrono::milliseconds>(kvsim::Line::Clock::now() - start).count());
+        regs.setTimeMs(
+            std::chrono::duration_cast<std::chrono::milliseconds>(kvsim::Line::Clock::now() - start).count());
         const auto due = line.service(error);
-        if (!error.empty())
-            return die(error, 1);
+        if (!error.empty()) return die(error, 1);
         pollfd fds[2] = {{stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}, {line.fd(), POLLIN, 0}};
         // Without a pending reply, wake now and then anyway so that the live values keep moving.
         timespec ts{0, 100'000'000};
@@ -240,8 +232,7 @@ int main(int argc, char **argv)
         }
         const int n = ::ppoll(fds, 2, &ts, &waitMask);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return die(std::string("poll: ") + std::strerror(errno), 1);
         }
         if (fds[0].revents) {
@@ -259,13 +250,11 @@ int main(int argc, char **argv)
                 }
             } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
                 stdinOpen = false;
-                if (opt.exitOnEof)
-                    quit = true;
+                if (opt.exitOnEof) quit = true;
             }
         }
         if (fds[1].revents & POLLIN) {
-            if (!line.onReadable())
-                return die("the line has gone", 1);
+            if (!line.onReadable()) return die("the line has gone", 1);
         } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             return die("the line has gone", 1);
         }

@@ -9,7 +9,8 @@ namespace kvsim {
 
 namespace {
 
-constexpr std::array<int, 12> BaudByCode = {0, 0, 1200, 2400, 4800, 9600, 19200, 38400, 43000, 56000, 57600, 115200};
+constexpr std::array<int, 12> BaudByCode = {0,     0,     1200,  2400,  4800,  9600,
+                                            19200, 38400, 43000, 56000, 57600, 115200};
 
 // Register addresses the logic refers to by name.
 constexpr int RegRawAd = 0x0000, RegStatus = 0x0004, RegStation = 0x001E, RegBaud = 0x001F,
@@ -44,8 +45,7 @@ constexpr std::array<Range, 6> Ranges = {{
 const Range *rangeOf(int code)
 {
     for (const Range &r : Ranges)
-        if (r.code == code)
-            return &r;
+        if (r.code == code) return &r;
     return nullptr;
 }
 
@@ -74,8 +74,7 @@ double platinum(double r0, double t)
 {
     constexpr double A = 3.9083e-3, B = -5.775e-7, C = -4.183e-12;
     double r = 1 + A * t + B * t * t;
-    if (t < 0)
-        r += C * (t - 100) * t * t * t;
+    if (t < 0) r += C * (t - 100) * t * t * t;
     return r0 * r;
 }
 
@@ -92,8 +91,8 @@ double wave(std::int64_t ms, double periodS)
 
 constexpr std::array<double, 4> TempPeriodS = {60, 75, 90, 105};
 constexpr std::array<double, 4> AnalogPeriodS = {50, 65, 80, 95};
-constexpr double TempSwing = 0.5;       // degrees
-constexpr double AnalogSwing = 0.002;   // of the span
+constexpr double TempSwing = 0.5;     // degrees
+constexpr double AnalogSwing = 0.002; // of the span
 constexpr double ModuleTemp = 26.8;
 constexpr double ModuleSwing = 0.3;
 
@@ -101,14 +100,14 @@ constexpr double ModuleSwing = 0.3;
 
 int baudForCode(int code)
 {
-    return code >= 0 && code < static_cast<int>(BaudByCode.size()) ? BaudByCode[static_cast<size_t>(code)] : 0;
+    return code >= 0 && code < static_cast<int>(BaudByCode.size()) ? BaudByCode[static_cast<size_t>(code)]
+                                                                   : 0;
 }
 
 int codeForBaud(int baud)
 {
     for (size_t i = 0; i < BaudByCode.size(); ++i)
-        if (baud != 0 && BaudByCode[i] == baud)
-            return static_cast<int>(i);
+        if (baud != 0 && BaudByCode[i] == baud) return static_cast<int>(i);
     return -1;
 }
 
@@ -149,8 +148,7 @@ const Registers::Desc *Registers::find(int address)
         {RegAnalogEnable, 4, Kind::Config, Check::Enable},
     };
     for (const Desc &d : map)
-        if (address >= d.first && address < d.first + d.count)
-            return &d;
+        if (address >= d.first && address < d.first + d.count) return &d;
     return nullptr;
 }
 
@@ -179,8 +177,7 @@ bool Registers::valueAllowed(Check check, std::uint16_t v)
     return false;
 }
 
-Registers::Registers()
-    : m_temperature{25.3, 24.8, 25.6, 25.1}, m_fraction{0.25, 0.5, 0.75, 0.4}
+Registers::Registers() : m_temperature{25.3, 24.8, 25.6, 25.1}, m_fraction{0.25, 0.5, 0.75, 0.4}
 {
     for (int i = 0; i < 4; ++i) {
         m_store[RegUpper + i] = 1000;
@@ -204,8 +201,7 @@ Registers::Registers()
 
 void Registers::setTimeMs(std::int64_t ms)
 {
-    if (!m_frozen)
-        m_timeMs = ms;
+    if (!m_frozen) m_timeMs = ms;
 }
 
 std::uint16_t Registers::stored(int address) const
@@ -224,7 +220,8 @@ void Registers::applyStored()
     // A setting the module cannot run with (only reachable through set()) falls back to its default.
     const LineSettings s = stored();
     const LineSettings d;
-    m_active.station = valueAllowed(Check::Station, static_cast<std::uint16_t>(s.station)) ? s.station : d.station;
+    m_active.station =
+        valueAllowed(Check::Station, static_cast<std::uint16_t>(s.station)) ? s.station : d.station;
     m_active.baudCode = baudForCode(s.baudCode) != 0 ? s.baudCode : d.baudCode;
     m_active.stopCode = s.stopCode <= 2 ? s.stopCode : d.stopCode;
     m_active.parityCode = s.parityCode <= 2 ? s.parityCode : d.parityCode;
@@ -242,19 +239,15 @@ void Registers::setLine(const LineSettings &line)
 
 Exception Registers::read(int function, int address, int count, std::vector<std::uint16_t> &out) const
 {
-    if (function != 3 && function != 4)
-        return Exception::IllegalFunction;
-    if (count < 1 || count > MaxReadCount)
-        return Exception::IllegalValue;
+    if (function != 3 && function != 4) return Exception::IllegalFunction;
+    if (count < 1 || count > MaxReadCount) return Exception::IllegalValue;
     std::vector<std::uint16_t> values;
     values.reserve(static_cast<size_t>(count));
     for (int a = address; a < address + count; ++a) {
         // Function 04 reaches only the raw AD values, in their second layout.
-        if (function == 4 && (a < RegRawAd || a > RegRawAd + 3))
-            return Exception::IllegalAddress;
+        if (function == 4 && (a < RegRawAd || a > RegRawAd + 3)) return Exception::IllegalAddress;
         const Desc *d = find(a);
-        if (!d)
-            return Exception::IllegalAddress;
+        if (!d) return Exception::IllegalAddress;
         if (function == 4) {
             values.push_back(rawAd(2, a - RegRawAd));
             continue;
@@ -326,8 +319,7 @@ bool Registers::isMapped(int address) const
 bool Registers::set(int address, std::uint16_t value)
 {
     const Desc *d = find(address);
-    if (!d || d->kind == Kind::Command)
-        return false;
+    if (!d || d->kind == Kind::Command) return false;
     if (d->kind == Kind::Live)
         m_held[address] = value;
     else
@@ -337,8 +329,7 @@ bool Registers::set(int address, std::uint16_t value)
 
 bool Registers::release(int address)
 {
-    if (!isMapped(address))
-        return false;
+    if (!isMapped(address)) return false;
     m_held.erase(address);
     return true;
 }
@@ -346,8 +337,7 @@ bool Registers::release(int address)
 std::optional<std::uint16_t> Registers::get(int address) const
 {
     std::vector<std::uint16_t> v;
-    if (read(3, address, 1, v) != Exception::None)
-        return std::nullopt;
+    if (read(3, address, 1, v) != Exception::None) return std::nullopt;
     return v.front();
 }
 
@@ -361,14 +351,12 @@ void Registers::setChannelFailed(int channel, bool failed)
 
 void Registers::setTemperature(int channel, double celsius)
 {
-    if (channel >= 0 && channel < 4)
-        m_temperature[channel] = celsius;
+    if (channel >= 0 && channel < 4) m_temperature[channel] = celsius;
 }
 
 void Registers::setAnalogFraction(int channel, double fraction)
 {
-    if (channel >= 0 && channel < 4)
-        m_fraction[channel] = fraction;
+    if (channel >= 0 && channel < 4) m_fraction[channel] = fraction;
 }
 
 double Registers::temperature(int channel) const
@@ -398,18 +386,15 @@ std::uint32_t Registers::resistance(int channel) const
     else if (type == sensor::NTC)
         ohm = thermistor(t, stored(RegB) != 0 ? stored(RegB) : 3950);
     else
-        return 0; // thermocouples have no resistance to show
-    if (m_failed.count(1 + channel))
-        return 0xFFFFFFFFu; // open circuit
+        return 0;                                        // thermocouples have no resistance to show
+    if (m_failed.count(1 + channel)) return 0xFFFFFFFFu; // open circuit
     return static_cast<std::uint32_t>(std::clamp(std::llround(ohm * 100), 0LL, 0xFFFFFFFFLL));
 }
 
 std::uint16_t Registers::channelValue(int channel) const
 {
-    if (m_failed.count(1 + channel))
-        return MarkFailed;
-    if (stored(RegSensorEnable + channel) == 0)
-        return 0;
+    if (m_failed.count(1 + channel)) return MarkFailed;
+    if (stored(RegSensorEnable + channel) == 0) return 0;
     const int type = stored(RegSensorType);
     const double t = temperature(channel);
     // A plain resistance input shows ohms in tenths where the others show degrees.
@@ -419,10 +404,8 @@ std::uint16_t Registers::channelValue(int channel) const
 
 std::uint16_t Registers::physicalValue(int channel) const
 {
-    if (m_failed.count(5 + channel))
-        return MarkFailed;
-    if (stored(RegAnalogEnable + channel) == 0)
-        return 0;
+    if (m_failed.count(5 + channel)) return MarkFailed;
+    if (stored(RegAnalogEnable + channel) == 0) return 0;
     const double lo = asSigned(stored(RegLower + channel));
     const double hi = asSigned(stored(RegUpper + channel));
     return word(std::lround(lo + fraction(channel) * (hi - lo)));
@@ -431,8 +414,7 @@ std::uint16_t Registers::physicalValue(int channel) const
 std::uint16_t Registers::rawAd(int layout, int channel) const
 {
     const Range *r = rangeOf(stored(RegAnalogType + channel));
-    if (!r)
-        return 0;
+    if (!r) return 0;
     const bool liveZero = r->lo > 0;
     const double f = fraction(channel);
     switch (layout) {
@@ -441,12 +423,9 @@ std::uint16_t Registers::rawAd(int layout, int channel) const
     case 2: // every range as a fraction of 65535
         return unsignedWord(f * 65535);
     default: // signed: thousandths of the unit, or a fraction of span3 with fault marks
-        if (!liveZero)
-            return word(std::lround(f * r->hi * 1000));
-        if (f < OpenBelow)
-            return MarkOpen;
-        if (f > OverAbove)
-            return MarkOver;
+        if (!liveZero) return word(std::lround(f * r->hi * 1000));
+        if (f < OpenBelow) return MarkOpen;
+        if (f > OverAbove) return MarkOver;
         return word(std::lround(f * r->span3));
     }
 }
@@ -455,19 +434,15 @@ std::optional<std::uint16_t> Registers::liveValue(int function, int address) con
 {
     if (function == 3) {
         const auto held = m_held.find(address);
-        if (held != m_held.end())
-            return held->second;
+        if (held != m_held.end()) return held->second;
     }
     if (address >= RegRawAd && address < RegRawAd + 4)
         return rawAd(function == 4 ? 2 : 1, address - RegRawAd);
-    if (address >= RegRawAd3 && address < RegRawAd3 + 4)
-        return rawAd(3, address - RegRawAd3);
+    if (address >= RegRawAd3 && address < RegRawAd3 + 4) return rawAd(3, address - RegRawAd3);
     if (address == RegModuleTemp)
         return word(std::lround((ModuleTemp + ModuleSwing * wave(m_timeMs, 120)) * 10));
-    if (address >= RegValues && address < RegValues + 4)
-        return channelValue(address - RegValues);
-    if (address >= RegValues + 4 && address < RegValues + 8)
-        return physicalValue(address - RegValues - 4);
+    if (address >= RegValues && address < RegValues + 4) return channelValue(address - RegValues);
+    if (address >= RegValues + 4 && address < RegValues + 8) return physicalValue(address - RegValues - 4);
     if (address >= RegResistance && address < RegResistance + 8) {
         const std::uint32_t ohm = resistance((address - RegResistance) / 2);
         const bool high = (address - RegResistance) % 2 == 0;

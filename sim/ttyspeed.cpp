@@ -8,8 +8,7 @@ namespace kvsim {
 bool readTtyLine(int fd, TtyLine &out)
 {
     termios2 t{};
-    if (::ioctl(fd, TCGETS2, &t) != 0)
-        return false;
+    if (::ioctl(fd, TCGETS2, &t) != 0) return false;
     out.baud = static_cast<int>(t.c_ospeed);
     out.parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
     out.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
@@ -21,8 +20,7 @@ bool readTtyLine(int fd, TtyLine &out)
 bool setTtySpeed(int fd, int baud)
 {
     termios2 t{};
-    if (baud <= 0 || ::ioctl(fd, TCGETS2, &t) != 0)
-        return false;
+    if (baud <= 0 || ::ioctl(fd, TCGETS2, &t) != 0) return false;
     t.c_cflag &= ~static_cast<tcflag_t>(CBAUD | (CBAUD << IBSHIFT));
     t.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
     t.c_ispeed = static_cast<speed_t>(baud);

@@ -1,0 +1,425 @@
+#include "codec.h"
+#include "registers.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray frame(const char *hexText)
+{
+    bool ok = false;
+    const QByteArray bytes = GetByteArrForHexString(QString::fromLatin1(hexText), QStringLiteral(" "), &ok);
+    return ok ? WithCRC(bytes) : QByteArray();
+}
+
+QByteArray withCrc(const QByteArray &bytes)
+{
+    return WithCRC(bytes);
+}
+
+QByteArray word(quint16 v)
+{
+    return QByteArray(1, char(v >> 8)) + QByteArray(1, char(v & 0xFF));
+}
+
+// Wait for a reply that must not come: long enough for any paced answer at 9600 baud to start.
+constexpr int SilenceMs = 300;
+
+} // namespace
+
+// The simulated module as the tool meets it: over a pseudo-terminal, at the line's pace.
+class TstSimLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void answersOwnStationAndStationZero_data();
+    void answersOwnStationAndStationZero();
+    void otherStationsGetNoAnswer_data();
+    void otherStationsGetNoAnswer();
+    void refusalsAreExceptionReplies_data();
+    void refusalsAreExceptionReplies();
+    void silentFaultAnswersNothing();
+    void lateFaultDelaysTheAnswer();
+    void splitFaultPausesInsideTheReply();
+    void exceptionFaultAnswersEveryRequest();
+    void noiseFaultFailsTheFrameCheck();
+    void failedChannelReadsF800();
+    void wrongLineSettingsAreNotAnswered_data();
+    void wrongLineSettingsAreNotAnswered();
+    void lineSettingsChangeOnRestartAndReset();
+    void repliesArePacedAtTheBaudRate();
+    void consoleRefusesBadCommands_data();
+    void consoleRefusesBadCommands();
+    void consoleSetReachesTheLine();
+    void linkFollowsTheSlaveAndGoesAtExit();
+
+private:
+    bool startSim(const QStringList &extra = {});
+    QString readSimLine(int timeoutMs = 3000);
+    // Sends a console command; returns the lines it printed, the last one "OK" or "ERR ...".
+    QStringList command(const QString &text);
+    quint16 get(int reg);
+    bool openPort(qint32 baud, QSerialPort::Parity parity = QSerialPort::NoParity,
+                  QSerialPort::StopBits stop = QSerialPort::OneStop);
+    // Writes the request and gathers `count` bytes or what came within timeoutMs; arrival
+    // times (ms after the write) of the first and of the last byte go to first/last.
+    QByteArray transact(const QByteArray &request, int count, int timeoutMs = 2000, qint64 *first = nullptr,
+                        qint64 *last = nullptr, QList<qint64> *gaps = nullptr);
+    QByteArray expectedRead(const QByteArray &header, int reg, int count);
+
+    QProcess m_sim;
+    QString m_ptyPath;
+    QSerialPort m_port;
+};
+
+bool TstSimLine::startSim(const QStringList &extra)
+{
+    const QString program = qEnvironmentVariable("KV7310SIM");
+    if (program.isEmpty()) {
+        qWarning("KV7310SIM is not set");
+        return false;
+    }
+    m_sim.setProgram(program);
+    m_sim.setArguments(QStringList{"--pty", "--freeze", "--exit-on-eof"} + extra);
+    m_sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_sim.start();
+    if (!m_sim.waitForStarted(5000)) return false;
+    const QString line = readSimLine();
+    if (!line.startsWith(QLatin1String("PTY "))) return false;
+    m_ptyPath = line.mid(4);
+    return true;
+}
+
+QString TstSimLine::readSimLine(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!m_sim.canReadLine() && !deadline.hasExpired())
+        m_sim.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    return m_sim.canReadLine() ? QString::fromUtf8(m_sim.readLine()).trimmed() : QString();
+}
+
+QStringList TstSimLine::command(const QString &text)
+{
+    m_sim.write((text + QLatin1Char('\n')).toUtf8());
+    QStringList lines;
+    for (;;) {
+        const QString l = readSimLine();
+        lines << l;
+        if (l.isEmpty() || l == QLatin1String("OK") || l.startsWith(QLatin1String("ERR"))) return lines;
+    }
+}
+
+quint16 TstSimLine::get(int reg)
+{
+    const QString name = QStringLiteral("%1").arg(reg, 4, 16, QLatin1Char('0')).toUpper();
+    const QStringList lines = command(QStringLiteral("get ") + name);
+    if (lines.size() != 2 || lines.last() != QLatin1String("OK") || !lines.first().startsWith(name + '='))
+        return 0xDEAD;
+    return quint16(lines.first().mid(5).toUInt());
+}
+
+bool TstSimLine::openPort(qint32 baud, QSerialPort::Parity parity, QSerialPort::StopBits stop)
+{
+    m_port.close();
+    m_port.setPortName(m_ptyPath);
+    if (!m_port.open(QIODevice::ReadWrite)) return false;
+    return m_port.setBaudRate(baud) && m_port.setDataBits(QSerialPort::Data8) && m_port.setParity(parity) &&
+           m_port.setStopBits(stop) && m_port.setFlowControl(QSerialPort::NoFlowControl);
+}
+
+QByteArray TstSimLine::transact(const QByteArray &request, int count, int timeoutMs, qint64 *first,
+                                qint64 *last, QList<qint64> *gaps)
+{
+    m_port.clear();
+    QElapsedTimer clock;
+    clock.start();
+    m_port.write(request);
+    m_port.waitForBytesWritten(1000);
+    QByteArray got;
+    qint64 previous = -1;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (got.size() < count && !deadline.hasExpired()) {
+        if (!m_port.bytesAvailable()) m_port.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        const QByteArray chunk = m_port.readAll();
+        if (chunk.isEmpty()) continue;
+        const qint64 at = clock.elapsed();
+        if (got.isEmpty() && first) *first = at;
+        if (previous >= 0 && gaps) gaps->append(at - previous);
+        previous = at;
+        got += chunk;
+        if (last) *last = at;
+    }
+    return got;
+}
+
+QByteArray TstSimLine::expectedRead(const QByteArray &header, int reg, int count)
+{
+    QByteArray r = header + QByteArray(1, char(2 * count));
+    for (int i = 0; i < count; ++i)
+        r += word(get(reg + i));
+    return withCrc(r);
+}
+
+void TstSimLine::init()
+{
+    QVERIFY(startSim());
+    QVERIFY(openPort(9600));
+}
+
+void TstSimLine::cleanup()
+{
+    m_port.close();
+    if (m_sim.state() != QProcess::NotRunning) {
+        m_sim.write("quit\n");
+        if (!m_sim.waitForFinished(3000)) m_sim.kill();
+        m_sim.waitForFinished(1000);
+    }
+}
+
+void TstSimLine::answersOwnStationAndStationZero_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("count");
+    QTest::newRow("CH1 at station 1") << frame("01 03 00 28 00 01") << 1;
+    QTest::newRow("CH1 at station 0") << frame("00 03 00 28 00 01") << 1;
+    QTest::newRow("all eight at station 0") << frame("00 03 00 28 00 08") << 8;
+}
+
+void TstSimLine::answersOwnStationAndStationZero()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, count);
+    // The reply carries the module's own address, also to a request for station 0.
+    const QByteArray expected = expectedRead(QByteArray::fromHex("0103"), 0x0028, count);
+    const QByteArray reply = transact(request, int(expected.size()));
+    QCOMPARE(reply.toHex(' '), expected.toHex(' '));
+}
+
+void TstSimLine::otherStationsGetNoAnswer_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("station 2") << frame("02 03 00 28 00 01");
+    QTest::newRow("station 247") << frame("F7 03 00 28 00 01");
+    QTest::newRow("write to station 2") << frame("02 06 02 F8 00 05");
+}
+
+void TstSimLine::otherStationsGetNoAnswer()
+{
+    QFETCH(QByteArray, request);
+    QCOMPARE(transact(request, 1, SilenceMs).toHex(' '), QByteArray());
+    // The very next request for this module is not mistaken for the other station's answer.
+    const QByteArray expected = expectedRead(QByteArray::fromHex("0103"), 0x02F8, 1);
+    QCOMPARE(transact(frame("01 03 02 F8 00 01"), 7).toHex(' '), expected.toHex(' '));
+    QCOMPARE(expected.mid(3, 2).toHex(), QByteArray("0000"));
+}
+
+void TstSimLine::refusalsAreExceptionReplies_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("unmapped register") << frame("01 03 00 05 00 01") << frame("01 83 02");
+    QTest::newRow("read runs into unmapped") << frame("01 03 00 2F 00 02") << frame("01 83 02");
+    QTest::newRow("function 04 off the raw AD") << frame("01 04 01 90 00 01") << frame("01 84 02");
+    QTest::newRow("write to a live value") << frame("01 06 00 28 00 01") << frame("01 86 02");
+    QTest::newRow("unknown sensor type") << frame("01 06 00 DC 00 55") << frame("01 86 03");
+    QTest::newRow("write all past the offsets")
+        << frame("01 10 02 FA 00 04 08 00 01 00 02 00 03 00 04") << frame("01 90 02");
+    QTest::newRow("function 01") << frame("01 01 00 00 00 01") << frame("01 81 01");
+}
+
+void TstSimLine::refusalsAreExceptionReplies()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    QCOMPARE(transact(request, int(reply.size())).toHex(' '), reply.toHex(' '));
+}
+
+void TstSimLine::silentFaultAnswersNothing()
+{
+    QCOMPARE(command("fault silent").last(), QStringLiteral("OK"));
+    QCOMPARE(transact(frame("01 03 00 28 00 01"), 1, SilenceMs).toHex(' '), QByteArray());
+    QCOMPARE(command("fault none").last(), QStringLiteral("OK"));
+    QCOMPARE(transact(frame("01 03 00 28 00 01"), 7).size(), 7);
+}
+
+void TstSimLine::lateFaultDelaysTheAnswer()
+{
+    QCOMPARE(command("fault late:400").last(), QStringLiteral("OK"));
+    qint64 first = -1;
+    const QByteArray reply = transact(frame("01 03 00 28 00 01"), 7, 3000, &first);
+    QCOMPARE(reply.size(), 7);
+    QVERIFY(CheckCRC(reply, 7));
+    QVERIFY2(first >= 390, qPrintable(QString::number(first)));
+}
+
+void TstSimLine::splitFaultPausesInsideTheReply()
+{
+    QCOMPARE(command("fault split:250").last(), QStringLiteral("OK"));
+    QList<qint64> gaps;
+    const QByteArray expected = expectedRead(QByteArray::fromHex("0103"), 0x0028, 8);
+    const QByteArray reply = transact(frame("01 03 00 28 00 08"), 21, 3000, nullptr, nullptr, &gaps);
+    QCOMPARE(reply.toHex(' '), expected.toHex(' '));
+    // A reader with a 100 ms quiet gap sees two bursts, neither of them a whole frame.
+    QVERIFY2(!gaps.isEmpty() && *std::max_element(gaps.begin(), gaps.end()) >= 240,
+             qPrintable(QString::number(gaps.isEmpty() ? -1 : *std::max_element(gaps.begin(), gaps.end()))));
+}
+
+void TstSimLine::exceptionFaultAnswersEveryRequest()
+{
+    QCOMPARE(command("fault exception:4").last(), QStringLiteral("OK"));
+    QCOMPARE(transact(frame("01 03 00 28 00 01"), 5).toHex(' '), frame("01 83 04").toHex(' '));
+    QCOMPARE(transact(frame("00 06 02 F8 00 05"), 5).toHex(' '), frame("01 86 04").toHex(' '));
+    // And the refused write changed nothing.
+    QCOMPARE(command("fault none").last(), QStringLiteral("OK"));
+    QCOMPARE(get(0x02F8), quint16(0));
+}
+
+void TstSimLine::noiseFaultFailsTheFrameCheck()
+{
+    QCOMPARE(command("fault noise").last(), QStringLiteral("OK"));
+    // Garbage around a good reply: more than 7 bytes arrive, and as one burst they fail the check.
+    const QByteArray reply = transact(frame("01 03 00 28 00 01"), 10);
+    QVERIFY2(reply.size() > 7, reply.toHex(' ').constData());
+    QVERIFY(!CheckCRC(reply, int(reply.size())));
+}
+
+void TstSimLine::failedChannelReadsF800()
+{
+    QCOMPARE(command("fault failch:3").last(), QStringLiteral("OK"));
+    const QByteArray reply = transact(frame("01 03 00 28 00 08"), 21);
+    QCOMPARE(reply.size(), 21);
+    QVERIFY(CheckCRC(reply, 21));
+    QCOMPARE(reply.mid(3 + 2 * 2, 2).toHex(), QByteArray("f800"));
+    QVERIFY(reply.mid(3, 2).toHex() != QByteArray("f800"));
+    QCOMPARE(command("fault none").last(), QStringLiteral("OK"));
+    QVERIFY(transact(frame("01 03 00 2A 00 01"), 7).mid(3, 2).toHex() != QByteArray("f800"));
+}
+
+void TstSimLine::wrongLineSettingsAreNotAnswered_data()
+{
+    QTest::addColumn<qint32>("baud");
+    QTest::addColumn<QSerialPort::Parity>("parity");
+    QTest::addColumn<QSerialPort::StopBits>("stop");
+    QTest::newRow("19200") << 19200 << QSerialPort::NoParity << QSerialPort::OneStop;
+    QTest::newRow("4800") << 4800 << QSerialPort::NoParity << QSerialPort::OneStop;
+    QTest::newRow("two stop bits") << 9600 << QSerialPort::NoParity << QSerialPort::TwoStop;
+}
+
+void TstSimLine::wrongLineSettingsAreNotAnswered()
+{
+    QFETCH(qint32, baud);
+    QFETCH(QSerialPort::Parity, parity);
+    QFETCH(QSerialPort::StopBits, stop);
+    QVERIFY(openPort(baud, parity, stop));
+    QCOMPARE(transact(frame("01 03 00 28 00 01"), 1, SilenceMs).toHex(' '), QByteArray());
+    QVERIFY(openPort(9600));
+    QCOMPARE(transact(frame("01 03 00 28 00 01"), 7).size(), 7);
+}
+
+void TstSimLine::lineSettingsChangeOnRestartAndReset()
+{
+    // New baud rate and station: stored at once, in force only after the restart.
+    QCOMPARE(transact(frame("01 06 00 1F 00 06"), 8).toHex(' '), frame("01 06 00 1F 00 06").toHex(' '));
+    QCOMPARE(transact(frame("01 06 00 1E 00 05"), 8).toHex(' '), frame("01 06 00 1E 00 05").toHex(' '));
+    QCOMPARE(transact(frame("01 03 00 1F 00 01"), 7).toHex(' '), frame("01 03 02 00 06").toHex(' '));
+
+    // A wrong guard value is echoed and does nothing.
+    const QByteArray wrong = withCrc(QByteArray::fromHex("01060025") + word(kvsim::RestartGuard ^ 1));
+    QCOMPARE(transact(wrong, 8).toHex(' '), wrong.toHex(' '));
+    QCOMPARE(transact(frame("01 03 00 28 00 01"), 7).size(), 7);
+
+    const QByteArray restart = withCrc(QByteArray::fromHex("01060025") + word(kvsim::RestartGuard));
+    QCOMPARE(transact(restart, 8).toHex(' '), restart.toHex(' '));
+    QCOMPARE(transact(frame("05 03 00 28 00 01"), 1, SilenceMs).toHex(' '), QByteArray());
+    QVERIFY(openPort(19200));
+    QCOMPARE(transact(frame("01 03 00 28 00 01"), 1, SilenceMs).toHex(' '), QByteArray());
+    QCOMPARE(transact(frame("05 03 00 1E 00 01"), 7).toHex(' '), frame("05 03 02 00 05").toHex(' '));
+
+    // The reset, sent to station 0 as the tool does, goes back to 9600 8N1 at station 1.
+    const QByteArray reset = withCrc(QByteArray::fromHex("00060109") + word(kvsim::CommResetGuard));
+    const QByteArray echo = withCrc(QByteArray::fromHex("05060109") + word(kvsim::CommResetGuard));
+    QCOMPARE(transact(reset, 8).toHex(' '), echo.toHex(' '));
+    QCOMPARE(transact(frame("05 03 00 28 00 01"), 1, SilenceMs).toHex(' '), QByteArray());
+    QVERIFY(openPort(9600));
+    QCOMPARE(transact(frame("01 03 00 1E 00 01"), 7).toHex(' '), frame("01 03 02 00 01").toHex(' '));
+}
+
+void TstSimLine::repliesArePacedAtTheBaudRate()
+{
+    // 21 bytes at 9600 8N1: 20 byte times of 1.04 ms between the first byte and the last.
+    qint64 first = -1, last = -1;
+    const QByteArray reply = transact(frame("01 03 01 7C 00 08"), 21, 2000, &first, &last);
+    QCOMPARE(reply.size(), 21);
+    QVERIFY(CheckCRC(reply, 21));
+    QVERIFY2(last - first >= 19, qPrintable(QStringLiteral("%1 ms").arg(last - first)));
+}
+
+void TstSimLine::consoleRefusesBadCommands_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("set unmapped") << "set 0024=1";
+    QTest::newRow("set without value") << "set 0028";
+    QTest::newRow("set out of range") << "set 0028=70000";
+    QTest::newRow("set a command register") << "set 0025=1";
+    QTest::newRow("get unmapped") << "get 0005";
+    QTest::newRow("get bad register") << "get xyz";
+    QTest::newRow("late without time") << "fault late:soon";
+    QTest::newRow("exception code 0") << "fault exception:0";
+    QTest::newRow("channel 9") << "fault failch:9";
+    QTest::newRow("unknown fault") << "fault flaky";
+    QTest::newRow("freeze maybe") << "freeze maybe";
+    QTest::newRow("unknown command") << "reboot";
+}
+
+void TstSimLine::consoleRefusesBadCommands()
+{
+    QFETCH(QString, text);
+    const QStringList lines = command(text);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QLatin1String("ERR ")), qPrintable(lines.first()));
+    // Refused or not, the module goes on answering.
+    QCOMPARE(transact(frame("01 03 00 28 00 01"), 7).size(), 7);
+}
+
+void TstSimLine::consoleSetReachesTheLine()
+{
+    QCOMPARE(command("set 0021=0xA1B2"), QStringList{"OK"});
+    QCOMPARE(command("get 21"), (QStringList{"0021=41394", "OK"}));
+    QCOMPARE(transact(frame("01 03 00 21 00 01"), 7).toHex(' '), frame("01 03 02 A1 B2").toHex(' '));
+
+    // A live value holds what was set until released.
+    QCOMPARE(command("set 2B=-2048"), QStringList{"OK"});
+    QCOMPARE(transact(frame("01 03 00 2B 00 01"), 7).toHex(' '), frame("01 03 02 F8 00").toHex(' '));
+    QCOMPARE(command("set 002B=auto"), QStringList{"OK"});
+    QVERIFY(get(0x002B) != 0xF800);
+}
+
+void TstSimLine::linkFollowsTheSlaveAndGoesAtExit()
+{
+    cleanup();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath("kv7310");
+    QVERIFY(startSim({"--link", link}));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), m_ptyPath);
+    m_ptyPath = link;
+    QVERIFY(openPort(9600));
+    QCOMPARE(transact(frame("01 03 00 28 00 01"), 7).size(), 7);
+    m_port.close();
+    m_sim.terminate();
+    QVERIFY(m_sim.waitForFinished(3000));
+    QCOMPARE(m_sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_sim.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+}
+
+QTEST_GUILESS_MAIN(TstSimLine)
+#include "tst_simline.moc"

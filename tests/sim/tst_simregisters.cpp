@@ -1,0 +1,437 @@
+#include "registers.h"
+
+#include <QTest>
+
+#include <vector>
+
+using kvsim::Exception;
+using kvsim::LineSettings;
+using kvsim::Registers;
+
+Q_DECLARE_METATYPE(Exception)
+
+namespace {
+
+std::uint16_t readOne(const Registers &regs, int function, int address)
+{
+    std::vector<std::uint16_t> v;
+    if (regs.read(function, address, 1, v) != Exception::None) return 0xDEAD;
+    return v.front();
+}
+
+Exception writeOne(Registers &regs, int address, int value)
+{
+    const std::uint16_t v = static_cast<std::uint16_t>(value);
+    return regs.write(address, std::span(&v, 1)).error;
+}
+
+qint64 resistanceOf(const Registers &regs, int channel)
+{
+    return qint64(readOne(regs, 3, 0x067C + 2 * channel)) << 16 | readOne(regs, 3, 0x067D + 2 * channel);
+}
+
+} // namespace
+
+// The module's register map and values, without a line.
+class TstSimRegisters : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void readsTheMapAndRefusesTheRest_data();
+    void readsTheMapAndRefusesTheRest();
+    void writesWhatTheModuleAccepts_data();
+    void writesWhatTheModuleAccepts();
+    void refusedWriteOfSeveralChangesNothing();
+    void lineSettingsWaitForTheRestart_data();
+    void lineSettingsWaitForTheRestart();
+    void commResetRestoresTheFactoryLine();
+    void rawAdFollowsTheAnalogType_data();
+    void rawAdFollowsTheAnalogType();
+    void liveZeroInputsMarkFaults_data();
+    void liveZeroInputsMarkFaults();
+    void physicalQuantitySpansTheLimits_data();
+    void physicalQuantitySpansTheLimits();
+    void failedChannelReadsF800_data();
+    void failedChannelReadsF800();
+    void resistanceFollowsTheSensorType_data();
+    void resistanceFollowsTheSensorType();
+    void channelValueHonoursOffsetEnableAndType_data();
+    void channelValueHonoursOffsetEnableAndType();
+    void valuesDriftSlowlyUnlessFrozen();
+
+private:
+    Registers m_regs;
+};
+
+void TstSimRegisters::init()
+{
+    m_regs = Registers();
+    m_regs.setFrozen(true);
+}
+
+void TstSimRegisters::readsTheMapAndRefusesTheRest_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<Exception>("expected");
+    const auto ok = Exception::None, addr = Exception::IllegalAddress, value = Exception::IllegalValue;
+    QTest::newRow("eight channel values") << 3 << 0x0028 << 8 << ok;
+    QTest::newRow("module temperature") << 3 << 0x0020 << 1 << ok;
+    QTest::newRow("resistance CH4") << 3 << 0x0682 << 2 << ok;
+    QTest::newRow("probe 0000-0004") << 3 << 0x0000 << 5 << ok;
+    QTest::newRow("raw AD, function 04") << 4 << 0x0000 << 4 << ok;
+    QTest::newRow("raw AD, signed layout") << 3 << 0x0190 << 4 << ok;
+    QTest::newRow("sensor type") << 3 << 0x00DC << 1 << ok;
+    QTest::newRow("analog types") << 3 << 0x00C8 << 4 << ok;
+    QTest::newRow("analog enables") << 3 << 0x07D0 << 4 << ok;
+    QTest::newRow("sensor enables") << 3 << 0x0258 << 4 << ok;
+    QTest::newRow("upper limits") << 3 << 0x003C << 4 << ok;
+    QTest::newRow("lower limits") << 3 << 0x0050 << 4 << ok;
+    QTest::newRow("offsets") << 3 << 0x02F8 << 4 << ok;
+    QTest::newRow("corrections and the four after") << 3 << 0x017C << 8 << ok;
+    QTest::newRow("B value") << 3 << 0x05F0 << 1 << ok;
+    QTest::newRow("station to parity") << 3 << 0x001E << 6 << ok;
+    QTest::newRow("restart register") << 3 << 0x0025 << 1 << ok;
+    QTest::newRow("comm reset register") << 3 << 0x0109 << 1 << ok;
+    QTest::newRow("second port") << 3 << 0x010B << 3 << ok;
+    QTest::newRow("unmapped 0005") << 3 << 0x0005 << 1 << addr;
+    QTest::newRow("unmapped 0024") << 3 << 0x0024 << 1 << addr;
+    QTest::newRow("values run into 0030") << 3 << 0x002F << 2 << addr;
+    QTest::newRow("resistance runs past CH4") << 3 << 0x0682 << 3 << addr;
+    QTest::newRow("offsets run into 02FC") << 3 << 0x02FA << 4 << addr;
+    QTest::newRow("function 04 beyond raw AD") << 4 << 0x0003 << 2 << addr;
+    QTest::newRow("function 04 signed layout") << 4 << 0x0190 << 1 << addr;
+    QTest::newRow("count 0") << 3 << 0x0028 << 0 << value;
+    QTest::newRow("count 126") << 3 << 0x0000 << 126 << value;
+    QTest::newRow("function 01") << 1 << 0x0000 << 1 << Exception::IllegalFunction;
+}
+
+void TstSimRegisters::readsTheMapAndRefusesTheRest()
+{
+    QFETCH(int, function);
+    QFETCH(int, address);
+    QFETCH(int, count);
+    QFETCH(Exception, expected);
+    std::vector<std::uint16_t> values;
+    QCOMPARE(m_regs.read(function, address, count, values), expected);
+    QCOMPARE(values.size(), expected == Exception::None ? size_t(count) : size_t(0));
+}
+
+void TstSimRegisters::writesWhatTheModuleAccepts_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<Exception>("expected");
+    const auto ok = Exception::None, addr = Exception::IllegalAddress, value = Exception::IllegalValue;
+    QTest::newRow("sensor type NTC") << 0x00DC << 0x1F << ok;
+    QTest::newRow("sensor type RES") << 0x00DC << 0x1E << ok;
+    QTest::newRow("sensor type 02") << 0x00DC << 0x02 << value;
+    QTest::newRow("sensor type 18") << 0x00DC << 0x18 << value;
+    QTest::newRow("analog type CH2 4~20mA") << 0x00C9 << 0x42 << ok;
+    QTest::newRow("analog type 41") << 0x00C9 << 0x41 << value;
+    QTest::newRow("analog enable off") << 0x07D0 << 0 << ok;
+    QTest::newRow("analog enable 2") << 0x07D3 << 2 << value;
+    QTest::newRow("sensor enable 2") << 0x0258 << 2 << value;
+    QTest::newRow("upper limit -5") << 0x003C << 0xFFCE << ok;
+    QTest::newRow("lower limit") << 0x0053 << 1234 << ok;
+    QTest::newRow("offset -3276.8") << 0x02F8 << 0x8000 << ok;
+    QTest::newRow("correction -128") << 0x017F << 0xFF80 << ok;
+    QTest::newRow("B value 3950") << 0x05F0 << 3950 << ok;
+    QTest::newRow("B value 0") << 0x05F0 << 0 << value;
+    QTest::newRow("station 247") << 0x001E << 247 << ok;
+    QTest::newRow("station 0") << 0x001E << 0 << value;
+    QTest::newRow("station 300") << 0x001E << 300 << value;
+    QTest::newRow("baud 115200") << 0x001F << 11 << ok;
+    QTest::newRow("baud 43000") << 0x001F << 8 << ok;
+    QTest::newRow("baud unsupported 0") << 0x001F << 0 << value;
+    QTest::newRow("baud unsupported 1") << 0x001F << 1 << value;
+    QTest::newRow("baud 12") << 0x001F << 12 << value;
+    QTest::newRow("stop 2") << 0x0022 << 2 << ok;
+    QTest::newRow("stop 3") << 0x0022 << 3 << value;
+    QTest::newRow("parity 3") << 0x0023 << 3 << value;
+    QTest::newRow("second port 43000") << 0x010B << 8 << ok;
+    QTest::newRow("second port parity 3") << 0x010D << 3 << value;
+    QTest::newRow("channel value") << 0x0028 << 1 << addr;
+    QTest::newRow("ID") << 0x0021 << 1 << addr;
+    QTest::newRow("after the corrections") << 0x0180 << 1 << addr;
+    QTest::newRow("resistance") << 0x067C << 1 << addr;
+    QTest::newRow("unmapped") << 0x0024 << 1 << addr;
+}
+
+void TstSimRegisters::writesWhatTheModuleAccepts()
+{
+    QFETCH(int, address);
+    QFETCH(int, value);
+    QFETCH(Exception, expected);
+    const std::uint16_t before = readOne(m_regs, 3, address);
+    QCOMPARE(writeOne(m_regs, address, value), expected);
+    if (expected == Exception::None)
+        QCOMPARE(readOne(m_regs, 3, address), std::uint16_t(value));
+    else if (m_regs.isMapped(address))
+        QCOMPARE(readOne(m_regs, 3, address), before);
+}
+
+void TstSimRegisters::refusedWriteOfSeveralChangesNothing()
+{
+    const std::vector<std::uint16_t> offsets = {5, 0xFFFB, 0, 127};
+    QCOMPARE(m_regs.write(0x02F8, offsets).error, Exception::None);
+    std::vector<std::uint16_t> back;
+    QCOMPARE(m_regs.read(3, 0x02F8, 4, back), Exception::None);
+    QCOMPARE(back, offsets);
+
+    // Past the last offset: nothing of it lands, not even the two that would fit.
+    const std::vector<std::uint16_t> beyond = {1, 2, 3, 4};
+    QCOMPARE(m_regs.write(0x02FA, beyond).error, Exception::IllegalAddress);
+    QCOMPARE(m_regs.read(3, 0x02F8, 4, back), Exception::None);
+    QCOMPARE(back, offsets);
+
+    // A bad baud code next to a good station: the station stays.
+    const std::vector<std::uint16_t> stationAndBaud = {5, 0};
+    QCOMPARE(m_regs.write(0x001E, stationAndBaud).error, Exception::IllegalValue);
+    QCOMPARE(readOne(m_regs, 3, 0x001E), std::uint16_t(1));
+}
+
+void TstSimRegisters::lineSettingsWaitForTheRestart_data()
+{
+    QTest::addColumn<int>("guard");
+    QTest::addColumn<bool>("restarts");
+    QTest::newRow("guard value") << int(kvsim::RestartGuard) << true;
+    QTest::newRow("other value") << int(kvsim::RestartGuard ^ 0x0100) << false;
+    QTest::newRow("zero") << 0 << false;
+}
+
+void TstSimRegisters::lineSettingsWaitForTheRestart()
+{
+    QFETCH(int, guard);
+    QFETCH(bool, restarts);
+    const LineSettings factory;
+    QCOMPARE(writeOne(m_regs, 0x001E, 5), Exception::None);
+    QCOMPARE(writeOne(m_regs, 0x001F, 6), Exception::None);
+    QCOMPARE(writeOne(m_regs, 0x0022, 2), Exception::None);
+    QCOMPARE(writeOne(m_regs, 0x0023, 2), Exception::None);
+    const LineSettings written{5, 6, 2, 2};
+    QCOMPARE(m_regs.stored(), written);
+    QCOMPARE(m_regs.active(), factory);
+
+    const std::uint16_t v = static_cast<std::uint16_t>(guard);
+    const auto r = m_regs.write(0x0025, std::span(&v, 1));
+    QCOMPARE(r.error, Exception::None);
+    QCOMPARE(r.applyLineAfterReply, restarts);
+    // The answer still goes out with the old settings; the line switches once it is out.
+    QCOMPARE(m_regs.active(), factory);
+    if (r.applyLineAfterReply) m_regs.applyStored();
+    QCOMPARE(m_regs.active(), restarts ? written : factory);
+}
+
+void TstSimRegisters::commResetRestoresTheFactoryLine()
+{
+    const LineSettings running{7, 11, 2, 1};
+    m_regs.setLine(running);
+    QCOMPARE(writeOne(m_regs, 0x010B, 7), Exception::None);
+
+    std::uint16_t v = static_cast<std::uint16_t>(kvsim::CommResetGuard ^ 0xFFFF);
+    auto r = m_regs.write(0x0109, std::span(&v, 1));
+    QCOMPARE(r.error, Exception::None);
+    QVERIFY(!r.applyLineAfterReply);
+    QCOMPARE(m_regs.stored(), running);
+
+    v = kvsim::CommResetGuard;
+    r = m_regs.write(0x0109, std::span(&v, 1));
+    QCOMPARE(r.error, Exception::None);
+    QVERIFY(r.applyLineAfterReply);
+    const LineSettings factory{1, 5, 0, 0};
+    QCOMPARE(m_regs.stored(), factory);
+    QCOMPARE(m_regs.active(), running);
+    m_regs.applyStored();
+    QCOMPARE(m_regs.active(), factory);
+    // Only the port the tool talks over is reset.
+    QCOMPARE(readOne(m_regs, 3, 0x010B), std::uint16_t(7));
+}
+
+void TstSimRegisters::rawAdFollowsTheAnalogType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("layout1");
+    QTest::addColumn<int>("layout2");
+    QTest::addColumn<int>("layout3");
+    // A quarter of each range: zero-based ranges offset by 32767 in layout 1 and in thousandths in
+    // layout 3; live-zero ranges as a fraction of 65535, and of 5000/10000/20000 in layout 3.
+    QTest::newRow("0~5V at 1.25V") << kvsim::analog::V0_5 << 40959 << 16384 << 1250;
+    QTest::newRow("1~5V at 2V") << kvsim::analog::V1_5 << 16384 << 16384 << 1250;
+    QTest::newRow("0~10V at 2.5V") << kvsim::analog::V0_10 << 40959 << 16384 << 2500;
+    QTest::newRow("2~10V at 4V") << kvsim::analog::V2_10 << 16384 << 16384 << 2500;
+    QTest::newRow("0~20mA at 5mA") << kvsim::analog::mA0_20 << 40959 << 16384 << 5000;
+    QTest::newRow("4~20mA at 8mA") << kvsim::analog::mA4_20 << 16384 << 16384 << 5000;
+}
+
+void TstSimRegisters::rawAdFollowsTheAnalogType()
+{
+    QFETCH(int, type);
+    QFETCH(int, layout1);
+    QFETCH(int, layout2);
+    QFETCH(int, layout3);
+    // Channel 2, so that a layout reading another channel's type or signal shows.
+    QCOMPARE(writeOne(m_regs, 0x00C9, type), Exception::None);
+    m_regs.setAnalogFraction(1, 0.25);
+    QCOMPARE(int(readOne(m_regs, 3, 0x0001)), layout1);
+    QCOMPARE(int(readOne(m_regs, 4, 0x0001)), layout2);
+    QCOMPARE(int(std::int16_t(readOne(m_regs, 3, 0x0191))), layout3);
+}
+
+void TstSimRegisters::liveZeroInputsMarkFaults_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("fraction");
+    QTest::addColumn<bool>("broken");
+    QTest::addColumn<int>("layout3");
+    QTest::newRow("4~20mA wire broken: open") << kvsim::analog::mA4_20 << 0.5 << true << 0x7FF0;
+    QTest::newRow("4~20mA at 22mA: short") << kvsim::analog::mA4_20 << 1.125 << false << 0x7FFF;
+    QTest::newRow("1~5V at 0.2V: open") << kvsim::analog::V1_5 << -0.2 << false << 0x7FF0;
+    QTest::newRow("2~10V at 11.6V: over range") << kvsim::analog::V2_10 << 1.2 << false << 0x7FFF;
+    QTest::newRow("0~5V at 6V: no mark") << kvsim::analog::V0_5 << 1.2 << false << 6000;
+    QTest::newRow("0~10V wire broken: 0V") << kvsim::analog::V0_10 << 0.5 << true << 0;
+}
+
+void TstSimRegisters::liveZeroInputsMarkFaults()
+{
+    QFETCH(int, type);
+    QFETCH(double, fraction);
+    QFETCH(bool, broken);
+    QFETCH(int, layout3);
+    QCOMPARE(writeOne(m_regs, 0x00CA, type), Exception::None);
+    m_regs.setAnalogFraction(2, fraction);
+    m_regs.setChannelFailed(7, broken);
+    QCOMPARE(int(std::int16_t(readOne(m_regs, 3, 0x0192))), int(std::int16_t(layout3)));
+    if (broken) QCOMPARE(readOne(m_regs, 3, 0x002E), std::uint16_t(0xF800));
+}
+
+void TstSimRegisters::physicalQuantitySpansTheLimits_data()
+{
+    QTest::addColumn<int>("lower");
+    QTest::addColumn<int>("upper");
+    QTest::addColumn<double>("fraction");
+    QTest::addColumn<int>("value");
+    QTest::newRow("0..100 at a quarter") << 0 << 1000 << 0.25 << 250;
+    QTest::newRow("-50..150 at a quarter") << -500 << 1500 << 0.25 << 0;
+    QTest::newRow("-50..150 at full scale") << -500 << 1500 << 1.0 << 1500;
+    QTest::newRow("reversed limits") << 1000 << 0 << 0.75 << 250;
+}
+
+void TstSimRegisters::physicalQuantitySpansTheLimits()
+{
+    QFETCH(int, lower);
+    QFETCH(int, upper);
+    QFETCH(double, fraction);
+    QFETCH(int, value);
+    QCOMPARE(writeOne(m_regs, 0x0053, lower), Exception::None);
+    QCOMPARE(writeOne(m_regs, 0x003F, upper), Exception::None);
+    m_regs.setAnalogFraction(3, fraction);
+    QCOMPARE(int(std::int16_t(readOne(m_regs, 3, 0x002F))), value);
+}
+
+void TstSimRegisters::failedChannelReadsF800_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::newRow("CH1") << 1;
+    QTest::newRow("CH4") << 4;
+    QTest::newRow("CH5") << 5;
+    QTest::newRow("CH8") << 8;
+}
+
+void TstSimRegisters::failedChannelReadsF800()
+{
+    QFETCH(int, channel);
+    m_regs.setChannelFailed(channel, true);
+    std::vector<std::uint16_t> all;
+    QCOMPARE(m_regs.read(3, 0x0028, 8, all), Exception::None);
+    for (int ch = 1; ch <= 8; ++ch)
+        QCOMPARE(all[size_t(ch - 1)] == 0xF800, ch == channel);
+    m_regs.clearFailedChannels();
+    QVERIFY(readOne(m_regs, 3, 0x0028 + channel - 1) != 0xF800);
+}
+
+void TstSimRegisters::resistanceFollowsTheSensorType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("bValue");
+    QTest::addColumn<double>("celsius");
+    QTest::addColumn<qint64>("centiohm");
+    QTest::addColumn<qint64>("tolerance");
+    // Platinum references from the standard tables (0.01 ohm), thermistor by its B equation.
+    QTest::newRow("PT100 0") << kvsim::sensor::PT100 << 3950 << 0.0 << qint64(10000) << qint64(1);
+    QTest::newRow("PT100 25") << kvsim::sensor::PT100 << 3950 << 25.0 << qint64(10973) << qint64(1);
+    QTest::newRow("PT100 100") << kvsim::sensor::PT100 << 3950 << 100.0 << qint64(13851) << qint64(1);
+    QTest::newRow("PT100 -50") << kvsim::sensor::PT100 << 3950 << -50.0 << qint64(8031) << qint64(1);
+    QTest::newRow("PT1000 25") << kvsim::sensor::PT1000 << 3950 << 25.0 << qint64(109735) << qint64(10);
+    QTest::newRow("RES 25") << kvsim::sensor::RES << 3950 << 25.0 << qint64(10973) << qint64(1);
+    QTest::newRow("NTC 25") << kvsim::sensor::NTC << 3950 << 25.0 << qint64(100000) << qint64(1);
+    QTest::newRow("NTC 0, B 3950") << kvsim::sensor::NTC << 3950 << 0.0 << qint64(336206) << qint64(340);
+    QTest::newRow("NTC 0, B 3435") << kvsim::sensor::NTC << 3435 << 0.0 << qint64(287043) << qint64(290);
+    QTest::newRow("thermocouple K") << kvsim::sensor::K << 3950 << 25.0 << qint64(0) << qint64(0);
+}
+
+void TstSimRegisters::resistanceFollowsTheSensorType()
+{
+    QFETCH(int, type);
+    QFETCH(int, bValue);
+    QFETCH(double, celsius);
+    QFETCH(qint64, centiohm);
+    QFETCH(qint64, tolerance);
+    QCOMPARE(writeOne(m_regs, 0x00DC, type), Exception::None);
+    QCOMPARE(writeOne(m_regs, 0x05F0, bValue), Exception::None);
+    m_regs.setTemperature(2, celsius);
+    const qint64 got = resistanceOf(m_regs, 2);
+    QVERIFY2(qAbs(got - centiohm) <= tolerance, qPrintable(QString::number(got)));
+}
+
+void TstSimRegisters::channelValueHonoursOffsetEnableAndType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("enabled");
+    QTest::addColumn<int>("value");
+    QTest::newRow("PT100 at 25") << kvsim::sensor::PT100 << 0 << 1 << 250;
+    QTest::newRow("offset +1.0") << kvsim::sensor::PT100 << 10 << 1 << 260;
+    QTest::newRow("offset -0.5") << kvsim::sensor::PT100 << -5 << 1 << 245;
+    QTest::newRow("input off") << kvsim::sensor::PT100 << 0 << 0 << 0;
+    QTest::newRow("thermocouple") << kvsim::sensor::K << 0 << 1 << 250;
+    QTest::newRow("RES in tenths of an ohm") << kvsim::sensor::RES << 0 << 1 << 1097;
+}
+
+void TstSimRegisters::channelValueHonoursOffsetEnableAndType()
+{
+    QFETCH(int, type);
+    QFETCH(int, offset);
+    QFETCH(int, enabled);
+    QFETCH(int, value);
+    QCOMPARE(writeOne(m_regs, 0x00DC, type), Exception::None);
+    QCOMPARE(writeOne(m_regs, 0x02F9, offset), Exception::None);
+    QCOMPARE(writeOne(m_regs, 0x0259, enabled), Exception::None);
+    m_regs.setTemperature(1, 25.0);
+    QCOMPARE(int(std::int16_t(readOne(m_regs, 3, 0x0029))), value);
+}
+
+void TstSimRegisters::valuesDriftSlowlyUnlessFrozen()
+{
+    m_regs.setFrozen(false);
+    m_regs.setTemperature(0, 25.0);
+    bool moved = false;
+    for (qint64 ms = 0; ms <= 120000; ms += 500) {
+        m_regs.setTimeMs(ms);
+        const int v = std::int16_t(readOne(m_regs, 3, 0x0028));
+        QVERIFY2(v >= 245 && v <= 255, qPrintable(QStringLiteral("%1 at %2 ms").arg(v).arg(ms)));
+        moved = moved || v != 250;
+    }
+    QVERIFY(moved);
+
+    m_regs.setTimeMs(15000);
+    m_regs.setFrozen(true);
+    const std::uint16_t held = readOne(m_regs, 3, 0x0028);
+    m_regs.setTimeMs(45000);
+    QCOMPARE(readOne(m_regs, 3, 0x0028), held);
+}
+
+QTEST_APPLESS_MAIN(TstSimRegisters)
+#include "tst_simregisters.moc"
