@@ -322,9 +322,12 @@ std::vector<std::uint8_t> Line::noise(std::vector<std::uint8_t> frame)
         m_noiseSeed = m_noiseSeed * 1103515245u + 12345u;
         return static_cast<std::uint8_t>(m_noiseSeed >> 16);
     };
-    std::vector<std::uint8_t> out{next(), next()};
-    out.insert(out.end(), frame.begin(), frame.end());
-    out.push_back(next());
+    // Two bytes in front, one behind (built in one go: GCC 12 at -O2 misreads an insert here).
+    std::vector<std::uint8_t> out(frame.size() + 3);
+    out[0] = next();
+    out[1] = next();
+    std::copy(frame.begin(), frame.end(), out.begin() + 2);
+    out.back() = next();
     // The whole burst must fail the frame check, whatever the dice gave.
     const size_t n = out.size();
     if (crc16(out.data(), n - 2) == (out[n - 2] | out[n - 1] << 8)) out[n - 1] ^= 0x5A;
