@@ -231,18 +231,21 @@ void Line::drainInput()
 
 bool Line::onReadable()
 {
+    // Judge the tool's line settings as the bytes arrive: by the time the frame is complete the
+    // tool may already have reopened the port with other settings.
+    std::string why;
+    const bool matches = toolMatches(why);
     std::vector<std::uint8_t> req(MODBUS_RTU_MAX_ADU_LENGTH);
     const int rc = modbus_receive(m_ctx, req.data());
     const auto lastByte = Clock::now();
     if (rc > 0) {
         req.resize(static_cast<size_t>(rc));
-        handle(std::move(req), lastByte);
+        handle(std::move(req), lastByte, matches, why);
         return true;
     }
     if (rc == 0) {
-        std::string why;
         m_log.received(req.data(), requestLength(req),
-                       toolMatches(why) ? "for station " + std::to_string(req[0]) + ", not ours" : why);
+                       matches ? "for station " + std::to_string(req[0]) + ", not ours" : why);
         // libmodbus would now take the next frame as the other station's answer and drop it;
         // on this line nobody else answers, so start afresh.
         std::string error;
@@ -334,11 +337,11 @@ std::vector<std::uint8_t> Line::noise(std::vector<std::uint8_t> frame)
     return out;
 }
 
-void Line::handle(std::vector<std::uint8_t> req, Clock::time_point lastByte)
+void Line::handle(std::vector<std::uint8_t> req, Clock::time_point lastByte, bool lineMatches,
+                  const std::string &why)
 {
     const int length = static_cast<int>(req.size());
-    std::string why;
-    if (!toolMatches(why)) {
+    if (!lineMatches) {
         m_log.received(req.data(), length, why);
         if (m_options.mismatchNoise && !m_out) schedule(noise({0xFF, 0x00, 0xFF}), lastByte, false);
         return;

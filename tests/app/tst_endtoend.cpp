@@ -9,6 +9,8 @@
 #include "tick.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,12 +48,18 @@ private:
     QString text(const char *name) { return get<QLineEdit>(name)->text(); }
     QString monitor() { return get<QPlainTextEdit>("txtMonitor")->toPlainText(); }
     bool openPort(const char *baud);
+    QString simLog()
+    {
+        QFile f(m_simLog);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
 
     std::unique_ptr<SimProcess> m_sim;
     std::unique_ptr<QtPComm> m_lib;
     std::unique_ptr<frmMain> m_window;
     SystemTick m_tick;
     QList<ShownMessage> m_messages;
+    QString m_simLog; // every frame the module received and sent
 };
 
 void TstEndToEnd::initTestCase()
@@ -65,7 +73,9 @@ void TstEndToEnd::init()
     SetMessageHook([this](const ShownMessage &m) { m_messages << m; });
     Settings::Open()->clear();
     m_sim = std::make_unique<SimProcess>();
-    QVERIFY2(m_sim->start({"--freeze"}), qPrintable(m_sim->error()));
+    m_simLog = QDir::temp().filePath(QStringLiteral("kv_e2e_%1.log").arg(QCoreApplication::applicationPid()));
+    QFile::remove(m_simLog);
+    QVERIFY2(m_sim->start({"--freeze", "--log", m_simLog}), qPrintable(m_sim->error()));
     PortMap map;
     // Only COM1 exists for this window, whatever devices the machine has.
     for (int p = 2; p <= 100; ++p)
@@ -84,6 +94,7 @@ void TstEndToEnd::cleanup()
     m_window.reset();
     m_lib.reset();
     m_sim.reset();
+    QFile::remove(m_simLog);
     SetMessageHook({});
 }
 
@@ -212,6 +223,8 @@ void TstEndToEnd::faults()
     QVERIFY(m_sim->command("set 0029=111"));
     QVERIFY(m_sim->command("fault " + fault));
     click("Command8");
+    // The module takes the request under the fault before anything else changes.
+    QTRY_VERIFY2(simLog().contains("RX 01 03 00 28 00 01 04 02"), qPrintable(simLog()));
     if (shown != " ") {
         QTRY_COMPARE_WITH_TIMEOUT(text("CH1"), shown, 8000);
     } else {
@@ -234,6 +247,8 @@ void TstEndToEnd::wrongLineSettingsGetNoAnswer()
     click("cmdClosePort");
     QVERIFY(openPort("19200")); // the module runs at 9600
     click("Command8");
+    // Only once the module has judged that request may the line change again.
+    QTRY_VERIFY2(simLog().contains("RX 01 03 00 28 00 01 04 02"), qPrintable(simLog()));
     click("cmdClosePort");
     QVERIFY(openPort("9600"));
     QVERIFY(m_sim->command("set 0029=111"));
