@@ -348,27 +348,26 @@ void TstFrmMain::openWithNoPortSelectedStoresNothing()
 void TstFrmMain::rememberedSettings_data()
 {
     QTest::addColumn<QList<int>>("portsLater");
-    QTest::addColumn<QString>("storedBaud"); // empty: as the first window stored it
+    QTest::addColumn<QString>("storedPort"); // empty: as the first window stored it
+    QTest::addColumn<QString>("storedBaud");
     QTest::addColumn<QString>("portShown");
     QTest::addColumn<QString>("baudShown");
-    QTest::newRow("same ports") << QList<int>{1, 3, 4} << QString() << "COM4"
-                                << "9600";
-    QTest::newRow("fewer ports: none chosen") << QList<int>{1, 3} << QString() << ""
-                                              << "9600";
-    QTest::newRow("baud position out of range") << QList<int>{1, 3, 4} << "12"
-                                                << "COM4"
-                                                << "300";
-    QTest::newRow("baud not a number") << QList<int>{1, 3, 4} << "abc"
-                                       << "COM4"
-                                       << "300";
-    QTest::newRow("baud negative") << QList<int>{1, 3, 4} << "-1"
-                                   << "COM4"
-                                   << "300";
+    // clang-format off
+    const QList<int> same{1, 3, 4};
+    QTest::newRow("same ports") << same << QString() << QString() << "COM4" << "9600";
+    QTest::newRow("fewer ports: none chosen") << QList<int>{1, 3} << QString() << QString() << "" << "9600";
+    QTest::newRow("port position negative") << same << "-1" << QString() << "" << "9600";
+    QTest::newRow("port not a number: as absent") << same << "x2" << QString() << "COM1" << "9600";
+    QTest::newRow("baud position out of range") << same << QString() << "12" << "COM4" << "300";
+    QTest::newRow("baud not a number") << same << QString() << "abc" << "COM4" << "300";
+    QTest::newRow("baud negative") << same << QString() << "-1" << "COM4" << "300";
+    // clang-format on
 }
 
 void TstFrmMain::rememberedSettings()
 {
     QFETCH(QList<int>, portsLater);
+    QFETCH(QString, storedPort);
     QFETCH(QString, storedBaud);
     QFETCH(QString, portShown);
     QFETCH(QString, baudShown);
@@ -385,6 +384,7 @@ void TstFrmMain::rememberedSettings()
         const auto store = Settings::Open();
         QCOMPARE(store->value("Config/ComPort").toString(), QString("2"));
         QCOMPARE(store->value("Config/Baudrate").toString(), QString("5"));
+        if (!storedPort.isEmpty()) store->setValue("Config/ComPort", storedPort);
         if (!storedBaud.isEmpty()) store->setValue("Config/Baudrate", storedBaud);
     }
     m_lib.present = QSet<int>(portsLater.begin(), portsLater.end());
