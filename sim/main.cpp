@@ -92,11 +92,24 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
     int station = 1, baud = 9600;
     std::string parity = "none", stop = "1", mismatch = "silent";
     bool haveDevice = false;
+    // "--baud=19200" reads as "--baud 19200".
+    std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        const size_t eq = a.find('=');
+        if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            args.push_back(a.substr(0, eq));
+            args.push_back(a.substr(eq + 1));
+        } else {
+            args.push_back(a);
+        }
+    }
+    const int count = static_cast<int>(args.size());
+    for (int i = 0; i < count; ++i) {
+        const std::string a = args[size_t(i)];
         const auto value = [&](std::string &out) {
-            if (i + 1 >= argc) return fail(a + " needs a value");
-            out = argv[++i];
+            if (i + 1 >= count) return fail(a + " needs a value");
+            out = args[size_t(++i)];
             return true;
         };
         std::string v;
