@@ -32,8 +32,11 @@ done
 
 helper_pid=
 cleanup() {
-    # The subshell's children (the module and its stdin) go with it.
-    [[ -n $helper_pid ]] && pkill -P "$helper_pid" 2>/dev/null; [[ -n $helper_pid ]] && kill "$helper_pid" 2>/dev/null
+    if [[ -n $helper_pid ]]; then
+        kill "$helper_pid" 2>/dev/null
+        wait "$helper_pid" 2>/dev/null
+    fi
+    rm -rf "${dir:-}"
     true
 }
 trap cleanup EXIT
@@ -50,8 +53,8 @@ wait_for() {
 if ((use_sim)); then
     dir=$(mktemp -d)
     if [[ -x $build/kv7310sim ]]; then
-        # Stdin stays open (sleep) so that the module runs until we stop it.
-        (sleep infinity | exec "$build/kv7310sim" --pty "${sim_opts[@]}" >"$dir/sim.out") &
+        # The module ignores the end of its stdin and runs until we stop it.
+        "$build/kv7310sim" --pty "${sim_opts[@]}" </dev/null >"$dir/sim.out" &
         helper_pid=$!
         wait_for "$dir/sim.out" '^PTY ' || { echo "the simulated module did not start" >&2; exit 1; }
         device=$(sed -n 's/^PTY //p' "$dir/sim.out" | head -1)
@@ -67,4 +70,6 @@ if ((use_sim)); then
     tool_args=(--port "COM1=$device" "${tool_args[@]}")
 fi
 
-"$build/kv7310tool" "${tool_args[@]}"
+status=0
+"$build/kv7310tool" "${tool_args[@]}" || status=$?
+exit $status
