@@ -9,5 +9,5 @@ mkdir -p shots
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     ./run.sh "$@" >/tmp/kv-shot.log 2>&1 &
     t=0
-    for d in '"$delays"'; do sleep $(echo "$d - $t" | bc); t=$d; import -window root "shots/'"$name"'-$d.png"; done
+    for d in '"$delays"'; do sleep $(awk -v a="$d" -v b="$t" "BEGIN {print a - b}"); t=$d; import -window root "shots/'"$name"'-$d.png"; done
     pkill -f "build/kv7310tool" || true; wait' _ "$@"
