@@ -68,13 +68,13 @@ std::optional<int> parseRegister(std::string_view text)
     return static_cast<int>(*v);
 }
 
-std::string applyFault(std::string_view spec, Faults &faults, Registers &regs)
+std::string applyFault(std::string_view what, Faults &faults, Registers &regs)
 {
-    spec = trim(spec);
-    const size_t colon = spec.find(':');
-    const std::string_view name = spec.substr(0, colon);
+    what = trim(what);
+    const size_t colon = what.find(':');
+    const std::string_view name = what.substr(0, colon);
     const std::string_view arg =
-        colon == std::string_view::npos ? std::string_view() : spec.substr(colon + 1);
+        colon == std::string_view::npos ? std::string_view() : what.substr(colon + 1);
     const bool hasArg = colon != std::string_view::npos;
     if (name == "none" && !hasArg) {
         faults = Faults{};
@@ -105,15 +105,15 @@ std::string applyFault(std::string_view spec, Faults &faults, Registers &regs)
     return {};
 }
 
-std::string applySet(std::string_view spec, Registers &regs)
+std::string applySet(std::string_view what, Registers &regs)
 {
-    spec = trim(spec);
-    const size_t eq = spec.find('=');
+    what = trim(what);
+    const size_t eq = what.find('=');
     if (eq == std::string_view::npos) return "expected REG=VALUE";
-    const auto address = parseRegister(trim(spec.substr(0, eq)));
+    const auto address = parseRegister(trim(what.substr(0, eq)));
     if (!address) return "bad register";
     if (!regs.isMapped(*address)) return "unmapped register";
-    const std::string_view text = trim(spec.substr(eq + 1));
+    const std::string_view text = trim(what.substr(eq + 1));
     if (text == "auto") return regs.release(*address) ? std::string() : "unmapped register";
     const auto value = parseValue(text);
     if (!value || *value < -32768 || *value > 65535) return "bad value (-32768..65535 or 0x0..0xFFFF)";

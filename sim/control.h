@@ -21,11 +21,11 @@ struct Faults
 
 // "none", "silent", "late:MS", "split:MS", "exception:CODE", "noise", "failch:N". An empty result
 // is success; otherwise the reason it was refused, and nothing changed.
-std::string applyFault(std::string_view spec, Faults &faults, Registers &regs);
+std::string applyFault(std::string_view what, Faults &faults, Registers &regs);
 
 // "REG=VALUE": REG hex, VALUE decimal (may be negative) or 0x hex, or "auto" to release a held
 // live register. Empty on success, else the reason.
-std::string applySet(std::string_view spec, Registers &regs);
+std::string applySet(std::string_view what, Registers &regs);
 
 // Parses a register address as hex ("0028", "28", "0x28").
 std::optional<int> parseRegister(std::string_view text);

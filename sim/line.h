@@ -49,7 +49,8 @@ private:
     bool setupContext(std::string &error);
     void freeContext();
     // `lineMatches`: the tool's line settings were the module's when the request arrived (`why` if not).
-    void handle(std::vector<std::uint8_t> req, Clock::time_point lastByte, bool lineMatches, const std::string &why);
+    void handle(std::vector<std::uint8_t> req, Clock::time_point lastByte, bool lineMatches,
+                const std::string &why);
     std::vector<std::uint8_t> reply(std::vector<std::uint8_t> &req, bool &applyAfter);
     std::vector<std::uint8_t> capture(const std::vector<std::uint8_t> &req, int exception, void *mapping);
     bool toolMatches(std::string &why) const;

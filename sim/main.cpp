@@ -43,14 +43,14 @@ Line:
 
 Behaviour:
   --freeze           live values hold still (same as "freeze on")
-  --fault SPEC       none|silent|late:MS|split:MS|exception:CODE|noise|failch:N (repeatable)
+  --fault FAULT       none|silent|late:MS|split:MS|exception:CODE|noise|failch:N (repeatable)
   --set REG=VALUE    preset a register, REG hex, VALUE decimal or 0x hex (repeatable)
   --log FILE         log every frame as hex with time and turnaround; "-" for stderr
   --exit-on-eof      end when stdin closes (otherwise only on quit or a signal)
   --help             this text
 
 Commands on stdin, one a line, each answered with "OK" or "ERR <reason>":
-  fault SPEC, set REG=VALUE, set REG=auto, get REG (prints REG=VALUE), freeze on|off,
+  fault FAULT, set REG=VALUE, set REG=auto, get REG (prints REG=VALUE), freeze on|off,
   restart, quit, help
 )";
 
