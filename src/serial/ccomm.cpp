@@ -12,12 +12,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcChannel, "kv.serial.channel", QtInfoMsg)
 
-// Nearest whole number, an exact half going to the even neighbour.
+// Nearest whole number, an exact half going to the even neighbour (the default rounding mode).
 double roundHalfEven(double x)
 {
-    const double r = std::round(x);
-    if (std::fabs(x - std::trunc(x)) == 0.5) return 2.0 * std::round(x / 2.0);
-    return r;
+    return std::nearbyint(x);
 }
 
 // A bit's duration in milliseconds, at least 1. A library that cannot tell the rate (0 or an
