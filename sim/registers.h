@@ -1,4 +1,6 @@
 #pragma once
+#include "guards.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -19,8 +21,8 @@ enum class Exception : std::uint8_t {
 };
 
 // Values the module requires with the restart (0025) and the reset of the communication settings (0109).
-constexpr std::uint16_t RestartGuard = 0x55AA;
-constexpr std::uint16_t CommResetGuard = 0xA55A;
+constexpr std::uint16_t RestartGuard = Guards::DefaultRestart;
+constexpr std::uint16_t CommResetGuard = Guards::DefaultCommReset;
 
 // The settings of the port the tool talks over, as register codes.
 struct LineSettings

@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "guards.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
@@ -30,6 +32,27 @@ void WritePosition(QSettings &store, const QString &value, int position)
 {
     store.setValue(QStringLiteral("Config/") + value, QString::number(position));
     store.sync();
+}
+
+namespace {
+std::uint16_t readGuard(QSettings &store, const QString &value, std::uint16_t fallback)
+{
+    const QString text = store.value(QStringLiteral("Module/") + value).toString().trimmed();
+    bool ok = false;
+    const uint guard = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toUInt(&ok, 16)
+                                                                                  : text.toUInt(&ok, 10);
+    return ok && guard <= 0xFFFF ? static_cast<std::uint16_t>(guard) : fallback;
+}
+} // namespace
+
+std::uint16_t RestartGuard(QSettings &store)
+{
+    return readGuard(store, QStringLiteral("RestartGuard"), Guards::DefaultRestart);
+}
+
+std::uint16_t CommResetGuard(QSettings &store)
+{
+    return readGuard(store, QStringLiteral("CommResetGuard"), Guards::DefaultCommReset);
 }
 
 QString MakerUrl()
