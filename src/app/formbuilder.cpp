@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <cmath>
+#include <stdexcept>
 
 FormBuilder::FormBuilder(QWidget *form, double windowFontPt) : m_form(form), m_windowFontPt(windowFontPt)
 {
@@ -36,9 +37,11 @@ QFont FormBuilder::font(double pt, bool bold)
 void FormBuilder::build(std::span<const ControlRow> rows)
 {
     for (const ControlRow &row : rows) {
+        // A name twice, or a frame that is not there yet, is a fault of the tables: stop at once.
+        if (m_widgets.contains(QString::fromLatin1(row.name)))
+            throw std::logic_error(std::string("two controls named ") + row.name);
         QWidget *parent = row.parent ? find(QString::fromLatin1(row.parent)) : m_form;
-        Q_ASSERT_X(parent, "FormBuilder::build", row.name);
-        if (!parent) parent = m_form;
+        if (!parent) throw std::logic_error(std::string("no frame ") + row.parent + " for " + row.name);
         QWidget *w = create(row, parent);
         w->setObjectName(QString::fromLatin1(row.name));
         w->setGeometry(rect(row.left, row.top, row.width, row.height));

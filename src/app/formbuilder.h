@@ -14,6 +14,7 @@ public:
     // `windowFontPt` is the font a row with fontPt 0 takes.
     FormBuilder(QWidget *form, double windowFontPt);
 
+    // Throws std::logic_error for a name that is taken or a frame that does not exist.
     void build(std::span<const ControlRow> rows);
     QWidget *find(const QString &name) const { return m_widgets.value(name); }
     template <class T> T *get(const QString &name) const { return qobject_cast<T *>(find(name)); }

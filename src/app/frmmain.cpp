@@ -4,9 +4,11 @@
 #include "codec.h"
 #include "comm2.h"
 #include "formbuilder.h"
-#include "measurements.h"
+#include "groups.h"
+#include "inputconfig.h"
 #include "msgbox.h"
 #include "numtext.h"
+#include "reply.h"
 #include "settings.h"
 #include "timing.h"
 
@@ -33,29 +35,7 @@ const ControlRow kLayout[] = {
     {Kind::Label, "Label5", nullptr, "KV7310 调试软件", 225, 120, 9840, 615, 27.75, Look::Bold | Look::Center, nullptr, nullptr, Blue},
     {Kind::Frame, "Frame1", nullptr, "通迅口", 240, 840, 3810, 1095, 9},
     {Kind::Frame, "Frame15", nullptr, "站地址", 7320, 960, 975, 810, 10.5},
-    {Kind::Button, "Command59", nullptr, "重启模块", 8520, 1080, 1335, 615},
-    {Kind::Button, "Command32", nullptr, "复位通信参数", 5760, 1320, 1335, 495, 9},
     {Kind::Button, "Command33", nullptr, "通迅口2", 8520, 1920, 1335, 615},
-    {Kind::Frame, "Frame10", nullptr, "通道选择", 6720, 1920, 1575, 810, 10.5, Look::Highlight},
-    {Kind::Frame, "Frame3", nullptr, "实时温度", 240, 2025, 2895, 4500, 10.5},
-    {Kind::Frame, "Frame2", nullptr, "偏移值设置", 3360, 2025, 3135, 2700, 10.5, Look::None, "(-12.8-12.7)"},
-    {Kind::Frame, "Frame4", nullptr, "模拟量输入类型设置", 6720, 2880, 3375, 825, 10.5, Look::Highlight},
-    {Kind::Frame, "Frame9", nullptr, "物理量上下限设置", 6720, 3840, 3375, 1335, 10.5, Look::Highlight},
-    {Kind::Frame, "Frame18", nullptr, "模拟量满量程修正", 3360, 4800, 3135, 2775, 10.5},
-    {Kind::Frame, "Frame12", nullptr, "模拟量输入使能", 6720, 5280, 3375, 825, 10.5, Look::Highlight},
-    {Kind::Frame, "Frame13", nullptr, "传感器输入使能", 6720, 6240, 3375, 825, 10.5, Look::Highlight},
-    {Kind::Frame, "Frame5", nullptr, "站地址设置", 240, 6720, 2910, 855, 10.5},
-    {Kind::Frame, "Frame14", nullptr, "实时AD值（16Bit)协议1", 6720, 7200, 3375, 810, 10.5, Look::Highlight},
-    {Kind::Frame, "Frame8", nullptr, "传感器输入类型", 240, 7800, 2895, 855, 10.5},
-    {Kind::Frame, "Frame7", nullptr, "波特率", 3360, 7800, 3135, 855, 10.5},
-    {Kind::Frame, "Frame17", nullptr, "实时AD值（16Bit)协议2", 6720, 8160, 3375, 810, 10.5, Look::Highlight},
-    {Kind::Frame, "Frame11", nullptr, "ID", 240, 8760, 2895, 810, 10.5},
-    {Kind::Frame, "Frame24", nullptr, "停止位", 3360, 8760, 3135, 855, 10.5},
-    {Kind::Frame, "Frame19", nullptr, "实时AD值（16Bit)QORVEN协议", 6720, 9600, 3135, 930, 10.5, Look::Highlight},
-    {Kind::Frame, "Frame6", nullptr, "模块温度", 240, 9720, 2895, 855, 10.5},
-    {Kind::Frame, "Frame23", nullptr, "校验", 3360, 9720, 3135, 795, 10.5},
-    {Kind::Frame, "B_setmain", nullptr, "B值设置", 240, 10680, 2895, 855, 10.5},
-    {Kind::Frame, "Frame_res", nullptr, "实时电阻值", 6720, 10680, 3135, 810, 10.5, Look::Highlight},
     {Kind::Button, "Command23", nullptr, "CLR", 8640, 11520, 825, 330},
     {Kind::MultiText, "txtMonitor", nullptr, "", 240, 11640, 9630, 1605, 9, Look::VScroll},
 
@@ -78,22 +58,6 @@ const char *const kMonitorIntro = "本软件不支持43000波特率,PC端不支�
                                   "PT100/PT1000/NTC/8种热电偶类型可选择，\r\n"
                                   "正负温测量，温度精确到一位小数点\r\n";
 
-QString exceptionMeaning(int code)
-{
-    switch (code) {
-    case 1:
-        return QStringLiteral("非法功能");
-    case 2:
-        return QStringLiteral("非法数据地址");
-    case 3:
-        return QStringLiteral("非法数据值");
-    case 4:
-        return QStringLiteral("从站设备故障");
-    default:
-        return QString();
-    }
-}
-
 // The monitor keeps the texts' CR LF line ends as plain line breaks.
 QString forMonitor(QString text)
 {
@@ -105,7 +69,7 @@ QString forMonitor(QString text)
 frmMain::frmMain(PComm &lib, TickSource &tick, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      m_tick(tick), m_lib(lib)
+      WidgetHost(this, kWindowFontPt), m_tick(tick), m_lib(lib)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("KV7310 混合型模块 调试软件 ") + Settings::MakerUrl().toUpper() +
@@ -113,9 +77,11 @@ frmMain::frmMain(PComm &lib, TickSource &tick, QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/assets/kv7310.png")));
     setFixedSize(FormBuilder::px(10260), FormBuilder::px(13440));
 
-    m_form = std::make_unique<FormBuilder>(this, kWindowFontPt);
-    m_form->build(kLayout);
-    addGroup(Measurements::Group());
+    form().build(kLayout);
+    for (const ModuleGroup *group : AllGroups()) {
+        attach(*group);
+        registerDecoders(*group, this);
+    }
 
     // CLR overlaps the monitor's top edge and stays clickable above it.
     ctl<QPushButton>("Command23")->raise();
@@ -150,26 +116,24 @@ frmMain::~frmMain()
 
 template <class T> T *frmMain::ctl(const char *name) const
 {
-    T *w = m_form->get<T>(QString::fromLatin1(name));
+    T *w = form().get<T>(QString::fromLatin1(name));
     Q_ASSERT_X(w, "frmMain::ctl", name);
     return w;
 }
 
 QWidget *frmMain::control(const QString &name) const
 {
-    return m_form->find(name);
+    return form().find(name);
 }
 
-void frmMain::addGroup(const ModuleGroup &group)
+void frmMain::registerDecoders(const ModuleGroup &group, ModuleHost *host)
 {
-    m_form->build(group.controls);
-    for (const Operation &op : group.operations) {
-        auto *button = ctl<QPushButton>(op.button);
-        connect(button, &QPushButton::clicked, this, [this, click = op.click] { click(*this); });
-    }
-    for (const Decoder &d : group.decoders) {
-        Q_ASSERT_X(!m_decoders.contains(d.code), "frmMain::addGroup", "reply code registered twice");
-        m_decoders.insert(d.code, d.decode);
+    for (const Operation &row : group.operations) {
+        if (!row.decode) continue;
+        if (host)
+            m_decoders.insert(row.code, Binding{host, &row});
+        else
+            m_decoders.remove(row.code);
     }
 }
 
@@ -308,11 +272,6 @@ QString frmMain::stationPrefix()
     return *prefix;
 }
 
-void frmMain::tell(const QString &text)
-{
-    ShowMessage(this, text, MsgIcon::Information);
-}
-
 void frmMain::SendCmd(const QString &sCmd)
 {
     bool ok = false;
@@ -348,52 +307,34 @@ void frmMain::ProcessReply()
 {
     if (DataCase == -1 || !m_oComm) return;
     ReplyBytes = m_oComm->GetData();
-    if (ReplyBytes.size() < 2) return;
-    if (!CheckCRC(ReplyBytes, static_cast<int>(ReplyBytes.size()))) return;
+    const ReplyKind kind = ClassifyReply(ReplyBytes);
+    if (kind == ReplyKind::TooShort || kind == ReplyKind::BadCrc) return;
     // An exception answer carries no register data: decoding it would show its CRC as a value.
-    const bool exception = (static_cast<std::uint8_t>(ReplyBytes[1]) & 0x80) != 0;
-    if (!exception) {
-        if (const auto decode = m_decoders.value(DataCase)) decode(*this, ReplyBytes);
+    if (kind == ReplyKind::Good) {
+        const auto it = m_decoders.constFind(DataCase);
+        if (it != m_decoders.constEnd()) it->row->decode(*it->host, *it->row, ReplyBytes);
     }
-    if (AllowMonitor) AppendMonitor(QStringLiteral("接收: \r\n") + GetHEXString(ReplyBytes));
-    if (exception && AllowMonitor) {
-        QString line = QStringLiteral("从站返回异常");
-        if (ReplyBytes.size() >= 5) {
-            const int code = static_cast<std::uint8_t>(ReplyBytes[2]);
-            const QString meaning = exceptionMeaning(code);
-            line += QStringLiteral(": ") + Hex2(code) +
-                    (meaning.isEmpty() ? QString() : QStringLiteral(" ") + meaning);
-        }
-        AppendMonitor(line);
-    }
+    if (!AllowMonitor) return;
+    AppendMonitor(QStringLiteral("接收: \r\n") + GetHEXString(ReplyBytes));
+    if (kind == ReplyKind::Exception) AppendMonitor(ExceptionLine(ReplyBytes));
 }
 
-QString frmMain::text(const char *name) const
+void frmMain::type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const
 {
-    QWidget *w = control(QString::fromLatin1(name));
-    if (auto *edit = qobject_cast<QLineEdit *>(w)) return edit->text();
-    if (auto *label = qobject_cast<QLabel *>(w)) return label->text();
-    if (auto *combo = qobject_cast<QComboBox *>(w)) return combo->currentText();
-    return QString();
+    ::type_to_ListIndex(code, index);
 }
 
-void frmMain::setText(const char *name, const QString &value)
+void frmMain::ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const
 {
-    QWidget *w = control(QString::fromLatin1(name));
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        edit->setText(value);
-    else if (auto *label = qobject_cast<QLabel *>(w))
-        label->setText(value);
-    else if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        if (combo->isEditable())
-            combo->setEditText(value);
-        else
-            combo->setCurrentIndex(combo->findText(value));
-    }
+    ::ListIndex_to_type(index, code);
 }
 
-int frmMain::listIndex(const char *name) const
+void frmMain::Analog_type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const
 {
-    auto *combo = qobject_cast<QComboBox *>(control(QString::fromLatin1(name)));
-    return combo ? combo->currentIndex() : -1;
+    ::Analog_type_to_ListIndex(code, index);
+}
+
+void frmMain::Analog_ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const
+{
+    ::Analog_ListIndex_to_type(index, code);
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "comm2.h"
-#include "host.h"
+#include "widgethost.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -10,7 +10,6 @@
 #include <memory>
 
 class cComm;
-class FormBuilder;
 class PComm;
 class TickSource;
 class QComboBox;
@@ -18,7 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 // The working window: port panel, station address, monitor and the module operations' frames.
-class frmMain : public QWidget, public ModuleHost
+class frmMain : public QWidget, public WidgetHost
 {
     Q_OBJECT
 public:
@@ -43,13 +42,19 @@ public:
     QWidget *control(const QString &name) const;
     COMM2 *comm2() const { return m_comm2; }
 
-    // ModuleHost
+    // List index <-> register code of the sensor and analog type lists.
+    void type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const;
+    void ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const;
+    void Analog_type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const;
+    void Analog_ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const;
+
+    // The request cycle of the module operations.
     void setDataCase(int code) override { DataCase = code; }
     QString stationPrefix() override;
-    void tell(const QString &text) override;
-    QString text(const char *control) const override;
-    void setText(const char *control, const QString &text) override;
-    int listIndex(const char *control) const override;
+
+    // Makes the rows of a group that lives in another window decode their replies with that
+    // window's controls; nullptr takes them back (the window is going).
+    void registerDecoders(const ModuleGroup &group, ModuleHost *host);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -65,18 +70,22 @@ private:
     void oComm_PortLost();
     void Timer1_Timer();
     void ProcessReply();
-    void addGroup(const ModuleGroup &group);
     void setLineSettingsEnabled(bool enabled);
 
     template <class T> T *ctl(const char *name) const;
 
     TickSource &m_tick;
     PComm &m_lib;
-    std::unique_ptr<FormBuilder> m_form;
     std::unique_ptr<cComm> m_oComm;
     QTimer m_timerPCComm;
     QTimer m_timer1;
-    QHash<int, void (*)(ModuleHost &, const QByteArray &)> m_decoders;
+    // The row (and the window whose controls it fills) of each reply code.
+    struct Binding
+    {
+        ModuleHost *host;
+        const Operation *row;
+    };
+    QHash<int, Binding> m_decoders;
     QPointer<COMM2> m_comm2;
     bool m_unloaded = false;
 };

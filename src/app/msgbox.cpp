@@ -22,9 +22,10 @@ void ShowMessage(QWidget *parent, const QString &text, MsgIcon icon, const QStri
         hook()(msg);
         return;
     }
-    const QMessageBox::Icon boxIcon = icon == MsgIcon::Information ? QMessageBox::Information
-                                      : icon == MsgIcon::Warning   ? QMessageBox::Warning
-                                                                   : QMessageBox::Critical;
+    const QMessageBox::Icon boxIcon = icon == MsgIcon::NoIcon        ? QMessageBox::NoIcon
+                                      : icon == MsgIcon::Information ? QMessageBox::Information
+                                      : icon == MsgIcon::Warning     ? QMessageBox::Warning
+                                                                     : QMessageBox::Critical;
     QMessageBox box(boxIcon, msg.title, msg.text, QMessageBox::Ok, parent);
     box.exec();
 }

@@ -5,7 +5,7 @@
 class QWidget;
 
 // Every message box of the tool goes through here, so tests can capture them.
-enum class MsgIcon { Information, Warning, Critical };
+enum class MsgIcon { NoIcon, Information, Warning, Critical };
 
 struct ShownMessage
 {

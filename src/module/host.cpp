@@ -1,8 +1,198 @@
 #include "host.h"
 
-void SendToStation(ModuleHost &host, const QString &literal)
+#include "numtext.h"
+
+QStringList Fields(const Operation &row)
 {
-    const QString prefix = host.stationPrefix();
-    if (prefix.isEmpty()) return;
-    host.SendCmd(prefix + literal);
+    return row.fields ? QString::fromLatin1(row.fields).split(u'|') : QStringList();
 }
+
+bool HasRegister(const QByteArray &reply, int k)
+{
+    return reply.size() >= 4 + 2 * k + 1 + 2;
+}
+
+std::uint8_t HighByte(const QByteArray &reply, int k)
+{
+    return static_cast<std::uint8_t>(reply[3 + 2 * k]);
+}
+
+std::uint8_t LowByte(const QByteArray &reply, int k)
+{
+    return static_cast<std::uint8_t>(reply[4 + 2 * k]);
+}
+
+std::optional<int> SelectedChannel(ModuleHost &host)
+{
+    const int i = host.listIndex("CHx");
+    if (i < 0 || i > 3) {
+        host.tell(QStringLiteral("请先选择通道"));
+        return std::nullopt;
+    }
+    return i;
+}
+
+int RegisterOf(const Request &req, int channel)
+{
+    return req.base + req.step * channel;
+}
+
+QString RequestText(ModuleHost &host, const Request &req, int channel, const QStringList &data)
+{
+    const QString prefix = req.station == Station::Zero ? QStringLiteral("00") : host.stationPrefix();
+    if (prefix.isEmpty()) return QString();
+    const int reg = RegisterOf(req, channel);
+    QStringList pieces{prefix, Hex2(req.function), Hex2(reg >> 8), Hex2(reg)};
+    // Reads and multiple writes name their register count; a single write carries its value instead.
+    if (req.function != 0x06) pieces << Hex2(req.count >> 8) << Hex2(req.count);
+    pieces << data;
+    return pieces.join(u' ');
+}
+
+void BlankFields(ModuleHost &host, const Operation &row)
+{
+    for (const QString &field : Fields(row)) {
+        const QByteArray name = field.toLatin1();
+        switch (row.blank) {
+        case Blank::Space:
+            host.setText(name.constData(), QStringLiteral(" "));
+            break;
+        case Blank::Empty:
+            host.setText(name.constData(), QString());
+            break;
+        case Blank::List:
+            host.setListIndex(name.constData(), -1);
+            break;
+        }
+    }
+}
+
+namespace {
+void send(ModuleHost &host, const Request &req, int channel, const QStringList &data = {})
+{
+    const QString text = RequestText(host, req, channel, data);
+    if (!text.isEmpty()) host.SendCmd(text);
+}
+} // namespace
+
+namespace Clicks {
+
+void Read(ModuleHost &host, const Operation &row)
+{
+    host.setDataCase(row.code);
+    BlankFields(host, row);
+    int channel = 0;
+    if (row.request.step != 0) {
+        const std::optional<int> i = SelectedChannel(host);
+        if (!i) return;
+        channel = *i;
+    }
+    send(host, row.request, channel);
+}
+
+void ReadCheckFirst(ModuleHost &host, const Operation &row)
+{
+    host.setDataCase(row.code);
+    int channel = 0;
+    if (row.request.step != 0) {
+        const std::optional<int> i = SelectedChannel(host);
+        if (!i) return;
+        channel = *i;
+    }
+    BlankFields(host, row);
+    send(host, row.request, channel);
+}
+
+namespace {
+void writeScaled(ModuleHost &host, const Operation &row, double scale)
+{
+    host.setDataCase(0);
+    const QStringList fields = Fields(row);
+    const QStringList labels = row.labels ? QString::fromUtf8(row.labels).split(u'|') : fields;
+    QList<std::uint16_t> words;
+    for (qsizetype k = 0; k < fields.size(); ++k) {
+        const std::optional<std::uint16_t> w = EncodeWord(host, host.text(fields[k].toLatin1().constData()),
+                                                          labels.value(k), scale, -32768, 32767);
+        if (!w) return; // one bad box stops the whole request
+        words << *w;
+    }
+    int channel = 0;
+    if (row.request.step != 0) {
+        const std::optional<int> i = SelectedChannel(host);
+        if (!i) return;
+        channel = *i;
+    }
+    SendWords(host, row, channel, words);
+}
+} // namespace
+
+void WriteTenths(ModuleHost &host, const Operation &row)
+{
+    writeScaled(host, row, 10);
+}
+
+void WriteWhole(ModuleHost &host, const Operation &row)
+{
+    writeScaled(host, row, 1);
+}
+
+} // namespace Clicks
+
+std::optional<std::uint16_t> EncodeWord(ModuleHost &host, const QString &text, const QString &label,
+                                        double scale, int min, int max)
+{
+    const std::optional<double> x = ParseDecimal(text);
+    if (!x) {
+        host.tell(label + QStringLiteral("必须是数字"));
+        return std::nullopt;
+    }
+    const double n = RoundHalfEven(*x * scale);
+    if (n < min || n > max) {
+        host.tell(label + QStringLiteral("超出范围(") + NumberText(float(min / scale)) + QStringLiteral("~") +
+                  NumberText(float(max / scale)) + QStringLiteral(")"));
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(static_cast<int>(n) & 0xFFFF);
+}
+
+void SendWords(ModuleHost &host, const Operation &row, int channel, const QList<std::uint16_t> &words)
+{
+    QStringList data;
+    if (row.request.function == 0x10) data << Hex2(int(words.size()) * 2);
+    for (const std::uint16_t w : words)
+        data << Hex2(w >> 8) << Hex2(w);
+    send(host, row.request, channel, data);
+}
+
+namespace Decoders {
+
+namespace {
+template <class F> void eachRegister(ModuleHost &host, const Operation &row, const QByteArray &reply, F text)
+{
+    const QStringList fields = Fields(row);
+    for (int k = 0; k < int(fields.size()); ++k) {
+        if (!HasRegister(reply, k)) return;
+        host.setText(fields[k].toLatin1().constData(), text(HighByte(reply, k), LowByte(reply, k)));
+    }
+}
+} // namespace
+
+void Tenths(ModuleHost &host, const Operation &row, const QByteArray &reply)
+{
+    eachRegister(host, row, reply,
+                 [](std::uint8_t h, std::uint8_t l) { return NumberText(SignedWord(h, l) / 10.0f); });
+}
+
+void Signed(ModuleHost &host, const Operation &row, const QByteArray &reply)
+{
+    eachRegister(host, row, reply,
+                 [](std::uint8_t h, std::uint8_t l) { return NumberText(SignedWord(h, l)); });
+}
+
+void Unsigned(ModuleHost &host, const Operation &row, const QByteArray &reply)
+{
+    eachRegister(host, row, reply,
+                 [](std::uint8_t h, std::uint8_t l) { return QString::number(h * 256 + l); });
+}
+
+} // namespace Decoders

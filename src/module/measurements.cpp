@@ -2,8 +2,6 @@
 
 #include "numtext.h"
 
-#include <array>
-
 namespace Measurements {
 namespace {
 
@@ -14,7 +12,15 @@ constexpr int MarkOver = 0x7FFF;
 
 // clang-format off
 const ControlRow kControls[] = {
-    // Frame3 "实时温度": a value box and its read button per channel.
+    {Kind::Frame, "Frame3", nullptr, "实时温度", 240, 2025, 2895, 4500, 10.5},
+    {Kind::Frame, "Frame10", nullptr, "通道选择", 6720, 1920, 1575, 810, 10.5, Look::Highlight},
+    {Kind::Frame, "Frame14", nullptr, "实时AD值（16Bit)协议1", 6720, 7200, 3375, 810, 10.5, Look::Highlight},
+    {Kind::Frame, "Frame17", nullptr, "实时AD值（16Bit)协议2", 6720, 8160, 3375, 810, 10.5, Look::Highlight},
+    {Kind::Frame, "Frame19", nullptr, "实时AD值（16Bit)QORVEN协议", 6720, 9600, 3135, 930, 10.5, Look::Highlight},
+    {Kind::Frame, "Frame6", nullptr, "模块温度", 240, 9720, 2895, 855, 10.5},
+    {Kind::Frame, "Frame_res", nullptr, "实时电阻值", 6720, 10680, 3135, 810, 10.5, Look::Highlight},
+
+    // Frame3: a value box and its read button per channel.
     {Kind::TextBox, "CH1", "Frame3", " ", 120, 315, 975, 375, 0, Look::Center},
     {Kind::Button, "Command8", "Frame3", "读取CH1", 1215, 315, 1335, 375},
     {Kind::TextBox, "CH2", "Frame3", " ", 105, 765, 975, 375, 0, Look::Center},
@@ -50,168 +56,80 @@ const ControlRow kControls[] = {
 
     {Kind::Combo, "CHx", "Frame10", "", 120, 360, 1215, 330, 0, Look::None, "传感器与模拟量共用通道选择", "CH1|CH2|CH3|CH4"},
     {Kind::Label, "MAV", nullptr, "0", 6720, 9000, 3135, 615, 18, Look::Center},
-
-    // The analog type list belongs to the input configuration frame; the analog value converts by it.
-    {Kind::Combo, "Analog_type1", "Frame4", "请选择", 1080, 375, 1215, 330, 0, Look::Editable, nullptr,
-     "0~5V|1~5V|0~10V|2~10V|0~20mA|4~20mA"},
 };
 // clang-format on
 
-// Channel value fields by the reply code that fills them.
-struct ChannelRead
+// A tenths value with the failure mark, register k into field k.
+void decodeTenths(ModuleHost &host, const Operation &row, const QByteArray &reply)
 {
-    const char *field;
-    int code;
-    const char *literal;
-};
-const std::array<ChannelRead, 8> kChannels = {{
-    {"CH1", 2, " 03 00 28 00 01"},
-    {"CH2", 3, " 03 00 29 00 01"},
-    {"CH3", 4, " 03 00 2A 00 01"},
-    {"CH4", 5, " 03 00 2B 00 01"},
-    {"CH5", 11, " 03 00 2C 00 01"},
-    {"CH6", 12, " 03 00 2D 00 01"},
-    {"CH7", 13, " 03 00 2E 00 01"},
-    {"CH8", 14, " 03 00 2F 00 01"},
-}};
-
-std::uint8_t byteAt(const QByteArray &reply, int pos)
-{
-    return static_cast<std::uint8_t>(reply[pos]);
-}
-
-// Reply positions 3 + 2k and 4 + 2k hold register k, ahead of the two CRC bytes; a register the
-// reply does not carry decodes to nothing, so its field keeps its cleared text.
-bool hasRegister(const QByteArray &reply, int k)
-{
-    return reply.size() >= 4 + 2 * k + 1 + 2;
-}
-
-template <int Channel> void readChannel(ModuleHost &host)
-{
-    const ChannelRead &ch = kChannels[Channel];
-    host.setDataCase(ch.code);
-    host.setText(ch.field, QStringLiteral(" "));
-    SendToStation(host, QString::fromLatin1(ch.literal));
-}
-
-template <int Channel> void decodeChannel(ModuleHost &host, const QByteArray &reply)
-{
-    if (!hasRegister(reply, 0)) return;
-    host.setText(kChannels[Channel].field, TenthsText(byteAt(reply, 3), byteAt(reply, 4)));
-}
-
-void readAll(ModuleHost &host)
-{
-    for (const ChannelRead &ch : kChannels)
-        host.setText(ch.field, QStringLiteral(" "));
-    host.setDataCase(6);
-    // Always to station 00, whatever the station box holds.
-    host.SendCmd(QStringLiteral("00 03 00 28 00 08"));
-}
-
-void decodeAll(ModuleHost &host, const QByteArray &reply)
-{
-    for (int k = 0; k < 8; ++k) {
-        if (!hasRegister(reply, k)) break;
-        host.setText(kChannels[k].field, TenthsText(byteAt(reply, 3 + 2 * k), byteAt(reply, 4 + 2 * k)));
+    const QStringList fields = Fields(row);
+    for (int k = 0; k < int(fields.size()); ++k) {
+        if (!HasRegister(reply, k)) return;
+        host.setText(fields[k].toLatin1().constData(), TenthsText(HighByte(reply, k), LowByte(reply, k)));
     }
 }
 
-void readModuleTemp(ModuleHost &host)
+void decodeResistance(ModuleHost &host, const Operation &row, const QByteArray &reply)
 {
-    host.setDataCase(8);
-    host.setText("NtcTemp", QString());
-    SendToStation(host, QStringLiteral(" 03 00 20 00 01"));
-}
-
-void decodeModuleTemp(ModuleHost &host, const QByteArray &reply)
-{
-    if (hasRegister(reply, 0)) host.setText("NtcTemp", TenthsText(byteAt(reply, 3), byteAt(reply, 4)));
-}
-
-// The selected channel index, or -1 after telling the user.
-int selectedChannel(ModuleHost &host)
-{
-    const int i = host.listIndex("CHx");
-    if (i < 0 || i > 3) {
-        host.tell(QStringLiteral("请先选择通道"));
-        return -1;
-    }
-    return i;
-}
-
-void readResistance(ModuleHost &host)
-{
-    host.setDataCase(16);
-    host.setText("RES_value", QString());
-    const int i = selectedChannel(host);
-    if (i < 0) return;
-    SendToStation(host, QStringLiteral(" 03 06 ") + Hex2(0x7C + 2 * i) + QStringLiteral(" 00 02"));
-}
-
-void decodeResistance(ModuleHost &host, const QByteArray &reply)
-{
-    if (!hasRegister(reply, 1)) return;
+    if (!HasRegister(reply, 1)) return;
     // A value of 2^31 or more does not fit the signed 32-bit field: the box stays empty.
-    if (byteAt(reply, 3) >= 0x80) return;
+    if (HighByte(reply, 0) >= 0x80) return;
     const std::int32_t value =
-        (((byteAt(reply, 3) * 256 + byteAt(reply, 4)) * 256 + byteAt(reply, 5)) * 256) + byteAt(reply, 6);
-    host.setText("RES_value", QString::number(value));
+        (((HighByte(reply, 0) * 256 + LowByte(reply, 0)) * 256 + HighByte(reply, 1)) * 256) +
+        LowByte(reply, 1);
+    host.setText(row.fields, QString::number(value));
 }
 
-struct AdRead
+// The raw AD reads also show the analog value in MAV: "---" from the request until the reply.
+void readAd(ModuleHost &host, const Operation &row)
 {
-    AdLayout layout;
-    const char *field;
-    const char *function; // " 03 00 " ...
-    int firstRegisterLow;
-};
-const std::array<AdRead, 3> kAdReads = {{
-    {AdLayout::Protocol1, "CH_data16Bit", " 03 00 ", 0x00},
-    {AdLayout::Protocol2, "CH_data16BitX2", " 04 00 ", 0x00},
-    {AdLayout::Qorven, "CH_data16BitQORVEN", " 03 01 ", 0x90},
-}};
-
-template <int N> void readAd(ModuleHost &host)
-{
-    const AdRead &ad = kAdReads[N];
-    host.setDataCase(static_cast<int>(ad.layout));
-    host.setText(ad.field, QStringLiteral(" "));
-    const int i = selectedChannel(host);
-    if (i < 0) return;
+    host.setDataCase(row.code);
+    BlankFields(host, row);
+    const std::optional<int> i = SelectedChannel(host);
+    if (!i) return;
     host.setText("MAV", QStringLiteral("---"));
-    SendToStation(host, QString::fromLatin1(ad.function) + Hex2(ad.firstRegisterLow + i) +
-                            QStringLiteral(" 00 01"));
+    const QString text = RequestText(host, row.request, *i);
+    if (!text.isEmpty()) host.SendCmd(text);
 }
 
-template <int N> void decodeAd(ModuleHost &host, const QByteArray &reply)
+void decodeAd(ModuleHost &host, const Operation &row, const QByteArray &reply)
 {
-    if (!hasRegister(reply, 0)) return;
-    const AdRead &ad = kAdReads[N];
-    const int v = ad.layout == AdLayout::Qorven
-                      ? static_cast<int>(SignedWord(byteAt(reply, 3), byteAt(reply, 4)))
-                      : byteAt(reply, 3) * 256 + byteAt(reply, 4);
-    host.setText(ad.field, QString::number(v));
-    host.setText("MAV", AnalogText(ad.layout, v, host.listIndex("Analog_type1")));
+    if (!HasRegister(reply, 0)) return;
+    const auto layout = static_cast<AdLayout>(row.code);
+    const std::uint8_t h = HighByte(reply, 0), l = LowByte(reply, 0);
+    const int v = layout == AdLayout::Qorven ? static_cast<int>(SignedWord(h, l)) : h * 256 + l;
+    host.setText(row.fields, QString::number(v));
+    host.setText("MAV", AnalogText(layout, v, host.listIndex("Analog_type1")));
 }
 
+using Clicks::Read;
+constexpr Request one(int function, int reg)
+{
+    return {function, reg, 1};
+}
+
+// clang-format off
 const Operation kOperations[] = {
-    {"Command8", readChannel<0>},  {"Command9", readChannel<1>},  {"Command10", readChannel<2>},
-    {"Command11", readChannel<3>}, {"Command31", readChannel<4>}, {"Command30", readChannel<5>},
-    {"Command29", readChannel<6>}, {"Command28", readChannel<7>}, {"Command12", readAll},
-    {"Command25", readModuleTemp}, {"RES_read", readResistance},  {"Command47", readAd<0>},
-    {"Command46", readAd<1>},      {"Command52", readAd<2>},
+    // button     code  request                                  fields              click  decode
+    {"Command8",     2, one(0x03, 0x0028),                          "CH1", Read, decodeTenths},
+    {"Command9",     3, one(0x03, 0x0029),                          "CH2", Read, decodeTenths},
+    {"Command10",    4, one(0x03, 0x002A),                          "CH3", Read, decodeTenths},
+    {"Command11",    5, one(0x03, 0x002B),                          "CH4", Read, decodeTenths},
+    {"Command31",   11, one(0x03, 0x002C),                          "CH5", Read, decodeTenths},
+    {"Command30",   12, one(0x03, 0x002D),                          "CH6", Read, decodeTenths},
+    {"Command29",   13, one(0x03, 0x002E),                          "CH7", Read, decodeTenths},
+    {"Command28",   14, one(0x03, 0x002F),                          "CH8", Read, decodeTenths},
+    // All eight values, always to station 00 whatever the station box holds.
+    {"Command12",    6, {0x03, 0x0028, 8, 0, Station::Zero},        "CH1|CH2|CH3|CH4|CH5|CH6|CH7|CH8", Read, decodeTenths},
+    {"Command25",    8, one(0x03, 0x0020),                          "NtcTemp", Read, decodeTenths, Blank::Empty},
+    {"RES_read",    16, {0x03, 0x067C, 2, 2},                       "RES_value", Read, decodeResistance, Blank::Empty},
+    {"Command47",   60, {0x03, 0x0000, 1, 1},                       "CH_data16Bit", readAd, decodeAd},
+    {"Command46",   61, {0x04, 0x0000, 1, 1},                       "CH_data16BitX2", readAd, decodeAd},
+    {"Command52",   62, {0x03, 0x0190, 1, 1},                       "CH_data16BitQORVEN", readAd, decodeAd},
 };
+// clang-format on
 
-const Decoder kDecoders[] = {
-    {2, decodeChannel<0>},  {3, decodeChannel<1>},  {4, decodeChannel<2>},  {5, decodeChannel<3>},
-    {11, decodeChannel<4>}, {12, decodeChannel<5>}, {13, decodeChannel<6>}, {14, decodeChannel<7>},
-    {6, decodeAll},         {8, decodeModuleTemp},  {16, decodeResistance}, {60, decodeAd<0>},
-    {61, decodeAd<1>},      {62, decodeAd<2>},
-};
-
-const ModuleGroup kGroup{kControls, kOperations, kDecoders};
+const ModuleGroup kGroup{"measurements", kControls, kOperations};
 
 QString withUnit(double value, const char *unit)
 {

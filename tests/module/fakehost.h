@@ -1,10 +1,13 @@
 #pragma once
+#include "groups.h"
 #include "host.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
-// A window without widgets: control texts and list selections by name, and what was sent or told.
+// A window without widgets: control texts, list selections and enables by name, and what was
+// sent or told.
 class FakeHost : public ModuleHost
 {
 public:
@@ -14,6 +17,7 @@ public:
     QStringList told;
     QHash<QString, QString> texts;
     QHash<QString, int> lists;
+    QSet<QString> disabled;
 
     void setDataCase(int code) override { dataCase = code; }
     void SendCmd(const QString &sCmd) override { sent << sCmd; }
@@ -28,25 +32,49 @@ public:
     {
         return lists.value(QString::fromLatin1(control), -1);
     }
-
-    // Runs the click handler of `button`; false when the group has no such button.
-    bool click(const ModuleGroup &group, const QString &button)
+    void setListIndex(const char *control, int index) override
     {
-        for (const Operation &op : group.operations)
-            if (QString::fromLatin1(op.button) == button) {
-                op.click(*this);
-                return true;
-            }
-        return false;
+        lists[QString::fromLatin1(control)] = index;
+    }
+    void setEnabled(const char *control, bool enabled) override
+    {
+        if (enabled)
+            disabled.remove(QString::fromLatin1(control));
+        else
+            disabled.insert(QString::fromLatin1(control));
+    }
+
+    // The row of `button` in any group of the main window; nullptr when there is none.
+    static const Operation *row(const QString &button)
+    {
+        for (const ModuleGroup *group : AllGroups())
+            for (const Operation &op : group->operations)
+                if (QString::fromLatin1(op.button) == button) return &op;
+        return nullptr;
+    }
+    // The row that decodes reply code `code`; nullptr when there is none.
+    static const Operation *decoderOf(int code)
+    {
+        for (const ModuleGroup *group : AllGroups())
+            for (const Operation &op : group->operations)
+                if (op.decode && op.code == code) return &op;
+        return nullptr;
+    }
+
+    // Runs the click handler of `button`; false when no group has such a button.
+    bool click(const QString &button)
+    {
+        const Operation *op = row(button);
+        if (!op) return false;
+        op->click(*this, *op);
+        return true;
     }
     // Runs the decoder of the current code; false when it has none.
-    bool decode(const ModuleGroup &group, const QByteArray &reply)
+    bool decode(const QByteArray &reply)
     {
-        for (const Decoder &d : group.decoders)
-            if (d.code == dataCase) {
-                d.decode(*this, reply);
-                return true;
-            }
-        return false;
+        const Operation *op = decoderOf(dataCase);
+        if (!op) return false;
+        op->decode(*this, *op, reply);
+        return true;
     }
 };

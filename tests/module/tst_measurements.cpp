@@ -96,7 +96,7 @@ void TstMeasurements::requests()
     host.lists["CHx"] = channel;
     host.texts[field] = "old";
     host.texts["MAV"] = "1.000V";
-    QVERIFY(host.click(Measurements::Group(), button));
+    QVERIFY(host.click(button));
     QCOMPARE(host.dataCase, code); // stored even when the request is refused
     QCOMPARE(host.texts[field], cleared);
     const bool isAd = code >= 60;
@@ -117,7 +117,7 @@ void TstMeasurements::readAllIgnoresStation()
     host.station = "0A";
     for (const char *f : {"CH1", "CH5", "CH8"})
         host.texts[f] = "9";
-    QVERIFY(host.click(Measurements::Group(), "Command12"));
+    QVERIFY(host.click("Command12"));
     QCOMPARE(host.sent, QStringList{"00 03 00 28 00 08"});
     QCOMPARE(host.dataCase, 6);
     for (const char *f : {"CH1", "CH5", "CH8"})
@@ -128,7 +128,7 @@ void TstMeasurements::badStationSendsNothing()
 {
     FakeHost host;
     host.station.clear(); // the window has told the user already
-    QVERIFY(host.click(Measurements::Group(), "Command8"));
+    QVERIFY(host.click("Command8"));
     QVERIFY(host.sent.isEmpty());
     QCOMPARE(host.texts["CH1"], QString(" "));
 }
@@ -160,7 +160,7 @@ void TstMeasurements::tenths()
     QFETCH(QString, shown);
     FakeHost host;
     host.dataCase = code;
-    QVERIFY(host.decode(Measurements::Group(), reply(data.constData())));
+    QVERIFY(host.decode(reply(data.constData())));
     QCOMPARE(host.texts[field], shown);
 }
 
@@ -168,7 +168,7 @@ void TstMeasurements::readAllFillsEachChannel()
 {
     FakeHost host;
     host.dataCase = 6;
-    QVERIFY(host.decode(Measurements::Group(), reply("00FAF8000005FFFF7FFF00000001FF38")));
+    QVERIFY(host.decode(reply("00FAF8000005FFFF7FFF00000001FF38")));
     const QStringList expected = {"25", "错误", "0.5", "-0.1", "3276.7", "0", "0.1", "-20"};
     for (int k = 0; k < 8; ++k)
         QCOMPARE(host.texts[QString("CH%1").arg(k + 1)], expected[k]);
@@ -191,7 +191,7 @@ void TstMeasurements::resistance()
     FakeHost host;
     host.dataCase = 16;
     host.texts["RES_value"] = "";
-    QVERIFY(host.decode(Measurements::Group(), reply(data.constData())));
+    QVERIFY(host.decode(reply(data.constData())));
     QCOMPARE(host.texts["RES_value"], shown);
 }
 
@@ -234,7 +234,7 @@ void TstMeasurements::rawAd()
     FakeHost host;
     host.dataCase = code;
     host.lists["Analog_type1"] = type;
-    QVERIFY(host.decode(Measurements::Group(), reply(data.constData())));
+    QVERIFY(host.decode(reply(data.constData())));
     QCOMPARE(host.texts[field], raw);
     QCOMPARE(host.texts["MAV"], analog);
 }
@@ -304,7 +304,7 @@ void TstMeasurements::shortReplyKeepsClearedField()
     host.dataCase = code;
     host.texts[field] = " ";
     host.texts["MAV"] = "---";
-    QVERIFY(host.decode(Measurements::Group(), bytes));
+    QVERIFY(host.decode(bytes));
     QCOMPARE(host.texts[field], QString(" "));
     QCOMPARE(host.texts["MAV"], QString("---"));
 }

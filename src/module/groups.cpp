@@ -1,0 +1,13 @@
+#include "groups.h"
+
+#include "calibration.h"
+#include "communication.h"
+#include "inputconfig.h"
+#include "measurements.h"
+
+std::span<const ModuleGroup *const> AllGroups()
+{
+    static const ModuleGroup *const groups[] = {&Measurements::Group(), &InputConfig::Group(),
+                                                &Calibration::Group(), &Communication::Group()};
+    return groups;
+}

@@ -1,0 +1,42 @@
+#include "reply.h"
+
+#include "codec.h"
+#include "numtext.h"
+
+#include <cstdint>
+
+ReplyKind ClassifyReply(const QByteArray &reply)
+{
+    if (reply.size() < 2) return ReplyKind::TooShort;
+    if (!CheckCRC(reply, static_cast<int>(reply.size()))) return ReplyKind::BadCrc;
+    if (static_cast<std::uint8_t>(reply[1]) & 0x80) return ReplyKind::Exception;
+    return ReplyKind::Good;
+}
+
+QString ExceptionName(int code)
+{
+    switch (code) {
+    case 1:
+        return QStringLiteral("非法功能");
+    case 2:
+        return QStringLiteral("非法数据地址");
+    case 3:
+        return QStringLiteral("非法数据值");
+    case 4:
+        return QStringLiteral("从站设备故障");
+    default:
+        return QString();
+    }
+}
+
+QString ExceptionLine(const QByteArray &reply)
+{
+    QString line = QStringLiteral("从站返回异常");
+    // Station, function, code and the CRC: the code is there only in a full five-byte answer.
+    if (reply.size() >= 5) {
+        const int code = static_cast<std::uint8_t>(reply[2]);
+        const QString name = ExceptionName(code);
+        line += QStringLiteral(": ") + Hex2(code) + (name.isEmpty() ? QString() : QStringLiteral(" ") + name);
+    }
+    return line;
+}

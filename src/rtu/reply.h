@@ -1,0 +1,19 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// What a collected reply is, before any decoder sees it.
+enum class ReplyKind {
+    TooShort,  // fewer than two bytes: nothing came
+    BadCrc,    // garbled, or two replies taken together
+    Exception, // the module refused: function code with its top bit set
+    Good,
+};
+
+ReplyKind ClassifyReply(const QByteArray &reply);
+
+// The Modbus name of an exception code ("非法数据地址"); empty for codes without one.
+QString ExceptionName(int code);
+
+// The monitor line that explains an exception reply: "从站返回异常: 02 非法数据地址".
+QString ExceptionLine(const QByteArray &reply);
