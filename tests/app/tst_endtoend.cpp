@@ -38,6 +38,9 @@ private slots:
     void faults_data();
     void faults();
     void wrongLineSettingsGetNoAnswer();
+    void settingsWriteThenRead_data();
+    void settingsWriteThenRead();
+    void badInputReachesNoModule();
 
 private:
     template <class T> T *get(const char *name)
@@ -46,6 +49,12 @@ private:
     }
     void click(const char *name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
     QString text(const char *name) { return get<QLineEdit>(name)->text(); }
+    // Sets a box's text, or a list's entry by "#index".
+    void enter(const QString &control, const QString &value);
+    // The text a box or a list shows.
+    QString shown(const QString &control);
+    // Clicks and waits until the module's answer has been echoed.
+    void clickAndWaitEcho(const char *name);
     QString monitor() { return get<QPlainTextEdit>("txtMonitor")->toPlainText(); }
     bool openPort(const char *baud);
     QString simLog()
@@ -255,6 +264,106 @@ void TstEndToEnd::wrongLineSettingsGetNoAnswer()
     click("Command9");
     QTRY_COMPARE(text("CH2"), QString("11.1"));
     QCOMPARE(text("CH1"), QString(" "));
+}
+
+void TstEndToEnd::enter(const QString &control, const QString &value)
+{
+    const QByteArray name = control.toLatin1();
+    if (auto *combo = get<QComboBox>(name.constData()))
+        combo->setCurrentIndex(value.mid(1).toInt());
+    else
+        get<QLineEdit>(name.constData())->setText(value);
+}
+
+QString TstEndToEnd::shown(const QString &control)
+{
+    const QByteArray name = control.toLatin1();
+    if (auto *combo = get<QComboBox>(name.constData())) return combo->currentText();
+    return text(name.constData());
+}
+
+void TstEndToEnd::clickAndWaitEcho(const char *name)
+{
+    const int before = int(monitor().count("接收: "));
+    click(name);
+    QTRY_COMPARE(int(monitor().count("接收: ")), before + 1);
+}
+
+// A setting written from the window lands in the module's register and reads back into the
+// control, one row per register group.
+void TstEndToEnd::settingsWriteThenRead_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QStringList>("entered"); // control=text or list=#index
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QStringList>("stored"); // REG=value as the module holds it
+    QTest::addColumn<QStringList>("shown");  // control=text after the read
+    auto row = [](const char *name, int channel, QStringList entered, const char *write, const char *read,
+                  QStringList stored, QStringList shown) {
+        QTest::newRow(name) << channel << entered << QString(write) << QString(read) << stored << shown;
+    };
+    row("offset 2", -1, {"just2=-0.5"}, "Command13", "Command14", {"02F9=65531"}, {"just2=-0.5"});
+    row("offset 4 through station 00", -1, {"just4=1.2"}, "Command17", "Command18", {"02FB=12"}, {"just4=1.2"});
+    row("all offsets", -1, {"just1=0.5", "just2=-0.5", "just3=0", "just4=12.7"}, "Command19", "Command22",
+        {"02F8=5", "02F9=65531", "02FA=0", "02FB=127"}, {"just1=0.5", "just2=-0.5", "just3=0", "just4=12.7"});
+    row("correction 3", -1, {"ADC_Full3=-128"}, "Command69", "Command70", {"017E=65408"}, {"ADC_Full3=-128"});
+    row("all corrections", -1, {"ADC_Full1=1", "ADC_Full2=-2", "ADC_Full3=3", "ADC_Full4=127"}, "Command68",
+        "Command67", {"017C=1", "017D=65534", "017F=127"},
+        {"ADC_Full1=1", "ADC_Full2=-2", "ADC_Full3=3", "ADC_Full4=127"});
+    row("B value", -1, {"Array_Bx=4100"}, "B_set", "B_read", {"05F0=4100"}, {"Array_Bx=4100"});
+    row("B value above 32767", -1, {"Array_Bx=40000"}, "B_set", "B_read", {"05F0=40000"}, {"Array_Bx=40000"});
+    row("sensor type K", -1, {"Array_type=#2"}, "Command26", "Command27", {"00DC=16"}, {"Array_type=K"});
+    row("sensor type NTC", -1, {"Array_type=#10"}, "Command26", "Command27", {"00DC=31"}, {"Array_type=NTC(1K)"});
+    row("analog type CH2", 1, {"Analog_type1=#2"}, "Command41", "Command40", {"00C9=45"}, {"Analog_type1=0~10V"});
+    row("analog enable CH3", 2, {"CV_EN=#0"}, "Command42", "Command43", {"07D2=0"}, {"CV_EN=关闭"});
+    row("sensor enable CH1", 0, {"Sensor_EN=#0"}, "Command45", "Command44", {"0258=0"}, {"Sensor_EN=关闭"});
+    row("upper limit CH4", 3, {"Conversion_H=50.5"}, "Command50", "Command51", {"003F=505"}, {"Conversion_H=50.5"});
+    row("lower limit CH1", 0, {"Conversion_L=-10"}, "Command48", "Command49", {"0050=65436"}, {"Conversion_L=-10"});
+}
+
+void TstEndToEnd::settingsWriteThenRead()
+{
+    QFETCH(int, channel);
+    QFETCH(QStringList, entered);
+    QFETCH(QString, write);
+    QFETCH(QString, read);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, shown);
+    get<QComboBox>("CHx")->setCurrentIndex(channel);
+    for (const QString &e : entered)
+        enter(e.section('=', 0, 0), e.section('=', 1));
+    clickAndWaitEcho(write.toLatin1().constData());
+    QVERIFY2(!monitor().contains("从站返回异常"), qPrintable(monitor()));
+    for (const QString &s : stored) {
+        QVERIFY(m_sim->command("get " + s.section('=', 0, 0)));
+        QCOMPARE(m_sim->lastLines().value(0), s);
+    }
+    // The read clears the controls, then shows what the module holds.
+    for (const QString &e : entered)
+        if (get<QLineEdit>(e.section('=', 0, 0).toLatin1().constData())) enter(e.section('=', 0, 0), "9");
+    click(read.toLatin1().constData());
+    for (const QString &s : shown)
+        QTRY_COMPARE(this->shown(s.section('=', 0, 0)), s.section('=', 1));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TstEndToEnd::badInputReachesNoModule()
+{
+    get<QLineEdit>("just1")->setText("1");
+    get<QLineEdit>("just2")->setText("abc");
+    click("Command19");
+    get<QLineEdit>("ADC_Full1")->setText("40000");
+    click("Command73");
+    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(m_messages[0].text, QString("偏移值2必须是数字"));
+    QCOMPARE(m_messages[1].text, QString("满量程修正值1超出范围(-32768~32767)"));
+    // Only the next good request reaches the module.
+    QVERIFY(m_sim->command("set 0029=111"));
+    click("Command9");
+    QTRY_COMPARE(text("CH2"), QString("11.1"));
+    QCOMPARE(simLog().count(" RX "), 1);
+    QCOMPARE(monitor().count("发送: "), 1);
 }
 
 QTEST_MAIN(TstEndToEnd)
