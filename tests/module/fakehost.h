@@ -6,6 +6,13 @@
 #include <QSet>
 #include <QStringList>
 
+// A function-03 reply carrying `dataHex`, with a dummy CRC: the decoders never look at it.
+inline QByteArray Reply03(const char *dataHex)
+{
+    const QByteArray data = QByteArray::fromHex(dataHex);
+    return QByteArray::fromHex("0103") + char(data.size()) + data + QByteArray::fromHex("0000");
+}
+
 // A window without widgets: control texts, list selections and enables by name, and what was
 // sent or told.
 class FakeHost : public ModuleHost

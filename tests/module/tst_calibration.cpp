@@ -2,15 +2,6 @@
 
 #include <QTest>
 
-namespace {
-// A function-03 reply carrying `dataHex`, with a dummy CRC: the decoders never look at it.
-QByteArray reply(const char *dataHex)
-{
-    const QByteArray data = QByteArray::fromHex(dataHex);
-    return QByteArray::fromHex("0103") + char(data.size()) + data + QByteArray::fromHex("0000");
-}
-} // namespace
-
 // Offsets, full-scale corrections and the B value: what each button sends, what each reply shows,
 // and which box texts a write refuses.
 class TstCalibration : public QObject
@@ -158,7 +149,7 @@ void TstCalibration::decoders_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QStringList>("shown"); // field=text
-    const auto r = [](const char *hex) { return reply(hex); };
+    const auto r = [](const char *hex) { return Reply03(hex); };
     QTest::newRow("offset 1 -0.5") << 31 << QByteArray::fromHex("010302FFFBB837") << QStringList{"just1=-0.5"};
     QTest::newRow("offset 2 -32768") << 32 << r("8000") << QStringList{"just2=-3276.8"};
     QTest::newRow("offset 3 -128") << 33 << r("FF80") << QStringList{"just3=-12.8"};

@@ -4,11 +4,6 @@
 #include <QTest>
 
 namespace {
-QByteArray reply(const char *dataHex)
-{
-    const QByteArray data = QByteArray::fromHex(dataHex);
-    return QByteArray::fromHex("0103") + char(data.size()) + data + QByteArray::fromHex("0000");
-}
 const QStringList kResFrame{"Frame_res", "RES_value", "RES_read"};
 const QStringList kBFrame{"B_setmain", "B_read", "B_set", "Array_Bx"};
 } // namespace
@@ -197,7 +192,7 @@ void TstInputConfig::decoders()
     FakeHost host;
     host.dataCase = code;
     host.lists[control] = -1;
-    QVERIFY(host.decode(reply(data.constData())));
+    QVERIFY(host.decode(Reply03(data.constData())));
     if (control.startsWith("Conversion"))
         QCOMPARE(host.texts[control], shown);
     else
@@ -223,7 +218,7 @@ void TstInputConfig::enableRule()
     // The decoded sensor type runs the rule as a user's choice does.
     FakeHost host;
     host.dataCase = 20;
-    QVERIFY(host.decode(reply(data.constData())));
+    QVERIFY(host.decode(Reply03(data.constData())));
     for (const QString &c : kResFrame)
         QCOMPARE(!host.disabled.contains(c), res);
     for (const QString &c : kBFrame)
@@ -233,7 +228,7 @@ void TstInputConfig::enableRule()
     FakeHost unknown;
     unknown.dataCase = 20;
     unknown.disabled = {"B_set"};
-    QVERIFY(unknown.decode(reply("0003")));
+    QVERIFY(unknown.decode(Reply03("0003")));
     QCOMPARE(unknown.disabled, QSet<QString>{"B_set"});
 }
 

@@ -5,15 +5,6 @@
 
 using Measurements::AdLayout;
 
-namespace {
-// A reply of function 03 carrying `data`, with a dummy CRC: the decoders never look at it.
-QByteArray reply(const char *dataHex)
-{
-    const QByteArray data = QByteArray::fromHex(dataHex);
-    return QByteArray::fromHex("0103") + char(data.size()) + data + QByteArray::fromHex("0000");
-}
-} // namespace
-
 // The live-value reads: what each button sends, and what each reply shows.
 class TstMeasurements : public QObject
 {
@@ -160,7 +151,7 @@ void TstMeasurements::tenths()
     QFETCH(QString, shown);
     FakeHost host;
     host.dataCase = code;
-    QVERIFY(host.decode(reply(data.constData())));
+    QVERIFY(host.decode(Reply03(data.constData())));
     QCOMPARE(host.texts[field], shown);
 }
 
@@ -168,7 +159,7 @@ void TstMeasurements::readAllFillsEachChannel()
 {
     FakeHost host;
     host.dataCase = 6;
-    QVERIFY(host.decode(reply("00FAF8000005FFFF7FFF00000001FF38")));
+    QVERIFY(host.decode(Reply03("00FAF8000005FFFF7FFF00000001FF38")));
     const QStringList expected = {"25", "错误", "0.5", "-0.1", "3276.7", "0", "0.1", "-20"};
     for (int k = 0; k < 8; ++k)
         QCOMPARE(host.texts[QString("CH%1").arg(k + 1)], expected[k]);
@@ -191,7 +182,7 @@ void TstMeasurements::resistance()
     FakeHost host;
     host.dataCase = 16;
     host.texts["RES_value"] = "";
-    QVERIFY(host.decode(reply(data.constData())));
+    QVERIFY(host.decode(Reply03(data.constData())));
     QCOMPARE(host.texts["RES_value"], shown);
 }
 
@@ -234,7 +225,7 @@ void TstMeasurements::rawAd()
     FakeHost host;
     host.dataCase = code;
     host.lists["Analog_type1"] = type;
-    QVERIFY(host.decode(reply(data.constData())));
+    QVERIFY(host.decode(Reply03(data.constData())));
     QCOMPARE(host.texts[field], raw);
     QCOMPARE(host.texts["MAV"], analog);
 }
