@@ -82,6 +82,9 @@ void frmSplash::Timer1_Timer()
     if (m_splashTicks == kShowMainTick) {
         Module1::IsStartup = false;
         showMainOnce();
+        // The timer's next tick was due from this tick's start: after a slow load it would come at
+        // once. Counting anew from the end of the load keeps the splash up for half a second more.
+        if (m_timer1.isActive()) m_timer1.start();
     }
     if (m_splashTicks == kCloseTick) {
         m_timer1.stop();

@@ -31,6 +31,7 @@ private slots:
     void layout();
     void tickSequence();
     void realTimerShowsMainAfterFifteenTicks();
+    void slowLoadStillGetsHalfASecond();
     void clickOnPicture_data();
     void clickOnPicture();
     void clicksOnFrameDoNotClose_data();
@@ -60,17 +61,22 @@ private:
 
     QPointer<frmSplash> m_splash;
     int m_mainShown = 0;
+    std::function<void()> m_load; // what showing the main window does besides counting
     UrlCatcher m_urls;
 };
 
 void TstSplash::init()
 {
     m_mainShown = 0;
+    m_load = nullptr;
     m_urls.opened.clear();
     QDesktopServices::setUrlHandler("http", &m_urls, "open");
     QDesktopServices::setUrlHandler("https", &m_urls, "open");
     Module1::IsStartup = true;
-    m_splash = new frmSplash([this] { ++m_mainShown; });
+    m_splash = new frmSplash([this] {
+        ++m_mainShown;
+        if (m_load) m_load();
+    });
     m_splash->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_splash));
 }
@@ -130,6 +136,35 @@ void TstSplash::realTimerShowsMainAfterFifteenTicks()
     QVERIFY(m_splash);
     QTRY_VERIFY_WITH_TIMEOUT(!m_splash, 5000);
     QCOMPARE(m_mainShown, 1);
+}
+
+// The main window's load blocks the event loop (the port probe can take long); the splash still
+// stays half a second after it, and tick 16 does not come at once.
+void TstSplash::slowLoadStillGetsHalfASecond()
+{
+    constexpr qint64 LoadMs = 400;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 loadEnd = -1;
+    m_load = [&] {
+        const qint64 start = clock.nsecsElapsed();
+        while (clock.nsecsElapsed() - start < LoadMs * 1000000) {
+        }
+        loadEnd = clock.nsecsElapsed();
+    };
+    QList<qint64> ticks; // nanoseconds at which ticks 16 to 20 ran
+    connect(&m_splash->Timer1(), &QTimer::timeout, this, [&] {
+        const int tick = m_splash->SplashTicks(); // 0 again after the 20th
+        if (loadEnd >= 0 && (tick > 15 || tick == 0)) ticks << clock.nsecsElapsed();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!m_splash, 10000);
+    QCOMPARE(m_mainShown, 1);
+    QCOMPARE(ticks.size(), 5);
+    const auto msAfterLoad = [&](qint64 ns) { return double(ns - loadEnd) / 1e6; };
+    QVERIFY2(msAfterLoad(ticks.first()) >= 100, qPrintable(QString::number(msAfterLoad(ticks.first()))));
+    // About half a second: not less, and on a loaded machine not much more.
+    QVERIFY2(msAfterLoad(ticks.last()) >= 500 && msAfterLoad(ticks.last()) < 2000,
+             qPrintable(QString::number(msAfterLoad(ticks.last()))));
 }
 
 void TstSplash::clickOnPicture_data()
