@@ -17,8 +17,8 @@ struct ShownMessage
 // The title of boxes that name none of their own.
 QString AppTitle();
 
-// A modal box with an OK button; an empty title shows AppTitle().
-void ShowMessage(QWidget *parent, const QString &text, MsgIcon icon = MsgIcon::Information,
+// A modal box with an OK button and, unless asked for, no icon; an empty title shows AppTitle().
+void ShowMessage(QWidget *parent, const QString &text, MsgIcon icon = MsgIcon::NoIcon,
                  const QString &title = QString());
 
 // While a hook is set, messages go to it instead of a modal box. Returns the previous hook.

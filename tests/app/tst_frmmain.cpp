@@ -458,6 +458,7 @@ void TstFrmMain::badStationRefusesRequest()
     click(*w, "Command8");
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0].text, QString("站地址必须是数字!"));
+    QCOMPARE(m_messages[0].icon, MsgIcon::NoIcon);
     QVERIFY(m_lib.written.isEmpty());
     // The station-00 read does not need the box.
     click(*w, "Command12");
@@ -544,6 +545,7 @@ void TstFrmMain::channelRefusals()
     click(*w, button.toLatin1().constData());
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0].text, QString("请先选择通道"));
+    QCOMPARE(m_messages[0].icon, MsgIcon::NoIcon);
     QVERIFY(m_lib.written.isEmpty());
     QVERIFY(get<QLineEdit>(*w, field.toLatin1().constData())->text().trimmed().isEmpty());
     QCOMPARE(get<QLabel>(*w, "MAV")->text(), QString("0"));
@@ -648,6 +650,7 @@ void TstFrmMain::vanishedPortClosesOnceAndTells()
     QVERIFY(m_lib.open.isEmpty());
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0].text, QString("串口已断开，请检查连接后重新打开"));
+    QCOMPARE(m_messages[0].icon, MsgIcon::Warning);
     QVERIFY(get<QWidget>(*w, "cmdOpenPort")->isEnabled());
     QVERIFY(!get<QWidget>(*w, "cmdClosePort")->isEnabled());
     QVERIFY(get<QWidget>(*w, "Combt")->isEnabled());
