@@ -7,6 +7,7 @@
 #include "msgbox.h"
 #include "portmap.h"
 #include "qtpcomm.h"
+#include "qttexts.h"
 #include "settings.h"
 #include "tick.h"
 #include "timing.h"
@@ -27,6 +28,7 @@ int Main(int argc, char **argv)
     QApplication::setApplicationName(Settings::AppName());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/kv7310.png")));
     InstallFontSubstitutes();
+    InstallQtTranslation();
 
     PortMap map;
     map.loadOverrides(*Settings::Open());
