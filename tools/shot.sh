@@ -7,7 +7,9 @@ name=$1 delays=$2
 shift 2
 mkdir -p shots
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-    ./run.sh "$@" >/tmp/kv-shot.log 2>&1 &
+    # Its own process group, so that the tool and the simulated module stop with it and nothing else does.
+    setsid ./run.sh "$@" >/tmp/kv-shot.log 2>&1 &
+    pid=$!
     t=0
     for d in '"$delays"'; do sleep $(awk -v a="$d" -v b="$t" "BEGIN {print a - b}"); t=$d; import -window root "shots/'"$name"'-$d.png"; done
-    pkill -f "build/kv7310tool" || true; wait' _ "$@"
+    kill -- -$pid 2>/dev/null || true; wait' _ "$@"
