@@ -8,7 +8,7 @@ KV_PACKAGES=(
     qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
     libmodbus-dev socat
     xvfb xauth xdotool imagemagick
-    fonts-wqy-microhei fonts-dejavu-core
+    fonts-wqy-microhei fonts-dejavu-core fonts-liberation
 )
 
 kv_missing_packages() {

@@ -7,8 +7,100 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+
+namespace {
+
+// The smallest size a text is drawn at to fit its box (8.25 points); below it Chinese is hard to read.
+constexpr int kMinFitPixels = 11;
+// What a text box keeps free on each side of its text (QLineEdit's own margin).
+constexpr int kLineEditMargin = 2;
+// A caption that touches its button's edges looks cut even when it is not.
+constexpr int kButtonPadding = 2;
+
+int lineEditRoom(const QLineEdit *edit)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+    return edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit).width() -
+           2 * kLineEditMargin;
+}
+
+// The texts a control shows and the width it leaves them; a frame's caption starts where the style
+// puts it.
+int roomFor(const QWidget *w, QStringList &texts)
+{
+    if (auto *button = qobject_cast<const QPushButton *>(w)) {
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = button->text();
+        texts << button->text();
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).width() -
+               2 * kButtonPadding;
+    }
+    if (auto *label = qobject_cast<const QLabel *>(w)) {
+        texts << label->text();
+        return label->contentsRect().width();
+    }
+    if (auto *box = qobject_cast<const QGroupBox *>(w)) {
+        QStyleOptionGroupBox opt;
+        opt.initFrom(box);
+        opt.text = box->title();
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        opt.lineWidth = 1;
+        texts << box->title();
+        const QRect label =
+            box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
+        return box->width() - 1 - label.left();
+    }
+    if (auto *combo = qobject_cast<const QComboBox *>(w)) {
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        if (combo->isEditable()) texts << combo->currentText();
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.editable = combo->isEditable();
+        opt.subControls = QStyle::SC_All;
+        const int field = combo->style()
+                              ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo)
+                              .width();
+        // An editable list's text box has no frame but keeps its margins; a plain list draws its
+        // text one pixel in from each side.
+        return combo->isEditable() ? field - 2 * kLineEditMargin : field - 2;
+    }
+    if (auto *edit = qobject_cast<const QLineEdit *>(w)) {
+        texts << edit->text();
+        return lineEditRoom(edit);
+    }
+    return -1;
+}
+
+} // namespace
+
+void FitTexts(QWidget *w)
+{
+    QStringList texts;
+    const int room = roomFor(w, texts);
+    if (room < 0) return;
+    QFont f = w->font();
+    const auto widest = [&texts](const QFont &font) {
+        const QFontMetrics fm(font);
+        int need = 0;
+        for (const QString &t : texts)
+            need = std::max(need, fm.horizontalAdvance(t));
+        return need;
+    };
+    if (f.pixelSize() <= kMinFitPixels || widest(f) <= room) return;
+    while (f.pixelSize() > kMinFitPixels && widest(f) > room)
+        f.setPixelSize(f.pixelSize() - 1);
+    w->setFont(f);
+}
 
 FormBuilder::FormBuilder(QWidget *form, double windowFontPt) : m_form(form), m_windowFontPt(windowFontPt)
 {
@@ -60,6 +152,7 @@ void FormBuilder::build(std::span<const ControlRow> rows)
             w->setPalette(pal);
         }
         if (row.look & Look::Hidden) w->setVisible(false);
+        if (!(row.look & Look::AutoSize)) FitTexts(w);
         m_widgets.insert(w->objectName(), w);
     }
 }
@@ -117,16 +210,22 @@ QWidget *FormBuilder::create(const ControlRow &row, QWidget *parent) const
 
 void InstallFontSubstitutes()
 {
-    // SimSun is a Windows font; elsewhere draw the same texts with an installed CJK face.
-    const QStringList candidates = {QStringLiteral("WenQuanYi Micro Hei"),
-                                    QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),
-                                    QStringLiteral("Noto Sans SC"), QStringLiteral("Droid Sans Fallback")};
+    // SimSun is a Windows font. Elsewhere its texts take a narrow Latin face, whose digits and
+    // letters are about as wide as SimSun's half-width ones, and an installed CJK face for the rest.
+    const QStringList latin = {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial Narrow"),
+                               QStringLiteral("DejaVu Sans Condensed")};
+    const QStringList cjk = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
+                             QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+                             QStringLiteral("Droid Sans Fallback")};
     const QStringList families = QFontDatabase::families();
     if (families.contains(QString::fromLatin1(kFormFamily))) return;
-    QStringList present;
-    for (const QString &c : candidates)
-        if (families.contains(c)) present << c;
-    if (present.isEmpty()) present = candidates;
+    const auto firstPresent = [&families](const QStringList &candidates) {
+        for (const QString &c : candidates)
+            if (families.contains(c)) return QStringList{c};
+        return QStringList();
+    };
+    QStringList present = firstPresent(latin) + firstPresent(cjk);
+    if (present.isEmpty()) present = cjk;
     QFont::insertSubstitutions(QString::fromLatin1(kFormFamily), present);
     QFont::insertSubstitutions(QStringLiteral("宋体"), present);
 }

@@ -33,6 +33,11 @@ private:
     QHash<QString, QWidget *> m_widgets;
 };
 
-// The family every form asks for; fonts.cpp maps it to an installed CJK font where it is missing.
+// Draws a control's texts smaller, down to the smallest legible size, where they are wider than its
+// box: a box of the fixed layout cannot grow, and a cut text ("4~20m") reads as another one. The
+// builder fits the texts a table gives; a list filled later is fitted once it is filled.
+void FitTexts(QWidget *control);
+
+// The family every form asks for; InstallFontSubstitutes maps it to installed faces where it is missing.
 inline constexpr const char *kFormFamily = "SimSun";
 void InstallFontSubstitutes();

@@ -161,6 +161,7 @@ void frmMain::Form_Load()
         comboPort->clear();
         for (int i = 0; i < n; ++i)
             comboPort->addItem(QStringLiteral("COM") + QString::number(ports[i]));
+        FitTexts(comboPort);
         const int p = Settings::ReadPosition(*store, QStringLiteral("ComPort"));
         comboPort->setCurrentIndex(p >= 0 && p < comboPort->count() ? p : -1);
     }

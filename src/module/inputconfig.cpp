@@ -19,10 +19,12 @@ constexpr int ResIndex = 11;
 // clang-format off
 const ControlRow kControls[] = {
     {Kind::Frame, "Frame8", nullptr, "传感器输入类型", 240, 7800, 2895, 855, 10.5},
-    {Kind::Button, "Command26", "Frame8", "设置", 120, 360, 735, 375},
-    {Kind::Combo, "Array_type", "Frame8", "请选择", 975, 360, 960, 330, 0, Look::Editable, nullptr,
+    // The list is wider and its buttons narrower than in the other frames: at 960 twips no legible
+    // size shows "RES(电阻)" beside the drop-down arrow. The row keeps its outer edges.
+    {Kind::Button, "Command26", "Frame8", "设置", 120, 360, 615, 375},
+    {Kind::Combo, "Array_type", "Frame8", "请选择", 795, 360, 1305, 330, 0, Look::Editable, nullptr,
      "PT100|PT1000|K|J|R|S|T|E|B|N|NTC(1K)|RES(电阻)"},
-    {Kind::Button, "Command27", "Frame8", "读取", 2040, 360, 735, 375},
+    {Kind::Button, "Command27", "Frame8", "读取", 2160, 360, 615, 375},
 
     {Kind::Frame, "Frame4", nullptr, "模拟量输入类型设置", 6720, 2880, 3375, 825, 10.5, Look::Highlight},
     {Kind::Button, "Command41", "Frame4", "设置", 120, 375, 855, 375},

@@ -2,6 +2,7 @@
 #include "codec.h"
 #include "comm2.h"
 #include "fakepcomm.h"
+#include "formbuilder.h"
 #include "frmmain.h"
 #include "msgbox.h"
 #include "settings.h"
@@ -36,6 +37,7 @@ class TstFrmMain : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -83,6 +85,11 @@ private:
     SystemTick m_tick;
     QList<ShownMessage> m_messages;
 };
+
+void TstFrmMain::initTestCase()
+{
+    InstallFontSubstitutes(); // as the start-up does: which faces draw the texts decides their sizes
+}
 
 void TstFrmMain::init()
 {
