@@ -78,10 +78,20 @@ double platinum(double r0, double t)
     return r0 * r;
 }
 
-// 1 kOhm at 25 degrees, B from the register.
+// The NTC(1K) input: 1 kOhm at 25 degrees.
+constexpr double NtcR25 = 1000.0;
+constexpr double NtcT25 = 298.15;
+// The B value of the thermistor on the simulated input, which the module's default matches.
+constexpr double NtcOwnB = 3950.0;
+
 double thermistor(double t, double b)
 {
-    return 1000.0 * std::exp(b * (1.0 / (t + 273.15) - 1.0 / 298.15));
+    return NtcR25 * std::exp(b * (1.0 / (t + 273.15) - 1.0 / NtcT25));
+}
+// What the module makes of a thermistor's resistance with the B value it is told.
+double thermistorTemperature(double ohm, double b)
+{
+    return 1.0 / (1.0 / NtcT25 + std::log(ohm / NtcR25) / b) - 273.15;
 }
 
 double wave(std::int64_t ms, double periodS)
@@ -384,7 +394,7 @@ std::uint32_t Registers::resistance(int channel) const
     else if (type == sensor::PT1000)
         ohm = platinum(1000, t);
     else if (type == sensor::NTC)
-        ohm = thermistor(t, stored(RegB) != 0 ? stored(RegB) : 3950);
+        ohm = thermistor(t, NtcOwnB); // the sensor's own B: the register only changes the conversion
     else
         return 0;                                        // thermocouples have no resistance to show
     if (m_failed.count(1 + channel)) return 0xFFFFFFFFu; // open circuit
@@ -394,18 +404,22 @@ std::uint32_t Registers::resistance(int channel) const
 std::uint16_t Registers::channelValue(int channel) const
 {
     if (m_failed.count(1 + channel)) return MarkFailed;
-    if (stored(RegSensorEnable + channel) == 0) return 0;
+    // An input that is switched off has no reading: the module marks it like a failed one.
+    if (stored(RegSensorEnable + channel) == 0) return MarkFailed;
     const int type = stored(RegSensorType);
     const double t = temperature(channel);
-    // A plain resistance input shows ohms in tenths where the others show degrees.
-    const long reading = type == sensor::RES ? std::lround(platinum(100, t) * 10) : std::lround(t * 10);
-    return word(reading + asSigned(stored(RegOffset + channel)));
+    double reading = t;
+    if (type == sensor::RES) // a plain resistance input shows ohms where the others show degrees
+        reading = platinum(100, t);
+    else if (type == sensor::NTC && stored(RegB) != 0 && stored(RegB) != NtcOwnB)
+        reading = thermistorTemperature(thermistor(t, NtcOwnB), stored(RegB)); // told a wrong B, it reads off
+    return word(std::lround(reading * 10) + asSigned(stored(RegOffset + channel)));
 }
 
 std::uint16_t Registers::physicalValue(int channel) const
 {
     if (m_failed.count(5 + channel)) return MarkFailed;
-    if (stored(RegAnalogEnable + channel) == 0) return 0;
+    if (stored(RegAnalogEnable + channel) == 0) return MarkFailed;
     const double lo = asSigned(stored(RegLower + channel));
     const double hi = asSigned(stored(RegUpper + channel));
     return word(std::lround(lo + fraction(channel) * (hi - lo)));

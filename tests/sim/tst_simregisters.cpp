@@ -42,6 +42,8 @@ private slots:
     void readsTheMapAndRefusesTheRest();
     void writesWhatTheModuleAccepts_data();
     void writesWhatTheModuleAccepts();
+    void writeOfSeveralKeepsEveryValue_data();
+    void writeOfSeveralKeepsEveryValue();
     void refusedWriteOfSeveralChangesNothing();
     void lineSettingsWaitForTheRestart_data();
     void lineSettingsWaitForTheRestart();
@@ -52,12 +54,14 @@ private slots:
     void liveZeroInputsMarkFaults();
     void physicalQuantitySpansTheLimits_data();
     void physicalQuantitySpansTheLimits();
-    void failedChannelReadsF800_data();
-    void failedChannelReadsF800();
+    void failedOrSwitchedOffChannelReadsF800_data();
+    void failedOrSwitchedOffChannelReadsF800();
     void resistanceFollowsTheSensorType_data();
     void resistanceFollowsTheSensorType();
     void channelValueHonoursOffsetEnableAndType_data();
     void channelValueHonoursOffsetEnableAndType();
+    void ntcReadingFollowsTheBValue_data();
+    void ntcReadingFollowsTheBValue();
     void valuesDriftSlowlyUnlessFrozen();
 
 private:
@@ -171,6 +175,33 @@ void TstSimRegisters::writesWhatTheModuleAccepts()
         QCOMPARE(readOne(m_regs, 3, address), std::uint16_t(value));
     else if (m_regs.isMapped(address))
         QCOMPARE(readOne(m_regs, 3, address), before);
+}
+
+// Function 10 over each group of four settings: every value is kept and read back in order.
+void TstSimRegisters::writeOfSeveralKeepsEveryValue_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QList<int>>("values");
+    QTest::newRow("offsets") << 0x02F8 << QList<int>{5, 0xFFFB, 0, 0x8000};
+    QTest::newRow("full-scale corrections") << 0x017C << QList<int>{0xFFFF, 1, 127, 0xFF80};
+    QTest::newRow("upper limits") << 0x003C << QList<int>{1000, 0xFFCE, 32767, 0};
+    QTest::newRow("lower limits") << 0x0050 << QList<int>{0, 0xF800, 123, 0xFFFF};
+    QTest::newRow("analog types") << 0x00C8 << QList<int>{0x2A, 0x2F, 0x40, 0x42};
+    QTest::newRow("analog enables") << 0x07D0 << QList<int>{0, 1, 0, 1};
+    QTest::newRow("sensor enables") << 0x0258 << QList<int>{1, 0, 0, 1};
+}
+
+void TstSimRegisters::writeOfSeveralKeepsEveryValue()
+{
+    QFETCH(int, address);
+    QFETCH(QList<int>, values);
+    std::vector<std::uint16_t> words;
+    for (int v : values)
+        words.push_back(std::uint16_t(v));
+    QCOMPARE(m_regs.write(address, words).error, Exception::None);
+    std::vector<std::uint16_t> back;
+    QCOMPARE(m_regs.read(3, address, 4, back), Exception::None);
+    QCOMPARE(back, words);
 }
 
 void TstSimRegisters::refusedWriteOfSeveralChangesNothing()
@@ -331,24 +362,38 @@ void TstSimRegisters::physicalQuantitySpansTheLimits()
     QCOMPARE(int(std::int16_t(readOne(m_regs, 3, 0x002F))), value);
 }
 
-void TstSimRegisters::failedChannelReadsF800_data()
+// A failed channel, and one whose input is switched off (sensor enable for CH1-4, analog enable of
+// channel N - 4 for CH5-8), reads F800; the others read on.
+void TstSimRegisters::failedOrSwitchedOffChannelReadsF800_data()
 {
     QTest::addColumn<int>("channel");
-    QTest::newRow("CH1") << 1;
-    QTest::newRow("CH4") << 4;
-    QTest::newRow("CH5") << 5;
-    QTest::newRow("CH8") << 8;
+    QTest::addColumn<int>("enable"); // register that switches it off; 0: the channel fails instead
+    QTest::newRow("CH1 failed") << 1 << 0;
+    QTest::newRow("CH4 failed") << 4 << 0;
+    QTest::newRow("CH5 failed") << 5 << 0;
+    QTest::newRow("CH8 failed") << 8 << 0;
+    QTest::newRow("CH1 sensor input off") << 1 << 0x0258;
+    QTest::newRow("CH4 sensor input off") << 4 << 0x025B;
+    QTest::newRow("CH5 analog input off") << 5 << 0x07D0;
+    QTest::newRow("CH8 analog input off") << 8 << 0x07D3;
 }
 
-void TstSimRegisters::failedChannelReadsF800()
+void TstSimRegisters::failedOrSwitchedOffChannelReadsF800()
 {
     QFETCH(int, channel);
-    m_regs.setChannelFailed(channel, true);
+    QFETCH(int, enable);
+    if (enable)
+        QCOMPARE(writeOne(m_regs, enable, 0), Exception::None);
+    else
+        m_regs.setChannelFailed(channel, true);
     std::vector<std::uint16_t> all;
     QCOMPARE(m_regs.read(3, 0x0028, 8, all), Exception::None);
     for (int ch = 1; ch <= 8; ++ch)
         QCOMPARE(all[size_t(ch - 1)] == 0xF800, ch == channel);
-    m_regs.clearFailedChannels();
+    if (enable)
+        QCOMPARE(writeOne(m_regs, enable, 1), Exception::None);
+    else
+        m_regs.clearFailedChannels();
     QVERIFY(readOne(m_regs, 3, 0x0028 + channel - 1) != 0xF800);
 }
 
@@ -368,7 +413,8 @@ void TstSimRegisters::resistanceFollowsTheSensorType_data()
     QTest::newRow("RES 25") << kvsim::sensor::RES << 3950 << 25.0 << qint64(10973) << qint64(1);
     QTest::newRow("NTC 25") << kvsim::sensor::NTC << 3950 << 25.0 << qint64(100000) << qint64(1);
     QTest::newRow("NTC 0, B 3950") << kvsim::sensor::NTC << 3950 << 0.0 << qint64(336206) << qint64(340);
-    QTest::newRow("NTC 0, B 3435") << kvsim::sensor::NTC << 3435 << 0.0 << qint64(287043) << qint64(290);
+    // The B value register changes how the module converts, not the sensor on the input.
+    QTest::newRow("NTC 0, told B 3435") << kvsim::sensor::NTC << 3435 << 0.0 << qint64(336206) << qint64(340);
     QTest::newRow("thermocouple K") << kvsim::sensor::K << 3950 << 25.0 << qint64(0) << qint64(0);
 }
 
@@ -395,7 +441,7 @@ void TstSimRegisters::channelValueHonoursOffsetEnableAndType_data()
     QTest::newRow("PT100 at 25") << kvsim::sensor::PT100 << 0 << 1 << 250;
     QTest::newRow("offset +1.0") << kvsim::sensor::PT100 << 10 << 1 << 260;
     QTest::newRow("offset -0.5") << kvsim::sensor::PT100 << -5 << 1 << 245;
-    QTest::newRow("input off") << kvsim::sensor::PT100 << 0 << 0 << 0;
+    QTest::newRow("input off") << kvsim::sensor::PT100 << 0 << 0 << -2048;
     QTest::newRow("thermocouple") << kvsim::sensor::K << 0 << 1 << 250;
     QTest::newRow("RES in tenths of an ohm") << kvsim::sensor::RES << 0 << 1 << 1097;
 }
@@ -411,6 +457,32 @@ void TstSimRegisters::channelValueHonoursOffsetEnableAndType()
     QCOMPARE(writeOne(m_regs, 0x0259, enabled), Exception::None);
     m_regs.setTemperature(1, 25.0);
     QCOMPARE(int(std::int16_t(readOne(m_regs, 3, 0x0029))), value);
+}
+
+// The module converts its B3950 thermistor with the B value it is told: the right one reads the
+// temperature, another one reads off except at 25 degrees, where every B gives 1 kOhm.
+void TstSimRegisters::ntcReadingFollowsTheBValue_data()
+{
+    QTest::addColumn<int>("bValue");
+    QTest::addColumn<double>("celsius");
+    QTest::addColumn<int>("value");
+    QTest::newRow("B 3950 at 0") << 3950 << 0.0 << 0;
+    QTest::newRow("B 3950 at 50") << 3950 << 50.0 << 500;
+    QTest::newRow("B 3435 at 0") << 3435 << 0.0 << -34;
+    QTest::newRow("B 3435 at 50") << 3435 << 50.0 << 541;
+    QTest::newRow("B 4250 at 50") << 4250 << 50.0 << 481;
+    QTest::newRow("B 3435 at 25") << 3435 << 25.0 << 250;
+}
+
+void TstSimRegisters::ntcReadingFollowsTheBValue()
+{
+    QFETCH(int, bValue);
+    QFETCH(double, celsius);
+    QFETCH(int, value);
+    QCOMPARE(writeOne(m_regs, 0x00DC, kvsim::sensor::NTC), Exception::None);
+    QCOMPARE(writeOne(m_regs, 0x05F0, bValue), Exception::None);
+    m_regs.setTemperature(3, celsius);
+    QCOMPARE(int(std::int16_t(readOne(m_regs, 3, 0x002B))), value);
 }
 
 void TstSimRegisters::valuesDriftSlowlyUnlessFrozen()
