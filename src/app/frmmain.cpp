@@ -154,6 +154,8 @@ void frmMain::Form_Load()
     const int n = m_oComm->GetComPortList(ports);
     qCInfo(lcTiming, "port probe: %d of 100 ports opened in %.1f ms", n, double(probe.nsecsElapsed()) / 1e6);
     const std::unique_ptr<QSettings> store = Settings::Open();
+    m_restartGuard = Settings::RestartGuard(*store);
+    m_commResetGuard = Settings::CommResetGuard(*store);
     auto *comboPort = ctl<QComboBox>("ComboPort");
     if (n == 0) {
         ShowMessage(this, QStringLiteral("未发现串口!"), MsgIcon::Information, QStringLiteral("警告"));
@@ -242,7 +244,8 @@ void frmMain::Command23_Click()
 
 void frmMain::Command33_Click()
 {
-    if (!m_comm2) m_comm2 = new COMM2(*this);
+    // A window closed a moment ago is hidden and waits for its deletion: it does not count.
+    if (!m_comm2 || !m_comm2->isVisible()) m_comm2 = new COMM2(*this);
     m_comm2->show();
     m_comm2->raise();
     m_comm2->activateWindow();

@@ -51,6 +51,9 @@ public:
     // The request cycle of the module operations.
     void setDataCase(int code) override { DataCase = code; }
     QString stationPrefix() override;
+    // From the settings, read once at load.
+    std::uint16_t restartGuard() const override { return m_restartGuard; }
+    std::uint16_t commResetGuard() const override { return m_commResetGuard; }
 
     // Makes the rows of a group that lives in another window decode their replies with that
     // window's controls; nullptr takes them back (the window is going).
@@ -87,5 +90,7 @@ private:
     };
     QHash<int, Binding> m_decoders;
     QPointer<COMM2> m_comm2;
+    std::uint16_t m_restartGuard = 0;
+    std::uint16_t m_commResetGuard = 0;
     bool m_unloaded = false;
 };

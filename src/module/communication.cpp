@@ -1,27 +1,127 @@
 #include "communication.h"
 
+#include "portlists.h"
+
 namespace Communication {
 namespace {
+
+// The PC cannot run 43000 baud: the main port's list never rests on it.
+constexpr int Baud43000 = 8;
+constexpr int Baud9600 = 5;
 
 // clang-format off
 const ControlRow kControls[] = {
     {Kind::Button, "Command59", nullptr, "重启模块", 8520, 1080, 1335, 615},
-    {Kind::Button, "Command32", nullptr, "复位通信参数", 5760, 1320, 1335, 495, 9},
+    {Kind::Button, "Command32", nullptr, "复位通信参数", 5760, 1320, 1335, 495, 9, Look::None,
+     "在模块上电2秒内发送指令可进行波特率，校验，停止位，站地址复位成9600，8 N 1 1"},
+
     {Kind::Frame, "Frame5", nullptr, "站地址设置", 240, 6720, 2910, 855, 10.5},
+    {Kind::Button, "Command21", "Frame5", "设置", 75, 360, 855, 375},
+    {Kind::TextBox, "fhGPRSaddr", "Frame5", "", 1035, 360, 855, 375, 0, Look::Center},
+    {Kind::Button, "Command20", "Frame5", "读取", 1935, 360, 855, 375},
+
     {Kind::Frame, "Frame7", nullptr, "波特率", 3360, 7800, 3135, 855, 10.5},
+    {Kind::Button, "Command6", "Frame7", "设置", 120, 360, 735, 375},
+    {Kind::Combo, "bt", "Frame7", "", 960, 360, 1215, 330, 10.5, Look::None, PortLists::BaudTip, PortLists::Baud},
+    {Kind::Button, "Command7", "Frame7", "读取", 2280, 360, 735, 375},
+
     {Kind::Frame, "Frame11", nullptr, "ID", 240, 8760, 2895, 810, 10.5},
+    {Kind::TextBox, "random_ID", "Frame11", "", 105, 315, 1695, 375, 0, Look::Center, "随机ID，会重复"},
+    {Kind::Button, "Command58", "Frame11", "读取", 1920, 315, 855, 375},
+
     {Kind::Frame, "Frame24", nullptr, "停止位", 3360, 8760, 3135, 855, 10.5},
+    {Kind::Button, "Command64", "Frame24", "设置", 120, 360, 735, 375},
+    {Kind::Combo, "usart_stop", "Frame24", "", 960, 360, 1215, 330, 10.5, Look::None, PortLists::StopTip, PortLists::Stop},
+    {Kind::Button, "Command65", "Frame24", "读取", 2280, 360, 735, 375},
+
     {Kind::Frame, "Frame23", nullptr, "校验", 3360, 9720, 3135, 795, 10.5},
+    {Kind::Button, "Command60", "Frame23", "设置", 120, 240, 735, 375},
+    {Kind::Combo, "usart_PS", "Frame23", "", 960, 240, 1095, 330, 10.5, Look::None, nullptr, PortLists::Parity},
+    {Kind::Button, "Command57", "Frame23", "读取", 2280, 240, 735, 375},
 };
 // clang-format on
 
-const ModuleGroup kGroup{"communication", kControls, {}};
+// The station address is a whole 16-bit number; anything else is refused before it could go out
+// taken modulo 65536.
+void writeStation(ModuleHost &host, const Operation &row)
+{
+    host.setDataCase(0);
+    const std::optional<std::uint16_t> v =
+        EncodeWord(host, host.text(row.fields), QString::fromUtf8(row.labels), 1, 0, 65535);
+    if (v) SendWords(host, row, 0, {*v});
+}
+
+void decodeBaud(ModuleHost &host, const Operation &row, const QByteArray &reply)
+{
+    Decoders::ListPosition(host, row, reply);
+    ApplyBaudRule(host);
+}
+
+void restart(ModuleHost &host, const Operation &row)
+{
+    host.setDataCase(row.code);
+    SendWords(host, row, 0, {host.restartGuard()});
+}
+
+void reset(ModuleHost &host, const Operation &row)
+{
+    host.setDataCase(row.code);
+    SendWords(host, row, 0, {host.commResetGuard()});
+}
+
+// The module confirms the reset by echoing the request: its data bytes carry the guard value.
+void decodeReset(ModuleHost &host, const Operation &, const QByteArray &reply)
+{
+    constexpr int EchoLength = 8; // station, 06, register, value, CRC
+    if (reply.size() < EchoLength) return;
+    const std::uint16_t guard = host.commResetGuard();
+    if (static_cast<std::uint8_t>(reply[4]) == guard >> 8 &&
+        static_cast<std::uint8_t>(reply[5]) == (guard & 0xFF))
+        host.tell(QStringLiteral("复位成功"));
+}
+
+using Clicks::Read;
+using Clicks::WriteListPosition;
+using Decoders::ListPosition;
+constexpr Request one(int function, int reg)
+{
+    return {function, reg, 1};
+}
+
+// clang-format off
+const Operation kOperations[] = {
+    // button     code  request            fields        click              decode
+    {"Command20",    9, one(0x03, 0x001E), "fhGPRSaddr", Read,              Decoders::Unsigned},
+    {"Command21",    0, one(0x06, 0x001E), "fhGPRSaddr", writeStation,      nullptr, Blank::Space, "新站地址"},
+    {"Command7",    10, one(0x03, 0x001F), "bt",         Read,              decodeBaud, Blank::List},
+    {"Command6",     0, one(0x06, 0x001F), "bt",         WriteListPosition},
+    {"Command58",   15, one(0x03, 0x0021), "random_ID",  Read,              Decoders::Unsigned},
+    {"Command65",   50, one(0x03, 0x0022), "usart_stop", Read,              ListPosition, Blank::List},
+    {"Command64",    0, one(0x06, 0x0022), "usart_stop", WriteListPosition},
+    {"Command57",   51, one(0x03, 0x0023), "usart_PS",   Read,              ListPosition, Blank::List},
+    {"Command60",    0, one(0x06, 0x0023), "usart_PS",   WriteListPosition},
+    // Commands: a fixed guard value the module checks; only the reset's echo is judged.
+    {"Command59",    0, one(0x06, 0x0025), nullptr,      restart},
+    {"Command32",   17, one(0x06, 0x0109), nullptr,      reset,             decodeReset},
+};
+// clang-format on
+
+const ListHook kHooks[] = {
+    {"bt", ListEvent::Click | ListEvent::TextChange | ListEvent::FocusLoss, ApplyBaudRule},
+};
+
+const ModuleGroup kGroup{"communication", kControls, kOperations, kHooks};
 
 } // namespace
 
 const ModuleGroup &Group()
 {
     return kGroup;
+}
+
+void ApplyBaudRule(ModuleHost &host)
+{
+    if (host.listIndex("bt") == Baud43000) host.setListIndex("bt", Baud9600);
 }
 
 } // namespace Communication

@@ -7,4 +7,7 @@ namespace Communication {
 
 const ModuleGroup &Group();
 
+// The main port's baud list never rests on 43000, which the PC cannot open: it moves on to 9600.
+void ApplyBaudRule(ModuleHost &host);
+
 } // namespace Communication

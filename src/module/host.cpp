@@ -32,6 +32,13 @@ std::optional<int> SelectedChannel(ModuleHost &host)
     return i;
 }
 
+bool RefuseWithoutEntry(ModuleHost &host, const char *list)
+{
+    if (host.listIndex(list) >= 0) return false;
+    host.tell(QStringLiteral("请先选择\r\n"));
+    return true;
+}
+
 int RegisterOf(const Request &req, int channel)
 {
     return req.base + req.step * channel;
@@ -136,6 +143,13 @@ void WriteWhole(ModuleHost &host, const Operation &row)
     writeScaled(host, row, 1);
 }
 
+void WriteListPosition(ModuleHost &host, const Operation &row)
+{
+    if (RefuseWithoutEntry(host, row.fields)) return;
+    host.setDataCase(0);
+    SendWords(host, row, 0, {static_cast<std::uint16_t>(host.listIndex(row.fields))});
+}
+
 } // namespace Clicks
 
 std::optional<std::uint16_t> EncodeWord(ModuleHost &host, const QString &text, const QString &label,
@@ -193,6 +207,12 @@ void Unsigned(ModuleHost &host, const Operation &row, const QByteArray &reply)
 {
     eachRegister(host, row, reply,
                  [](std::uint8_t h, std::uint8_t l) { return QString::number(h * 256 + l); });
+}
+
+void ListPosition(ModuleHost &host, const Operation &row, const QByteArray &reply)
+{
+    // The high byte is not examined; the host leaves no choice for a position past the list.
+    if (HasRegister(reply, 0)) host.setListIndex(row.fields, LowByte(reply, 0));
 }
 
 } // namespace Decoders

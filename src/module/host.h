@@ -33,6 +33,11 @@ public:
     // the selection and the text.
     virtual void setListIndex(const char *control, int index) = 0;
     virtual void setEnabled(const char *control, bool enabled) = 0;
+
+    // The values the module requires with a restart and with the reset of its communication
+    // settings; the reset's reply is judged by the same value.
+    virtual std::uint16_t restartGuard() const = 0;
+    virtual std::uint16_t commResetGuard() const = 0;
 };
 
 // Which station a request goes to.
@@ -104,6 +109,8 @@ std::uint8_t LowByte(const QByteArray &reply, int k);
 
 // The channel selection of CHx, or nullopt after telling the user "请先选择通道".
 std::optional<int> SelectedChannel(ModuleHost &host);
+// True (after telling the user "请先选择" and a line break) when `list` has no entry chosen.
+bool RefuseWithoutEntry(ModuleHost &host, const char *list);
 
 // The request text of a row for channel `channel` (ignored unless per channel), `data` two-digit
 // pieces appended; empty after the station box refused.
@@ -125,6 +132,9 @@ void ReadCheckFirst(ModuleHost &host, const Operation &row);
 // after count and byte count (function 10).
 void WriteTenths(ModuleHost &host, const Operation &row); // text × 10, signed word
 void WriteWhole(ModuleHost &host, const Operation &row);  // text as it is, signed word
+// Refuse without an entry chosen in the row's list (DataCase untouched), code 0, send the entry's
+// position as the register's low byte.
+void WriteListPosition(ModuleHost &host, const Operation &row);
 } // namespace Clicks
 
 // A box text as a word: a decimal number times `scale`, halves to even, within min..max
@@ -142,4 +152,7 @@ void Tenths(ModuleHost &host, const Operation &row, const QByteArray &reply);
 void Signed(ModuleHost &host, const Operation &row, const QByteArray &reply);
 // Unsigned word, whole number.
 void Unsigned(ModuleHost &host, const Operation &row, const QByteArray &reply);
+// The low byte of register 0 chooses the entry at that position of the row's list; a position
+// beyond the last entry leaves no choice.
+void ListPosition(ModuleHost &host, const Operation &row, const QByteArray &reply);
 } // namespace Decoders

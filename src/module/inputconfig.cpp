@@ -77,14 +77,6 @@ template <size_t N> int indexOf(const std::array<std::uint8_t, N> &codes, std::u
     return index == 0xFF ? -1 : index;
 }
 
-// "请先选择" and a line break when the list has no entry chosen.
-bool refuseWithoutEntry(ModuleHost &host, const char *list)
-{
-    if (host.listIndex(list) >= 0) return false;
-    host.tell(QStringLiteral("请先选择\r\n"));
-    return true;
-}
-
 void sendCode(ModuleHost &host, const Operation &row, int channel, std::uint8_t code)
 {
     SendWords(host, row, channel, {code});
@@ -92,7 +84,7 @@ void sendCode(ModuleHost &host, const Operation &row, int channel, std::uint8_t 
 
 void writeSensorType(ModuleHost &host, const Operation &row)
 {
-    if (refuseWithoutEntry(host, row.fields)) return;
+    if (RefuseWithoutEntry(host, row.fields)) return;
     host.setDataCase(0);
     std::uint8_t code = 0;
     ListIndex_to_type(static_cast<std::uint8_t>(host.listIndex(row.fields)), code);
@@ -103,7 +95,7 @@ void writeAnalogType(ModuleHost &host, const Operation &row)
 {
     const std::optional<int> channel = SelectedChannel(host);
     if (!channel) return;
-    if (refuseWithoutEntry(host, row.fields)) return;
+    if (RefuseWithoutEntry(host, row.fields)) return;
     host.setDataCase(0); // only when it sends
     std::uint8_t code = 0;
     Analog_ListIndex_to_type(static_cast<std::uint8_t>(host.listIndex(row.fields)), code);
@@ -115,7 +107,7 @@ void writeEnable(ModuleHost &host, const Operation &row)
     host.setDataCase(0);
     const std::optional<int> channel = SelectedChannel(host);
     if (!channel) return;
-    if (refuseWithoutEntry(host, row.fields)) return;
+    if (RefuseWithoutEntry(host, row.fields)) return;
     sendCode(host, row, *channel, static_cast<std::uint8_t>(host.listIndex(row.fields)));
 }
 

@@ -15,6 +15,8 @@ public:
     void setDataCase(int) override {}
     void SendCmd(const QString &) override {}
     QString stationPrefix() override { return QStringLiteral("01"); }
+    std::uint16_t restartGuard() const override { return 0; }
+    std::uint16_t commResetGuard() const override { return 0; }
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "groups.h"
+#include "guards.h"
 #include "host.h"
 
 #include <QHash>
@@ -14,10 +15,12 @@ inline QByteArray Reply03(const char *dataHex)
 }
 
 // A window without widgets: control texts, list selections and enables by name, and what was
-// sent or told.
+// sent or told. Its buttons and lists are those of `groups` (the main window's by default).
 class FakeHost : public ModuleHost
 {
 public:
+    explicit FakeHost(std::span<const ModuleGroup *const> groups = AllGroups()) : m_groups(groups) {}
+
     int dataCase = 0;
     QString station = QStringLiteral("01");
     QStringList sent;
@@ -25,6 +28,8 @@ public:
     QHash<QString, QString> texts;
     QHash<QString, int> lists;
     QSet<QString> disabled;
+    std::uint16_t restart = Guards::DefaultRestart;
+    std::uint16_t commReset = Guards::DefaultCommReset;
 
     void setDataCase(int code) override { dataCase = code; }
     void SendCmd(const QString &sCmd) override { sent << sCmd; }
@@ -39,9 +44,11 @@ public:
     {
         return lists.value(QString::fromLatin1(control), -1);
     }
+    // As a real list: a position beyond its last entry leaves no choice.
     void setListIndex(const char *control, int index) override
     {
-        lists[QString::fromLatin1(control)] = index;
+        const int n = entries(control);
+        lists[QString::fromLatin1(control)] = n >= 0 && index >= n ? -1 : index;
     }
     void setEnabled(const char *control, bool enabled) override
     {
@@ -50,22 +57,33 @@ public:
         else
             disabled.insert(QString::fromLatin1(control));
     }
+    std::uint16_t restartGuard() const override { return restart; }
+    std::uint16_t commResetGuard() const override { return commReset; }
 
-    // The row of `button` in any group of the main window; nullptr when there is none.
-    static const Operation *row(const QString &button)
+    // The row of `button` in this window's groups; nullptr when there is none.
+    const Operation *row(const QString &button) const
     {
-        for (const ModuleGroup *group : AllGroups())
+        for (const ModuleGroup *group : m_groups)
             for (const Operation &op : group->operations)
                 if (QString::fromLatin1(op.button) == button) return &op;
         return nullptr;
     }
     // The row that decodes reply code `code`; nullptr when there is none.
-    static const Operation *decoderOf(int code)
+    const Operation *decoderOf(int code) const
     {
-        for (const ModuleGroup *group : AllGroups())
+        for (const ModuleGroup *group : m_groups)
             for (const Operation &op : group->operations)
                 if (op.decode && op.code == code) return &op;
         return nullptr;
+    }
+    // How many entries list `control` has in its control table; -1 when it has none there.
+    int entries(const char *control) const
+    {
+        for (const ModuleGroup *group : m_groups)
+            for (const ControlRow &c : group->controls)
+                if (c.kind == Kind::Combo && qstrcmp(c.name, control) == 0)
+                    return c.items ? int(QString::fromUtf8(c.items).split(u'|').size()) : 0;
+        return -1;
     }
 
     // Runs the click handler of `button`; false when no group has such a button.
@@ -84,4 +102,18 @@ public:
         op->decode(*this, *op, reply);
         return true;
     }
+    // Runs the rule `list` runs on `event`, as the window does; false when there is none.
+    bool listEvent(const char *list, unsigned event)
+    {
+        for (const ModuleGroup *group : m_groups)
+            for (const ListHook &hook : group->hooks)
+                if (qstrcmp(hook.list, list) == 0 && (hook.events & event)) {
+                    hook.run(*this);
+                    return true;
+                }
+        return false;
+    }
+
+private:
+    std::span<const ModuleGroup *const> m_groups;
 };

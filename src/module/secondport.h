@@ -1,0 +1,10 @@
+#pragma once
+#include "host.h"
+
+// The line settings of the module's second port, in the window COMM2. Its requests always go to
+// station 00.
+namespace SecondPort {
+
+const ModuleGroup &Group();
+
+} // namespace SecondPort
