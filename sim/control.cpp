@@ -53,7 +53,8 @@ const char *const HelpText[] = {
     "set REG=VALUE   (REG hex; VALUE decimal, -32768..65535, or 0x hex; VALUE auto releases a live register)",
     "get REG         (prints REG=VALUE, VALUE unsigned decimal as function 03 reads it)",
     "freeze on|off",
-    "restart         (the line settings in the registers take effect)",
+    "restart         (as the restart over the line: the line settings in the registers take effect, the "
+    "reset window opens again)",
     "quit",
 };
 
@@ -150,7 +151,7 @@ CommandResult execute(std::string_view line, Faults &faults, Registers &regs)
         else
             error = "expected on or off";
     } else if (word == "restart" && rest.empty()) {
-        regs.applyStored();
+        regs.restart();
     } else if (word == "quit" && rest.empty()) {
         r.quit = true;
     } else if (word == "help" && rest.empty()) {

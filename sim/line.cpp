@@ -287,6 +287,7 @@ std::vector<std::uint8_t> Line::reply(std::vector<std::uint8_t> &req, bool &appl
     const int address = word(2);
     const int count = word(4);
     Exception ex = Exception::IllegalFunction;
+    bool unanswered = false;
     std::vector<std::uint16_t> values;
     if ((function == 3 || function == 4) && req.size() >= 8) {
         ex = m_regs.read(function, address, count, values);
@@ -295,6 +296,7 @@ std::vector<std::uint8_t> Line::reply(std::vector<std::uint8_t> &req, bool &appl
         const auto r = m_regs.write(address, std::span(&v, 1));
         ex = r.error;
         applyAfter = r.applyLineAfterReply;
+        unanswered = r.unanswered;
         values = {v};
     } else if (function == 0x10 && req.size() >= 9) {
         const size_t bytes = req[6];
@@ -306,7 +308,12 @@ std::vector<std::uint8_t> Line::reply(std::vector<std::uint8_t> &req, bool &appl
             const auto r = m_regs.write(address, values);
             ex = r.error;
             applyAfter = r.applyLineAfterReply;
+            unanswered = r.unanswered;
         }
+    }
+    if (unanswered) {
+        m_log.note("reset not taken: its window after power-up or restart has closed");
+        return {};
     }
     if (ex != Exception::None) return capture(req, static_cast<int>(ex), nullptr);
     const unsigned n = static_cast<unsigned>(values.size());

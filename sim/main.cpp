@@ -43,6 +43,8 @@ Line:
 
 Behaviour:
   --freeze           live values hold still (same as "freeze on")
+  --reset-window MS  the communication reset is taken only this long after power-up and after
+                     each restart (default 2000)
   --fault FAULT       none|silent|late:MS|split:MS|exception:CODE|noise|failch:N (repeatable)
   --set REG=VALUE    preset a register, REG hex, VALUE decimal or 0x hex (repeatable)
   --log FILE         log every frame as hex with time and turnaround; "-" for stderr
@@ -63,6 +65,7 @@ struct Options
     std::vector<std::string> sets;
     std::string log;
     bool exitOnEof = false;
+    int resetWindowMs = kvsim::DefaultResetWindowMs;
 };
 
 bool fail(const std::string &message)
@@ -125,7 +128,8 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
         } else if (a == "--exit-on-eof") {
             o.exitOnEof = true;
         } else if (a == "--device" || a == "--link" || a == "--baud" || a == "--parity" || a == "--stop" ||
-                   a == "--station" || a == "--fault" || a == "--set" || a == "--log" || a == "--mismatch") {
+                   a == "--station" || a == "--fault" || a == "--set" || a == "--log" || a == "--mismatch" ||
+                   a == "--reset-window") {
             if (!value(v)) return false;
             if (a == "--device") {
                 o.line.device = v;
@@ -147,6 +151,9 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
                 o.sets.push_back(v);
             } else if (a == "--log") {
                 o.log = v;
+            } else if (a == "--reset-window") {
+                if (!parseInt(v, 0, 24 * 3600 * 1000, o.resetWindowMs))
+                    return fail("--reset-window must be 0..86400000 ms");
             } else {
                 mismatch = v;
             }
@@ -194,6 +201,7 @@ int main(int argc, char **argv)
     kvsim::Faults faults;
     regs.setLine(opt.settings);
     regs.setFrozen(opt.freeze);
+    regs.setResetWindowMs(opt.resetWindowMs);
     for (const std::string &f : opt.faults)
         if (const std::string e = kvsim::applyFault(f, faults, regs); !e.empty())
             return die("--fault " + f + ": " + e, 2);

@@ -211,6 +211,7 @@ Registers::Registers() : m_temperature{25.3, 24.8, 25.6, 25.1}, m_fraction{0.25,
 
 void Registers::setTimeMs(std::int64_t ms)
 {
+    m_uptimeMs = ms;
     if (!m_frozen) m_timeMs = ms;
 }
 
@@ -236,6 +237,12 @@ void Registers::applyStored()
     m_active.stopCode = s.stopCode <= 2 ? s.stopCode : d.stopCode;
     m_active.parityCode = s.parityCode <= 2 ? s.parityCode : d.parityCode;
     ++m_lineGeneration;
+}
+
+void Registers::restart()
+{
+    applyStored();
+    m_armedAtMs = m_uptimeMs;
 }
 
 void Registers::setLine(const LineSettings &line)
@@ -295,20 +302,33 @@ Registers::WriteResult Registers::write(int address, std::span<const std::uint16
         }
     }
     for (size_t i = 0; i < values.size(); ++i) {
-        const Desc *d = find(address + static_cast<int>(i));
-        if (d->kind == Kind::Config && !valueAllowed(d->check, values[i])) {
+        const int a = address + static_cast<int>(i);
+        const Desc *d = find(a);
+        const bool refused = d->kind == Kind::Config
+                                 ? !valueAllowed(d->check, values[i])
+                                 : values[i] != (a == RegRestart ? RestartGuard : CommResetGuard);
+        if (refused) {
             result.error = Exception::IllegalValue;
             return result;
         }
+    }
+    // The module keeps quiet about a reset once its window after power-up has closed.
+    const bool resetsLine =
+        address <= RegCommReset && RegCommReset < address + static_cast<int>(values.size());
+    if (resetsLine && !resetWindowOpen()) {
+        result.unanswered = true;
+        return result;
     }
     for (size_t i = 0; i < values.size(); ++i) {
         const int a = address + static_cast<int>(i);
         const Desc *d = find(a);
         if (d->kind == Kind::Config) {
             m_store[a] = values[i];
-        } else if (a == RegRestart && values[i] == RestartGuard) {
+        } else if (a == RegRestart) {
+            // The module restarts as its answer goes out: the reset window counts from here.
+            m_armedAtMs = m_uptimeMs;
             result.applyLineAfterReply = true;
-        } else if (a == RegCommReset && values[i] == CommResetGuard) {
+        } else { // the reset of the communication settings
             const LineSettings factory;
             m_store[RegStation] = static_cast<std::uint16_t>(factory.station);
             m_store[RegBaud] = static_cast<std::uint16_t>(factory.baudCode);
@@ -316,7 +336,6 @@ Registers::WriteResult Registers::write(int address, std::span<const std::uint16
             m_store[RegParity] = static_cast<std::uint16_t>(factory.parityCode);
             result.applyLineAfterReply = true;
         }
-        // Any other value in a command register is taken and ignored.
     }
     return result;
 }

@@ -23,6 +23,8 @@ enum class Exception : std::uint8_t {
 // Values the module requires with the restart (0025) and the reset of the communication settings (0109).
 constexpr std::uint16_t RestartGuard = Guards::DefaultRestart;
 constexpr std::uint16_t CommResetGuard = Guards::DefaultCommReset;
+// The reset is taken only this long after power-up.
+constexpr int DefaultResetWindowMs = 2000;
 
 // The settings of the port the tool talks over, as register codes.
 struct LineSettings
@@ -54,7 +56,7 @@ class Registers
 public:
     Registers();
 
-    // Model time in milliseconds; the live values drift with it unless frozen.
+    // Milliseconds since power-up; the live values drift with it unless frozen.
     void setTimeMs(std::int64_t ms);
     void setFrozen(bool on) { m_frozen = on; }
     bool frozen() const { return m_frozen; }
@@ -67,6 +69,8 @@ public:
         Exception error = Exception::None;
         // Set by the restart and the communication reset: once the answer is out, call applyStored().
         bool applyLineAfterReply = false;
+        // A reset outside the window after power-up: taken, changes nothing, and gets no answer.
+        bool unanswered = false;
     };
     // Function 06 (one value) or 10; all values are checked before any is stored.
     WriteResult write(int address, std::span<const std::uint16_t> values);
@@ -79,6 +83,12 @@ public:
     int lineGeneration() const { return m_lineGeneration; }
     // Stored settings also made active at once (start-up options).
     void setLine(const LineSettings &line);
+    // What the restart command does: the stored line settings take effect, and the window for the
+    // reset of the communication settings opens again.
+    void restart();
+    // How long after power-up (and after each restart) the reset is taken; 2 s on the module.
+    void setResetWindowMs(int ms) { m_resetWindowMs = ms; }
+    bool resetWindowOpen() const { return m_uptimeMs - m_armedAtMs < m_resetWindowMs; }
 
     // Test and console access, bypassing the write checks. set() on a live register holds it at
     // that value until release(); false for an address that is not in the map (or a command register).
@@ -122,7 +132,10 @@ private:
     std::set<int> m_failed;
     double m_temperature[4];
     double m_fraction[4];
-    std::int64_t m_timeMs = 0;
+    std::int64_t m_timeMs = 0;   // drives the live values
+    std::int64_t m_uptimeMs = 0; // runs on while they are frozen
+    std::int64_t m_armedAtMs = 0;
+    int m_resetWindowMs = DefaultResetWindowMs;
     bool m_frozen = false;
     LineSettings m_active;
     int m_lineGeneration = 0;

@@ -55,6 +55,8 @@ private slots:
     void wrongLineSettingsAreNotAnswered_data();
     void wrongLineSettingsAreNotAnswered();
     void lineSettingsChangeOnRestartAndReset();
+    void consoleRestartActsAsTheRegisterWrite();
+    void resetOutsideItsWindowGetsNoAnswer();
     void repliesArePacedAtTheBaudRate();
     void consoleRefusesBadCommands_data();
     void consoleRefusesBadCommands();
@@ -233,6 +235,8 @@ void TstSimLine::refusalsAreExceptionReplies_data()
     QTest::newRow("write all past the offsets")
         << frame("01 10 02 FA 00 04 08 00 01 00 02 00 03 00 04") << frame("01 90 02");
     QTest::newRow("function 01") << frame("01 01 00 00 00 01") << frame("01 81 01");
+    QTest::newRow("restart with a wrong guard") << frame("01 06 00 25 55 AB") << frame("01 86 03");
+    QTest::newRow("reset with a wrong guard") << frame("00 06 01 09 5A A5") << frame("01 86 03");
 }
 
 void TstSimLine::refusalsAreExceptionReplies()
@@ -326,14 +330,18 @@ void TstSimLine::wrongLineSettingsAreNotAnswered()
 
 void TstSimLine::lineSettingsChangeOnRestartAndReset()
 {
+    // The reset comes well after the restart: keep its window open however slow the machine is.
+    cleanup();
+    QVERIFY(startSim({"--reset-window", "600000"}));
+    QVERIFY(openPort(9600));
     // New baud rate and station: stored at once, in force only after the restart.
     QCOMPARE(transact(frame("01 06 00 1F 00 06"), 8).toHex(' '), frame("01 06 00 1F 00 06").toHex(' '));
     QCOMPARE(transact(frame("01 06 00 1E 00 05"), 8).toHex(' '), frame("01 06 00 1E 00 05").toHex(' '));
     QCOMPARE(transact(frame("01 03 00 1F 00 01"), 7).toHex(' '), frame("01 03 02 00 06").toHex(' '));
 
-    // A wrong guard value is echoed and does nothing.
+    // A wrong guard value is refused and does nothing.
     const QByteArray wrong = withCrc(QByteArray::fromHex("01060025") + word(kvsim::RestartGuard ^ 1));
-    QCOMPARE(transact(wrong, 8).toHex(' '), wrong.toHex(' '));
+    QCOMPARE(transact(wrong, 5).toHex(' '), frame("01 86 03").toHex(' '));
     QCOMPARE(transact(frame("01 03 00 28 00 01"), 7).size(), 7);
 
     const QByteArray restart = withCrc(QByteArray::fromHex("01060025") + word(kvsim::RestartGuard));
@@ -350,6 +358,33 @@ void TstSimLine::lineSettingsChangeOnRestartAndReset()
     QCOMPARE(transact(frame("05 03 00 28 00 01"), 1, SilenceMs).toHex(' '), QByteArray());
     QVERIFY(openPort(9600));
     QCOMPARE(transact(frame("01 03 00 1E 00 01"), 7).toHex(' '), frame("01 03 02 00 01").toHex(' '));
+}
+
+void TstSimLine::consoleRestartActsAsTheRegisterWrite()
+{
+    QCOMPARE(transact(frame("01 06 00 1F 00 06"), 8).size(), 8);
+    QCOMPARE(transact(frame("01 06 00 1E 00 11"), 8).size(), 8);
+    QCOMPARE(command("restart"), QStringList{"OK"});
+    QVERIFY(openPort(19200));
+    // The restart has opened the reset's window again.
+    const QByteArray reset = withCrc(QByteArray::fromHex("00060109") + word(kvsim::CommResetGuard));
+    const QByteArray echo = withCrc(QByteArray::fromHex("11060109") + word(kvsim::CommResetGuard));
+    QCOMPARE(transact(reset, 8).toHex(' '), echo.toHex(' '));
+    QVERIFY(openPort(9600));
+    QCOMPARE(transact(frame("01 03 00 1E 00 01"), 7).toHex(' '), frame("01 03 02 00 01").toHex(' '));
+}
+
+void TstSimLine::resetOutsideItsWindowGetsNoAnswer()
+{
+    cleanup();
+    QVERIFY(startSim({"--reset-window", "0"}));
+    QVERIFY(openPort(9600));
+    QCOMPARE(transact(frame("01 06 00 1F 00 06"), 8).size(), 8);
+    const QByteArray reset = withCrc(QByteArray::fromHex("01060109") + word(kvsim::CommResetGuard));
+    QCOMPARE(transact(reset, 1, SilenceMs).toHex(' '), QByteArray());
+    // Nothing was reset, and the module goes on answering at its line settings.
+    QCOMPARE(get(0x001F), quint16(6));
+    QCOMPARE(transact(frame("01 03 00 1F 00 01"), 7).toHex(' '), frame("01 03 02 00 06").toHex(' '));
 }
 
 void TstSimLine::repliesArePacedAtTheBaudRate()

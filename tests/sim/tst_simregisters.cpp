@@ -1,3 +1,4 @@
+#include "control.h"
 #include "registers.h"
 
 #include <QTest>
@@ -48,6 +49,8 @@ private slots:
     void lineSettingsWaitForTheRestart_data();
     void lineSettingsWaitForTheRestart();
     void commResetRestoresTheFactoryLine();
+    void commResetOnlyWithinItsWindow_data();
+    void commResetOnlyWithinItsWindow();
     void rawAdFollowsTheAnalogType_data();
     void rawAdFollowsTheAnalogType();
     void liveZeroInputsMarkFaults_data();
@@ -227,10 +230,11 @@ void TstSimRegisters::refusedWriteOfSeveralChangesNothing()
 void TstSimRegisters::lineSettingsWaitForTheRestart_data()
 {
     QTest::addColumn<int>("guard");
-    QTest::addColumn<bool>("restarts");
+    QTest::addColumn<bool>("restarts"); // else refused with exception 03
     QTest::newRow("guard value") << int(kvsim::RestartGuard) << true;
     QTest::newRow("other value") << int(kvsim::RestartGuard ^ 0x0100) << false;
     QTest::newRow("zero") << 0 << false;
+    QTest::newRow("the reset's guard") << int(kvsim::CommResetGuard) << false;
 }
 
 void TstSimRegisters::lineSettingsWaitForTheRestart()
@@ -248,7 +252,7 @@ void TstSimRegisters::lineSettingsWaitForTheRestart()
 
     const std::uint16_t v = static_cast<std::uint16_t>(guard);
     const auto r = m_regs.write(0x0025, std::span(&v, 1));
-    QCOMPARE(r.error, Exception::None);
+    QCOMPARE(r.error, restarts ? Exception::None : Exception::IllegalValue);
     QCOMPARE(r.applyLineAfterReply, restarts);
     // The answer still goes out with the old settings; the line switches once it is out.
     QCOMPARE(m_regs.active(), factory);
@@ -264,7 +268,7 @@ void TstSimRegisters::commResetRestoresTheFactoryLine()
 
     std::uint16_t v = static_cast<std::uint16_t>(kvsim::CommResetGuard ^ 0xFFFF);
     auto r = m_regs.write(0x0109, std::span(&v, 1));
-    QCOMPARE(r.error, Exception::None);
+    QCOMPARE(r.error, Exception::IllegalValue);
     QVERIFY(!r.applyLineAfterReply);
     QCOMPARE(m_regs.stored(), running);
 
@@ -279,6 +283,57 @@ void TstSimRegisters::commResetRestoresTheFactoryLine()
     QCOMPARE(m_regs.active(), factory);
     // Only the port the tool talks over is reset.
     QCOMPARE(readOne(m_regs, 3, 0x010B), std::uint16_t(7));
+}
+
+// Power-up is time 0; a restart (over the line or on the console) opens the window again.
+void TstSimRegisters::commResetOnlyWithinItsWindow_data()
+{
+    QTest::addColumn<int>("windowMs");
+    QTest::addColumn<int>("restartAtMs"); // -1: none
+    QTest::addColumn<bool>("consoleRestart");
+    QTest::addColumn<bool>("frozen");
+    QTest::addColumn<int>("resetAtMs");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("at power-up") << 2000 << -1 << false << false << 0 << true;
+    QTest::newRow("1999 ms after") << 2000 << -1 << false << false << 1999 << true;
+    QTest::newRow("2000 ms after") << 2000 << -1 << false << false << 2000 << false;
+    QTest::newRow("frozen values, time runs on") << 2000 << -1 << false << true << 2500 << false;
+    QTest::newRow("1999 ms after a restart") << 2000 << 5000 << false << false << 6999 << true;
+    QTest::newRow("2000 ms after a restart") << 2000 << 5000 << false << false << 7000 << false;
+    QTest::newRow("after a console restart") << 2000 << 5000 << true << false << 6000 << true;
+    QTest::newRow("wider window") << 60000 << -1 << false << false << 59999 << true;
+    QTest::newRow("no window") << 0 << -1 << false << false << 0 << false;
+}
+
+void TstSimRegisters::commResetOnlyWithinItsWindow()
+{
+    QFETCH(int, windowMs);
+    QFETCH(int, restartAtMs);
+    QFETCH(bool, consoleRestart);
+    QFETCH(bool, frozen);
+    QFETCH(int, resetAtMs);
+    QFETCH(bool, taken);
+    const LineSettings running{7, 11, 2, 1};
+    m_regs.setLine(running);
+    m_regs.setResetWindowMs(windowMs);
+    m_regs.setFrozen(frozen);
+    if (restartAtMs >= 0) {
+        m_regs.setTimeMs(restartAtMs);
+        if (consoleRestart) {
+            kvsim::Faults faults;
+            QCOMPARE(kvsim::execute("restart", faults, m_regs).lines, std::vector<std::string>{"OK"});
+        } else {
+            QCOMPARE(writeOne(m_regs, 0x0025, kvsim::RestartGuard), Exception::None);
+        }
+    }
+    m_regs.setTimeMs(resetAtMs);
+    const std::uint16_t v = kvsim::CommResetGuard;
+    const auto r = m_regs.write(0x0109, std::span(&v, 1));
+    QCOMPARE(r.error, Exception::None);
+    QCOMPARE(r.unanswered, !taken);
+    QCOMPARE(r.applyLineAfterReply, taken);
+    QCOMPARE(m_regs.stored(), taken ? LineSettings{} : running);
+    QCOMPARE(m_regs.active(), running);
 }
 
 void TstSimRegisters::rawAdFollowsTheAnalogType_data()
