@@ -3,13 +3,6 @@
 #include <QTest>
 
 namespace {
-// A reply of function 03 carrying `dataHex`, with a dummy CRC: the decoders never look at it.
-QByteArray reply(const char *dataHex)
-{
-    const QByteArray data = QByteArray::fromHex(dataHex);
-    return QByteArray::fromHex("0103") + char(data.size()) + data + QByteArray::fromHex("0000");
-}
-
 // The module's echo of a single write, with a dummy CRC.
 QByteArray echo(const char *hex)
 {
@@ -248,26 +241,26 @@ void TstCommunication::decoders_data()
                    int index) {
         QTest::newRow(name) << second << code << r << QString(field) << QString() << index;
     };
-    box("station 5", 9, reply("0005"), "fhGPRSaddr", "5");
-    box("station unsigned", 9, reply("FFFF"), "fhGPRSaddr", "65535");
+    box("station 5", 9, Reply03("0005"), "fhGPRSaddr", "5");
+    box("station unsigned", 9, Reply03("FFFF"), "fhGPRSaddr", "65535");
     box("station reply short", 9, QByteArray::fromHex("018302C0F1"), "fhGPRSaddr", " ");
-    box("ID", 15, reply("A1B2"), "random_ID", "41394");
+    box("ID", 15, Reply03("A1B2"), "random_ID", "41394");
     box("ID reply short", 15, QByteArray::fromHex("010302A1"), "random_ID", " ");
-    list("baud 9600", false, 10, reply("0005"), "bt", 5);
-    list("baud high byte not examined", false, 10, reply("FF0B"), "bt", 11);
-    list("baud 43000 shows 9600", false, 10, reply("0008"), "bt", 5);
-    list("baud beyond the list", false, 10, reply("000C"), "bt", -1);
+    list("baud 9600", false, 10, Reply03("0005"), "bt", 5);
+    list("baud high byte not examined", false, 10, Reply03("FF0B"), "bt", 11);
+    list("baud 43000 shows 9600", false, 10, Reply03("0008"), "bt", 5);
+    list("baud beyond the list", false, 10, Reply03("000C"), "bt", -1);
     list("baud reply short", false, 10, QByteArray::fromHex("01030200"), "bt", -1);
-    list("stop bits 2.0", false, 50, reply("0002"), "usart_stop", 2);
-    list("stop bits beyond the list", false, 50, reply("0003"), "usart_stop", -1);
-    list("parity ODD", false, 51, reply("0001"), "usart_PS", 1);
-    list("parity beyond the list", false, 51, reply("00FF"), "usart_PS", -1);
-    list("second port 9600", true, 22, reply("0005"), "COMM2", 5);
-    list("second port 43000 stays", true, 22, reply("0008"), "COMM2", 8);
-    list("second port baud beyond the list", true, 22, reply("000C"), "COMM2", -1);
-    list("second port stop 2.0", true, 23, reply("0002"), "usart2_stop", 2);
-    list("second port stop beyond the list", true, 23, reply("0003"), "usart2_stop", -1);
-    list("second port ODD", true, 24, reply("0001"), "usart2_PS", 1);
+    list("stop bits 2.0", false, 50, Reply03("0002"), "usart_stop", 2);
+    list("stop bits beyond the list", false, 50, Reply03("0003"), "usart_stop", -1);
+    list("parity ODD", false, 51, Reply03("0001"), "usart_PS", 1);
+    list("parity beyond the list", false, 51, Reply03("00FF"), "usart_PS", -1);
+    list("second port 9600", true, 22, Reply03("0005"), "COMM2", 5);
+    list("second port 43000 stays", true, 22, Reply03("0008"), "COMM2", 8);
+    list("second port baud beyond the list", true, 22, Reply03("000C"), "COMM2", -1);
+    list("second port stop 2.0", true, 23, Reply03("0002"), "usart2_stop", 2);
+    list("second port stop beyond the list", true, 23, Reply03("0003"), "usart2_stop", -1);
+    list("second port ODD", true, 24, Reply03("0001"), "usart2_PS", 1);
 }
 
 void TstCommunication::decoders()
