@@ -1,6 +1,6 @@
 #include "communication.h"
 
-#include "portlists.h"
+#include "portframes.h"
 
 namespace Communication {
 namespace {
@@ -10,7 +10,7 @@ constexpr int Baud43000 = 8;
 constexpr int Baud9600 = 5;
 
 // clang-format off
-const ControlRow kControls[] = {
+constexpr ControlRow kOwnControls[] = {
     {Kind::Button, "Command59", nullptr, "重启模块", 8520, 1080, 1335, 615},
     {Kind::Button, "Command32", nullptr, "复位通信参数", 5760, 1320, 1335, 495, 9, Look::None,
      "在模块上电2秒内发送指令可进行波特率，校验，停止位，站地址复位成9600，8 N 1 1"},
@@ -20,26 +20,14 @@ const ControlRow kControls[] = {
     {Kind::TextBox, "fhGPRSaddr", "Frame5", "", 1035, 360, 855, 375, 0, Look::Center},
     {Kind::Button, "Command20", "Frame5", "读取", 1935, 360, 855, 375},
 
-    {Kind::Frame, "Frame7", nullptr, "波特率", 3360, 7800, 3135, 855, 10.5},
-    {Kind::Button, "Command6", "Frame7", "设置", 120, 360, 735, 375},
-    {Kind::Combo, "bt", "Frame7", "", 960, 360, 1215, 330, 10.5, Look::None, PortLists::BaudTip, PortLists::Baud},
-    {Kind::Button, "Command7", "Frame7", "读取", 2280, 360, 735, 375},
-
     {Kind::Frame, "Frame11", nullptr, "ID", 240, 8760, 2895, 810, 10.5},
     {Kind::TextBox, "random_ID", "Frame11", "", 105, 315, 1695, 375, 0, Look::Center, "随机ID，会重复"},
     {Kind::Button, "Command58", "Frame11", "读取", 1920, 315, 855, 375},
-
-    {Kind::Frame, "Frame24", nullptr, "停止位", 3360, 8760, 3135, 855, 10.5},
-    {Kind::Button, "Command64", "Frame24", "设置", 120, 360, 735, 375},
-    {Kind::Combo, "usart_stop", "Frame24", "", 960, 360, 1215, 330, 10.5, Look::None, PortLists::StopTip, PortLists::Stop},
-    {Kind::Button, "Command65", "Frame24", "读取", 2280, 360, 735, 375},
-
-    {Kind::Frame, "Frame23", nullptr, "校验", 3360, 9720, 3135, 795, 10.5},
-    {Kind::Button, "Command60", "Frame23", "设置", 120, 240, 735, 375},
-    {Kind::Combo, "usart_PS", "Frame23", "", 960, 240, 1095, 330, 10.5, Look::None, nullptr, PortLists::Parity},
-    {Kind::Button, "Command57", "Frame23", "读取", 2280, 240, 735, 375},
 };
 // clang-format on
+// "波特率" at (3360, 7800), "停止位" and "校验" below it.
+constexpr auto kControls = PortFrames::Join(std::to_array(kOwnControls),
+                                            PortFrames::Rows(3360, 7800, "bt", "usart_stop", "usart_PS"));
 
 // The station address is a whole 16-bit number; anything else is refused before it could go out
 // taken modulo 65536.

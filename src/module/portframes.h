@@ -1,0 +1,54 @@
+#pragma once
+#include "formtable.h"
+
+#include <array>
+#include <cstddef>
+
+// The frames of a module port's line settings ("波特率", "停止位", "校验"), laid out alike in the
+// main window and in COMM2; a code on the wire is the position of its list entry.
+namespace PortFrames {
+
+// Codes 0 and 1 are rates the module does not have; 8 (43000) the PC cannot open.
+constexpr const char *Baud = "不支持|不支持|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200";
+constexpr const char *Stop = "1.0|1.5|2.0";
+constexpr const char *Parity = "NONE|ODD|EVEN";
+
+// The three frames stacked from (left, top), each with its write button, list and read button;
+// the lists take the given names.
+constexpr std::array<ControlRow, 12> Rows(int left, int top, const char *baud, const char *stop,
+                                          const char *parity)
+{
+    // clang-format off
+    return {{
+        {Kind::Frame, "Frame7", nullptr, "波特率", left, top, 3135, 855, 10.5},
+        {Kind::Button, "Command6", "Frame7", "设置", 120, 360, 735, 375},
+        {Kind::Combo, baud, "Frame7", "", 960, 360, 1215, 330, 10.5, Look::None, "PC不支持43000", Baud},
+        {Kind::Button, "Command7", "Frame7", "读取", 2280, 360, 735, 375},
+
+        {Kind::Frame, "Frame24", nullptr, "停止位", left, top + 960, 3135, 855, 10.5},
+        {Kind::Button, "Command64", "Frame24", "设置", 120, 360, 735, 375},
+        {Kind::Combo, stop, "Frame24", "", 960, 360, 1215, 330, 10.5, Look::None, "PC端不支持1.5，可使用2.0停止位测试", Stop},
+        {Kind::Button, "Command65", "Frame24", "读取", 2280, 360, 735, 375},
+
+        {Kind::Frame, "Frame23", nullptr, "校验", left, top + 1920, 3135, 795, 10.5},
+        {Kind::Button, "Command60", "Frame23", "设置", 120, 240, 735, 375},
+        {Kind::Combo, parity, "Frame23", "", 960, 240, 1095, 330, 10.5, Look::None, nullptr, Parity},
+        {Kind::Button, "Command57", "Frame23", "读取", 2280, 240, 735, 375},
+    }};
+    // clang-format on
+}
+
+// One table of a window's own rows followed by the port frames.
+template <std::size_t N, std::size_t M>
+constexpr std::array<ControlRow, N + M> Join(const std::array<ControlRow, N> &own,
+                                             const std::array<ControlRow, M> &frames)
+{
+    std::array<ControlRow, N + M> all{};
+    for (std::size_t i = 0; i < N; ++i)
+        all[i] = own[i];
+    for (std::size_t i = 0; i < M; ++i)
+        all[N + i] = frames[i];
+    return all;
+}
+
+} // namespace PortFrames
