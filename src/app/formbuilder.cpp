@@ -166,6 +166,11 @@ QWidget *FormBuilder::create(const ControlRow &row, QWidget *parent) const
     switch (row.kind) {
     case Kind::Frame: {
         auto *box = new QGroupBox(caption, parent);
+        // The caption sits on the frame's top line, so controls near the top stay inside the frame.
+        box->setStyleSheet(QStringLiteral(
+            "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 3px;"
+            " padding: 0 1px; }"));
         if (row.look & Look::Highlight) {
             // The caption takes the highlight colour; the controls inside keep the normal look.
             QPalette pal = box->palette();
