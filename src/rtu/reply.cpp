@@ -33,10 +33,12 @@ QString ExceptionLine(const QByteArray &reply)
 {
     QString line = QStringLiteral("从站返回异常");
     // Station, function, code and the CRC: the code is there only in a full five-byte answer.
-    if (reply.size() >= 5) {
-        const int code = static_cast<std::uint8_t>(reply[2]);
-        const QString name = ExceptionName(code);
-        line += QStringLiteral(": ") + Hex2(code) + (name.isEmpty() ? QString() : QStringLiteral(" ") + name);
-    }
+    if (reply.size() >= 5) return ExceptionLine(static_cast<std::uint8_t>(reply[2]));
     return line;
+}
+
+QString ExceptionLine(int code)
+{
+    const QString name = ExceptionName(code);
+    return QStringLiteral("从站返回异常: ") + Hex2(code) + (name.isEmpty() ? QString() : QStringLiteral(" ") + name);
 }

@@ -17,3 +17,5 @@ QString ExceptionName(int code);
 
 // The monitor line that explains an exception reply: "从站返回异常: 02 非法数据地址".
 QString ExceptionLine(const QByteArray &reply);
+// The same line for an exception code alone.
+QString ExceptionLine(int code);

@@ -1,0 +1,166 @@
+#include "commands.h"
+#include "regmap.h"
+#include "table.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// The /dev/serial/by-id link of each device it names.
+QMap<QString, QString> byIdNames()
+{
+    QMap<QString, QString> names;
+    const QDir dir(QStringLiteral("/dev/serial/by-id"));
+    for (const QFileInfo &link : dir.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        names.insert(link.canonicalFilePath(), link.fileName());
+    return names;
+}
+
+struct Port
+{
+    QString name; // COMn, or the path when given as one
+    QString device;
+};
+
+// COM numbers whose device exists, by the window's map.
+QList<Port> existingPorts(const PortMap &map)
+{
+    QList<Port> ports;
+    for (int n = 1; n <= 100; ++n) {
+        const QString device = map.devicePath(n);
+        if (!device.isEmpty() && QFileInfo::exists(device)) ports.append({QStringLiteral("COM%1").arg(n), device});
+    }
+    return ports;
+}
+
+// "COM1-COM4,COM7,/dev/ttyUSB0"; false on a piece it cannot read.
+bool parsePorts(const QString &text, const PortMap &map, QList<Port> &out)
+{
+    for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
+        if (piece.contains(u'/')) {
+            out.append({piece, piece});
+            continue;
+        }
+        const QStringList ends = piece.split(u'-');
+        const int first = PortMap::parsePortName(ends.front());
+        const int last = ends.size() == 2 ? PortMap::parsePortName(ends.back()) : first;
+        if (first == 0 || last < first || ends.size() > 2) return false;
+        for (int n = first; n <= last; ++n)
+            if (!map.devicePath(n).isEmpty()) out.append({QStringLiteral("COM%1").arg(n), map.devicePath(n)});
+    }
+    return true;
+}
+
+bool parseRates(const QString &text, QList<int> &out)
+{
+    for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int rate = piece.trimmed().toInt(&ok);
+        if (!ok || !SupportedRates().contains(rate)) return false;
+        out.append(rate);
+    }
+    return !out.isEmpty();
+}
+
+// One line that rewrites itself on a terminal; nothing when stderr is a file or a pipe.
+class Progress
+{
+public:
+    Progress() : m_tty(::isatty(STDERR_FILENO) != 0) {}
+    ~Progress() { clear(); }
+    void show(const QString &text)
+    {
+        if (!m_tty) return;
+        clear();
+        std::fputs(text.toUtf8().constData(), stderr);
+        std::fflush(stderr);
+        m_width = DisplayWidth(text);
+    }
+    void clear()
+    {
+        if (!m_tty || m_width == 0) return;
+        std::fprintf(stderr, "\r%*s\r", m_width, "");
+        m_width = 0;
+    }
+
+private:
+    bool m_tty;
+    int m_width = 0;
+};
+
+} // namespace
+
+namespace Commands {
+
+int Ports(const Options &opt)
+{
+    const QMap<QString, QString> byId = byIdNames();
+    Table table;
+    for (const Port &p : existingPorts(opt.map))
+        table.add({p.name, p.device, byId.value(QFileInfo(p.device).canonicalFilePath())});
+    const QString text = table.text();
+    if (text.isEmpty())
+        Err(QStringLiteral("未发现串口!"));
+    else
+        Out(text);
+    return Exit::Done;
+}
+
+int Scan(const Options &opt)
+{
+    QList<Port> ports;
+    if (opt.scanPorts.isEmpty())
+        ports = existingPorts(opt.map);
+    else if (!parsePorts(opt.scanPorts, opt.map, ports)) {
+        Err(QStringLiteral("--ports 的参数无效: %1").arg(opt.scanPorts));
+        return Exit::Usage;
+    }
+    // The module's factory rate first, then the faster ones a commissioning usually picks.
+    QList<int> rates = {9600, 19200, 38400, 57600, 115200, 4800, 2400, 1200};
+    if (!opt.scanRates.isEmpty()) {
+        rates.clear();
+        if (!parseRates(opt.scanRates, rates)) {
+            Err(QStringLiteral("--rates 的参数无效: %1").arg(opt.scanRates));
+            return Exit::Usage;
+        }
+    }
+    Table found;
+    int modules = 0;
+    {
+        Progress progress;
+        for (const Port &port : ports) {
+            for (const int rate : rates) {
+                progress.show(QStringLiteral("正在查找 %1 %2 ...").arg(port.name).arg(rate));
+                LineSettings line = opt.line;
+                line.device = port.device;
+                line.baud = rate;
+                line.timeoutMs = opt.timeoutGiven ? opt.line.timeoutMs : 0; // sized from the rate
+                Link link;
+                if (!link.open(line)) break; // no such device, or busy: the next port
+                const int station = link.probeStation();
+                if (station == 0) continue;
+                // Confirm at the station the reply named, with libmodbus's own checks.
+                line.station = station;
+                link.open(line);
+                std::vector<std::uint16_t> id;
+                if (!link.read(3, RegMap::Find("id")->address, 1, id)) continue;
+                found.add({port.name, port.device, QString::number(rate), QStringLiteral("站 %1").arg(station),
+                           QStringLiteral("ID %1").arg(id.front())});
+                ++modules;
+                break;
+            }
+        }
+    }
+    if (modules == 0) {
+        Err(QStringLiteral("未找到模块"));
+        return Exit::Module;
+    }
+    Out(found.text());
+    return Exit::Done;
+}
+
+} // namespace Commands
