@@ -32,20 +32,21 @@ QSettings &toolSettings()
     return store;
 }
 
-bool openLink(const Options &opt, Link &link)
+// Exit::Done when the port is open; a port the arguments do not name is a usage error.
+int openLink(const Options &opt, Link &link)
 {
     QString error;
     LineSettings line = opt.line;
     line.device = ResolvePort(opt, error);
     if (line.device.isEmpty()) {
         Err(error);
-        return false;
+        return Exit::Usage;
     }
     if (!link.open(line)) {
         Err(link.error());
-        return false;
+        return Exit::Module;
     }
-    return true;
+    return Exit::Done;
 }
 
 int linkFailed(const Link &link)
@@ -191,7 +192,7 @@ int Read(const Options &opt)
         return Exit::Usage;
     }
     Link link;
-    if (!openLink(opt, link)) return Exit::Module;
+    if (const int rc = openLink(opt, link)) return rc;
     if (!live.read(link)) return linkFailed(link);
     const QStringList keys = live.keys();
     const QStringList texts = live.texts();
@@ -230,9 +231,9 @@ int Watch(const Options &opt)
         }
     }
     Link link;
-    if (!openLink(opt, link)) {
+    if (const int rc = openLink(opt, link)) {
         if (file != stdout) std::fclose(file);
-        return Exit::Module;
+        return rc;
     }
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return Exit::Module;
@@ -288,7 +289,7 @@ int Dump(const Options &opt)
         return Exit::Usage;
     }
     Link link;
-    if (!openLink(opt, link)) return Exit::Module;
+    if (const int rc = openLink(opt, link)) return rc;
     Snapshot snapshot;
     if (!ReadAll(link, Document::DumpElements(), snapshot)) return linkFailed(link);
     const QByteArray doc = Document::Write(snapshot);
@@ -326,7 +327,7 @@ int Load(const Options &opt)
         return Exit::Usage;
     }
     Link link;
-    if (!openLink(opt, link)) return Exit::Module;
+    if (const int rc = openLink(opt, link)) return rc;
     std::vector<Element> elements;
     for (const Document::Target &t : targets)
         elements.push_back(t.element);
@@ -379,7 +380,7 @@ int Set(const Options &opt)
     }
     if (bad) return Exit::Usage;
     Link link;
-    if (!openLink(opt, link)) return Exit::Module;
+    if (const int rc = openLink(opt, link)) return rc;
     // Named on the command line, a communication setting is meant to be written.
     return apply(link, changes, true);
 }
@@ -400,7 +401,7 @@ int Get(const Options &opt)
         elements.push_back(*e);
     }
     Link link;
-    if (!openLink(opt, link)) return Exit::Module;
+    if (const int rc = openLink(opt, link)) return rc;
     Snapshot snapshot;
     if (!ReadAll(link, elements, snapshot)) return linkFailed(link);
     for (const Element &e : elements)
@@ -416,7 +417,7 @@ int Restart(const Options &opt)
     }
     const std::uint16_t guard = Settings::RestartGuard(toolSettings());
     Link link;
-    if (!openLink(opt, link)) return Exit::Module;
+    if (const int rc = openLink(opt, link)) return rc;
     const std::uint16_t value[] = {guard};
     if (!link.write(Find("restart")->address, value)) return linkFailed(link);
     Out(QStringLiteral("已发送重启命令"));

@@ -1,0 +1,512 @@
+#include "simprocess.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+// kv7310ctl as a user runs it, against the simulated module on a pseudo-terminal.
+class TstCtl : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void readShowsValuesAndMarks_data();
+    void readShowsValuesAndMarks();
+    void readAsTableAndCsv();
+    void dumpLoadClonesOntoSecondModule();
+    void loadLeavesCommunicationAloneUnlessAsked();
+    void dryRunSendsNoWrite();
+    void badFileIsRefusedBeforeAnythingIsSent_data();
+    void badFileIsRefusedBeforeAnythingIsSent();
+    void setAndGet();
+    void badSetSendsNothing_data();
+    void badSetSendsNothing();
+    void moduleFailuresExitOne_data();
+    void moduleFailuresExitOne();
+    void restartTakesTheWindowsGuardAndPortMap();
+    void scanFindsModuleByRateAndStation();
+    void scanOfSilentLineFindsNothing();
+    void watchLogsCountedSamples();
+    void watchEndsCleanlyOnCtrlC();
+    void usage_data();
+    void usage();
+
+private:
+    struct Result
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    static QString program() { return qEnvironmentVariable("KV7310CTL"); }
+    Result ctl(const QStringList &args);
+    QProcess *startCtl(const QStringList &args);
+    // A simulated module with its frame log; `extra` are its start options.
+    std::unique_ptr<SimProcess> startSim(const QStringList &extra, const QString &log);
+    QStringList received(const QString &log) const; // hex of every request the module took
+    void writeFile(const QString &path, const QByteArray &content);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<SimProcess> m_sim; // frozen, station 1, 9600
+    QString m_log;
+    std::vector<std::unique_ptr<QProcess>> m_running;
+};
+
+void TstCtl::initTestCase()
+{
+    if (SimProcess::program().isEmpty() || program().isEmpty())
+        QSKIP("kv7310sim or kv7310ctl is not built (KV7310SIM, KV7310CTL unset)");
+    QVERIFY(m_dir.isValid());
+}
+
+void TstCtl::init()
+{
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "kv7310tool", "kv7310tool").clear();
+    m_log = m_dir.filePath(QStringLiteral("%1.log").arg(QTest::currentTestFunction()));
+    QFile::remove(m_log);
+    m_sim = startSim({}, m_log);
+    QVERIFY(m_sim);
+}
+
+TstCtl::Result TstCtl::ctl(const QStringList &args)
+{
+    QProcess p;
+    p.start(program(), args);
+    Result r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("kv7310ctl did not end");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QProcess *TstCtl::startCtl(const QStringList &args)
+{
+    m_running.push_back(std::make_unique<QProcess>());
+    QProcess *p = m_running.back().get();
+    p->start(program(), args);
+    return p->waitForStarted() ? p : nullptr;
+}
+
+std::unique_ptr<SimProcess> TstCtl::startSim(const QStringList &extra, const QString &log)
+{
+    auto sim = std::make_unique<SimProcess>();
+    if (!sim->start(QStringList{"--freeze", "--log", log} + extra)) {
+        qWarning("%s", qPrintable(sim->error()));
+        return nullptr;
+    }
+    return sim;
+}
+
+QStringList TstCtl::received(const QString &log) const
+{
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList frames;
+    static const QRegularExpression rx(QStringLiteral(R"( RX ((?:[0-9A-F]{2} ?)+))"));
+    for (const QString &line : QString::fromLatin1(f.readAll()).split(u'\n')) {
+        const QRegularExpressionMatch m = rx.match(line);
+        if (m.hasMatch()) frames << m.captured(1).trimmed();
+    }
+    return frames;
+}
+
+void TstCtl::writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+// Function codes of the requests in a frame log.
+static QStringList functions(const QStringList &frames)
+{
+    QStringList out;
+    for (const QString &f : frames)
+        out << f.mid(3, 2);
+    return out;
+}
+
+void TstCtl::readShowsValuesAndMarks_data()
+{
+    QTest::addColumn<QStringList>("simCommands");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("value");
+
+    QTest::newRow("temperature in tenths") << QStringList{} << "ch1" << QJsonValue(25.3);
+    QTest::newRow("physical quantity") << QStringList{} << "ch6" << QJsonValue(50);
+    QTest::newRow("module temperature") << QStringList{} << "module_temp" << QJsonValue(26.8);
+    QTest::newRow("failed channel") << QStringList{"fault failch:2"} << "ch2" << QJsonValue("错误");
+    QTest::newRow("negative tenths") << QStringList{"set 002B=0xFFFB"} << "ch4" << QJsonValue(-0.5);
+    QTest::newRow("resistance 32-bit") << QStringList{"set 067E=0x0001", "set 067F=0x86A0"} << "resistance2"
+                                       << QJsonValue(100000);
+    QTest::newRow("resistance beyond 2^31") << QStringList{"set 067C=0x8000", "set 067D=0"} << "resistance1"
+                                            << QJsonValue(QJsonValue::Null);
+    QTest::newRow("raw AD, function 04") << QStringList{} << "ad2_p2" << QJsonValue(32768);
+    QTest::newRow("analog value by type") << QStringList{} << "analog1" << QJsonValue("8.000mA");
+    QTest::newRow("analog 0~10V") << QStringList{"set 00C9=0x2D"} << "analog2" << QJsonValue("5.000V");
+    QTest::newRow("open circuit mark") << QStringList{"set 0190=0x7FF0"} << "analog1" << QJsonValue("开路");
+    QTest::newRow("short circuit mark, 4~20mA") << QStringList{"set 0191=0x7FFF"} << "analog2" << QJsonValue("短路");
+    QTest::newRow("over range mark, 1~5V") << QStringList{"set 00CA=0x2C", "set 0192=0x7FFF"} << "analog3"
+                                           << QJsonValue("超限");
+}
+
+void TstCtl::readShowsValuesAndMarks()
+{
+    QFETCH(QStringList, simCommands);
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, value);
+    for (const QString &c : simCommands)
+        QVERIFY2(m_sim->command(c), qPrintable(m_sim->error()));
+    const Result r = ctl({"read", "--json", "--port", m_sim->device()});
+    QCOMPARE(r.exitCode, 0);
+    const QJsonObject doc = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QVERIFY2(doc.contains(key), qPrintable(r.out));
+    QCOMPARE(doc.value(key), value);
+}
+
+void TstCtl::readAsTableAndCsv()
+{
+    Result r = ctl({"read", "ch1", "ch2", "module_temp", "--port", m_sim->device()});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.out.trimmed().split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].startsWith("ch1 ") && lines[0].endsWith(" 25.3"));
+    QVERIFY(lines[2].startsWith("module_temp ") && lines[2].endsWith(" 26.8"));
+    QVERIFY(lines[2].contains("模块温度"));
+
+    r = ctl({"read", "--csv", "ch1", "ch2", "--port", m_sim->device()});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("ch1,ch2\n25.3,24.8\n"));
+    // One block read for the neighbouring channels.
+    QVERIFY(received(m_log).last().startsWith("01 03 00 28 00 02"));
+}
+
+void TstCtl::dumpLoadClonesOntoSecondModule()
+{
+    // The source differs from the factory state in every section.
+    m_sim = startSim({"--set", "0050=-100", "--set", "00DC=0x10", "--set", "0259=0", "--set", "02F8=15",
+                      "--set", "017C=-3", "--set", "05F0=3000", "--set", "010C=2", "--set", "00CB=0x40"},
+                     m_log);
+    QVERIFY(m_sim);
+    const QString targetLog = m_dir.filePath("target.log");
+    auto target = startSim({"--station", "5", "--set", "003C=500", "--set", "00C9=0x2A", "--set", "00DC=0x1F",
+                            "--set", "02F9=-5", "--set", "017E=12", "--set", "07D2=0", "--set", "010B=7",
+                            "--set", "0023=2"},
+                           targetLog);
+    QVERIFY(target);
+
+    const QString backup = m_dir.filePath("backup.json");
+    Result r = ctl({"dump", backup, "--port", m_sim->device()});
+    QCOMPARE(r.exitCode, 0);
+    QFile file(backup);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray source = file.readAll();
+    const QJsonObject doc = QJsonDocument::fromJson(source).object();
+    QCOMPARE(doc.value("id").toInt(), 0x5A4D);
+    QCOMPARE(doc.value("settings").toObject().value("sensor_type").toString(), "K");
+    QCOMPARE(doc.value("settings").toObject().value("lower1").toDouble(), -10.0);
+    QCOMPARE(doc.value("calibration").toObject().value("offset1").toDouble(), 1.5);
+    QCOMPARE(doc.value("communication").toObject().value("port2_stop_bits").toString(), "2.0");
+
+    r = ctl({"load", backup, "--include-comm", "--station", "5", "--port", target->device()});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains("重启模块后生效"), qPrintable(r.out));
+    QVERIFY2(r.out.contains("sensor_type: NTC(1K) -> K"), qPrintable(r.out));
+
+    // Written are only the registers that differed; the offsets went as one request.
+    QStringList writes = received(targetLog).filter(QRegularExpression("^05 (06|10)"));
+    QVERIFY2(writes.filter(QRegularExpression("^05 10 02 F8 00 02")).size() == 1, qPrintable(writes.join('\n')));
+    QVERIFY(writes.filter(QRegularExpression("^05 06 05 F0 0B B8")).size() == 1);
+    QVERIFY(writes.filter(QRegularExpression("^05 06 00 1E")).size() == 1); // station 5 -> 1, after a restart
+    QVERIFY(writes.filter(QRegularExpression("^05 06 00 20")).isEmpty());
+
+    r = ctl({"dump", "--station", "5", "--port", target->device()});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.toUtf8(), source);
+
+    const qsizetype before = received(targetLog).size();
+    r = ctl({"load", backup, "--include-comm", "--station", "5", "--port", target->device()});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.contains("模块与文件一致"));
+    QVERIFY(functions(received(targetLog).mid(before)).filter(QRegularExpression("06|10")).isEmpty());
+}
+
+void TstCtl::loadLeavesCommunicationAloneUnlessAsked()
+{
+    const QString file = m_dir.filePath("comm.json");
+    writeFile(file, R"({"communication": {"parity": "EVEN", "port2_baud": "115200"},
+                        "calibration": {"offset2": -0.5}})");
+    const Result r = ctl({"load", file, "--port", m_sim->device()});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains("通信参数未写入"), qPrintable(r.out));
+    QVERIFY(m_sim->command("get 0023"));
+    QCOMPARE(m_sim->lastLines(), QStringList{"0023=0"});
+    QVERIFY(m_sim->command("get 02F9"));
+    QCOMPARE(m_sim->lastLines(), QStringList{"02F9=65531"});
+}
+
+void TstCtl::dryRunSendsNoWrite()
+{
+    const QString file = m_dir.filePath("dry.json");
+    writeFile(file, R"({"settings": {"sensor_type": "PT1000", "upper3": 250.5},
+                        "communication": {"baud": "19200"}})");
+    const Result r = ctl({"load", file, "--dry-run", "--include-comm", "--port", m_sim->device()});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains("sensor_type: PT100 -> PT1000") && r.out.contains("upper3: 100 -> 250.5") &&
+                 r.out.contains("baud: 9600 -> 19200") && r.out.contains("试运行"),
+             qPrintable(r.out));
+    const QStringList frames = received(m_log);
+    QVERIFY(!frames.isEmpty()); // it read the module to compare
+    QCOMPARE(functions(frames).filter(QRegularExpression("06|10")), QStringList());
+    QVERIFY(m_sim->command("get 00DC"));
+    QCOMPARE(m_sim->lastLines(), QStringList{"00DC=0"});
+}
+
+void TstCtl::badFileIsRefusedBeforeAnythingIsSent_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("not JSON") << QByteArray("{\"settings\": ") << "不是有效的 JSON 文档";
+    QTest::newRow("not an object") << QByteArray("[1, 2]") << "文档应为 JSON 对象";
+    QTest::newRow("unknown section") << QByteArray(R"({"extras": {}})") << "extras: 未知的名称";
+    QTest::newRow("section not an object") << QByteArray(R"({"settings": 5})") << "settings: 应为 JSON 对象";
+    QTest::newRow("unknown key") << QByteArray(R"({"settings": {"colour": 1}})") << "settings.colour: 未知的名称";
+    QTest::newRow("key in the wrong section") << QByteArray(R"({"settings": {"station": 2}})")
+                                              << "settings.station: 未知的名称";
+    QTest::newRow("live value") << QByteArray(R"({"settings": {"ch1": 2}})") << "settings.ch1: 未知的名称";
+    QTest::newRow("text for a number") << QByteArray(R"({"settings": {"upper1": "100"}})")
+                                       << "settings.upper1: 应为数字";
+    QTest::newRow("number for a code") << QByteArray(R"({"settings": {"sensor_type": 16}})")
+                                       << "settings.sensor_type: 应为以下之一: PT100, PT1000, K";
+    QTest::newRow("unknown list text") << QByteArray(R"({"settings": {"analog_enable2": "on"}})")
+                                       << "settings.analog_enable2: 应为以下之一: 关闭, 开启";
+    QTest::newRow("unsupported baud") << QByteArray(R"({"communication": {"baud": "不支持"}})")
+                                      << "communication.baud: 应为以下之一: 1200";
+    QTest::newRow("null") << QByteArray(R"({"calibration": {"b_value": null}})") << "calibration.b_value: 应为数字";
+    QTest::newRow("station out of range") << QByteArray(R"({"communication": {"station": 300}})")
+                                          << "communication.station: 超出范围 (1 ~ 247)";
+    QTest::newRow("tenths out of range") << QByteArray(R"({"calibration": {"offset1": 3276.8}})")
+                                         << "calibration.offset1: 超出范围 (-3276.8 ~ 3276.7)";
+    QTest::newRow("B value zero") << QByteArray(R"({"calibration": {"b_value": 0}})")
+                                  << "calibration.b_value: 超出范围 (1 ~ 65535)";
+    QTest::newRow("second decimal") << QByteArray(R"({"calibration": {"offset1": 1.25}})")
+                                    << "calibration.offset1: 最多一位小数";
+    QTest::newRow("fraction of a whole number") << QByteArray(R"({"calibration": {"fullscale1": 1.5}})")
+                                                << "calibration.fullscale1: 应为整数";
+    QTest::newRow("another module") << QByteArray(R"({"module": "KV9999"})") << "module: 应为 \"KV7310\"";
+    // One bad key among good ones: the good ones are not written either.
+    QTest::newRow("bad among good") << QByteArray(R"({"settings": {"sensor_type": "K", "upper1": 1e9}})")
+                                    << "settings.upper1: 超出范围";
+}
+
+void TstCtl::badFileIsRefusedBeforeAnythingIsSent()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    const QString file = m_dir.filePath("bad.json");
+    writeFile(file, content);
+    const Result r = ctl({"load", file, "--port", m_sim->device()});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(r.err.contains("未写入任何值"));
+    // The module is listening: a read right after shows up as the only request it took.
+    QCOMPARE(ctl({"get", "id", "--port", m_sim->device()}).exitCode, 0);
+    QCOMPARE(received(m_log), QStringList{"01 03 00 21 00 01 D4 00"});
+}
+
+void TstCtl::setAndGet()
+{
+    Result r = ctl({"set", "offset1=-0.5", "sensor_type=NTC(1K)", "analog_type2=0~10V", "parity=even", "--port",
+                    m_sim->device()});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains("重启模块后生效"), qPrintable(r.out));
+    QVERIFY(received(m_log).contains("01 06 02 F8 FF FB 09 F0"));
+    QVERIFY(m_sim->command("get 00C9"));
+    QCOMPARE(m_sim->lastLines(), QStringList{"00C9=45"});
+
+    r = ctl({"get", "offset1", "sensor_type", "analog_type2", "parity", "b_value", "ch1", "--port", m_sim->device()});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("offset1=-0.5\nsensor_type=NTC(1K)\nanalog_type2=0~10V\nparity=EVEN\n"
+                                   "b_value=3950\nch1=24.8\n")); // the offset counts in the channel value
+}
+
+void TstCtl::badSetSendsNothing_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("read-only") << QStringList{"ch1=5"} << "ch1: 只读";
+    QTest::newRow("unknown") << QStringList{"colour=red"} << "colour: 未知的名称";
+    QTest::newRow("not a number") << QStringList{"offset1=abc"} << "offset1: 应为数字";
+    QTest::newRow("no value") << QStringList{"offset1"} << "offset1: 应为 名称=值";
+    QTest::newRow("command register") << QStringList{"restart=1"} << "restart: 只读";
+    QTest::newRow("second of two bad") << QStringList{"offset1=1", "station=0"} << "station: 超出范围 (1 ~ 247)";
+}
+
+void TstCtl::badSetSendsNothing()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const Result r = ctl(QStringList{"set"} + args + QStringList{"--port", m_sim->device()});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(ctl({"get", "id", "--port", m_sim->device()}).exitCode, 0);
+    QCOMPARE(received(m_log), QStringList{"01 03 00 21 00 01 D4 00"});
+}
+
+void TstCtl::moduleFailuresExitOne_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no reply") << "silent" << QStringList{"read"} << "模块无应答";
+    QTest::newRow("illegal function") << "exception:1" << QStringList{"dump"} << "从站返回异常: 01 非法功能";
+    QTest::newRow("illegal address") << "exception:2" << QStringList{"get", "id"} << "从站返回异常: 02 非法数据地址";
+    QTest::newRow("illegal value") << "exception:3" << QStringList{"set", "offset1=1"} << "从站返回异常: 03 非法数据值";
+    QTest::newRow("device failure") << "exception:4" << QStringList{"restart"} << "从站返回异常: 04 从站设备故障";
+    QTest::newRow("other exception") << "exception:6" << QStringList{"read", "ch1"} << "从站返回异常: 06";
+    QTest::newRow("bad reply") << "noise" << QStringList{"get", "id"} << "";
+}
+
+void TstCtl::moduleFailuresExitOne()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QVERIFY(m_sim->command("fault " + fault));
+    const Result r = ctl(args + QStringList{"--timeout", "300", "--port", m_sim->device()});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(r.err.contains(m_sim->device()));
+}
+
+void TstCtl::restartTakesTheWindowsGuardAndPortMap()
+{
+    QCOMPARE(ctl({"restart", "--port", m_sim->device()}).exitCode, 0);
+    QVERIFY(received(m_log).contains("01 06 00 25 55 AA 27 2E"));
+
+    {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, "kv7310tool", "kv7310tool");
+        store.setValue("Module/RestartGuard", "0x1234");
+        store.setValue("Ports/COM7", m_sim->device());
+    }
+    const Result r = ctl({"restart", "--port", "COM7"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(received(m_log).filter(QRegularExpression("^01 06 00 25 12 34")).size() == 1,
+             qPrintable(received(m_log).join('\n')));
+    const Result ports = ctl({"ports"});
+    QVERIFY2(ports.out.contains(QRegularExpression("COM7 +" + QRegularExpression::escape(m_sim->device()))),
+             qPrintable(ports.out));
+}
+
+void TstCtl::scanFindsModuleByRateAndStation()
+{
+    auto sim = startSim({"--baud", "115200", "--station", "17"}, m_dir.filePath("scan.log"));
+    QVERIFY(sim);
+    QProcess p;
+    const Result r = ctl({"scan", "--ports", "COM3", "--port", "COM3=" + sim->device()});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QRegularExpression(R"(COM3 +\S+ +115200 +站 17 +ID 23117)")), qPrintable(r.out));
+}
+
+void TstCtl::scanOfSilentLineFindsNothing()
+{
+    QVERIFY(m_sim->command("fault silent"));
+    const Result r = ctl({"scan", "--ports", m_sim->device(), "--rates", "9600,19200"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.contains("未找到模块"));
+}
+
+void TstCtl::watchLogsCountedSamples()
+{
+    const QString csv = m_dir.filePath("watch.csv");
+    const Result r = ctl({"watch", "ch1", "ch2", "--interval", "0.05", "--count", "3", "--csv", csv, "--port",
+                          m_sim->device()});
+    QCOMPARE(r.exitCode, 0);
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    QCOMPARE(lines.size(), 5); // header, three rows, the empty text after the last line break
+    QCOMPARE(lines[0], "time,ch1,ch2");
+    for (int i = 1; i <= 3; ++i) {
+        const QStringList fields = lines[i].split(u',');
+        QCOMPARE(fields.size(), 3);
+        QVERIFY2(QDateTime::fromString(fields[0], Qt::ISODateWithMs).isValid(), qPrintable(fields[0]));
+        QVERIFY(fields[0].contains(QRegularExpression(R"(T\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d)$)")));
+        QCOMPARE(fields.mid(1), (QStringList{"25.3", "24.8"}));
+    }
+}
+
+void TstCtl::watchEndsCleanlyOnCtrlC()
+{
+    const QString csv = m_dir.filePath("ctrlc.csv");
+    QProcess *p = startCtl({"watch", "ch1", "--interval", "0.05", "--csv", csv, "--port", m_sim->device()});
+    QVERIFY(p);
+    auto rows = [&] {
+        QFile f(csv);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 4, 20000);
+    ::kill(static_cast<pid_t>(p->processId()), SIGINT);
+    QVERIFY(p->waitForFinished(10000));
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), 0);
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QVERIFY(text.endsWith('\n'));
+    for (const QByteArray &line : text.trimmed().split('\n').mid(1))
+        QVERIFY2(line.endsWith(",25.3"), line.constData());
+    QVERIFY(QString::fromUtf8(p->readAllStandardError()).contains(QStringLiteral("已记录 %1 行").arg(text.count('\n') - 1)));
+}
+
+void TstCtl::usage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing") << QStringList{} << 2 << "子命令";
+    QTest::newRow("unknown subcommand") << QStringList{"erase"} << 2 << "未知的子命令 erase";
+    QTest::newRow("unknown option") << QStringList{"read", "--fast"} << 2 << "未知的选项 --fast";
+    QTest::newRow("no port") << QStringList{"read"} << 2 << "请用 --port 指定串口";
+    QTest::newRow("rate the PC lacks") << QStringList{"read", "--baud", "43000"} << 2 << "不支持的波特率: 43000";
+    QTest::newRow("bad station") << QStringList{"read", "--station", "248"} << 2 << "--station 的参数无效";
+    QTest::newRow("unknown live name") << QStringList{"read", "offset1", "--port", "COM1"} << 2
+                                       << "offset1: 不是实时值的名称";
+    QTest::newRow("load without file") << QStringList{"load", "--port", "COM1"} << 2 << "load 需要一个文件名";
+    QTest::newRow("missing file") << QStringList{"load", "/nonexistent/x.json"} << 2 << "无法读取文件";
+    QTest::newRow("port that does not open") << QStringList{"read", "--port", "/dev/nonexistent"} << 1
+                                             << "无法打开串口 /dev/nonexistent";
+    for (const char *c : {"ports", "read", "watch", "dump", "load", "set", "get", "restart", "scan"})
+        QTest::newRow(qPrintable(QStringLiteral("help %1").arg(c)))
+            << QStringList{c, "--help"} << 0 << QStringLiteral("用法: kv7310ctl %1").arg(c);
+}
+
+void TstCtl::usage()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, text);
+    const Result r = ctl(args);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2((r.out + r.err).contains(text), qPrintable(r.out + r.err));
+}
+
+QTEST_GUILESS_MAIN(TstCtl)
+#include "tst_ctl.moc"
