@@ -6,7 +6,7 @@ set -euo pipefail
 KV_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
-    libmodbus-dev socat
+    libmodbus-dev socat mbpoll
     xvfb xauth xdotool imagemagick
     fonts-wqy-microhei fonts-dejavu-core fonts-liberation
 )
