@@ -31,10 +31,9 @@ QString ExceptionName(int code)
 
 QString ExceptionLine(const QByteArray &reply)
 {
-    QString line = QStringLiteral("从站返回异常");
     // Station, function, code and the CRC: the code is there only in a full five-byte answer.
     if (reply.size() >= 5) return ExceptionLine(static_cast<std::uint8_t>(reply[2]));
-    return line;
+    return QStringLiteral("从站返回异常");
 }
 
 QString ExceptionLine(int code)

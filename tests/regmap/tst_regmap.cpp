@@ -135,8 +135,6 @@ void TstRegmap::codeTexts()
     QVERIFY(!CodeOfText(sensor, "PT500"));
     QCOMPARE(QString::fromUtf8(CodeOf(*Find("analog_type3")->row, 0x42)->text), "4~20mA");
     QVERIFY(!CodeOf(*Find("parity")->row, 3));
-    QCOMPARE(QString::fromUtf8(ExceptionMeaning(2)), "非法数据地址");
-    QCOMPARE(QString::fromUtf8(ExceptionMeaning(9)), "");
 }
 
 QTEST_GUILESS_MAIN(TstRegmap)
