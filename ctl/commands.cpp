@@ -333,11 +333,13 @@ int Load(const Options &opt)
         elements.push_back(t.element);
     Snapshot current;
     if (!ReadAll(link, elements, current)) return linkFailed(link);
+    // Settings and calibration first, then the communication settings: the order they are written in.
     std::vector<Change> changes;
-    for (const Document::Target &t : targets) {
-        const auto before = current.words(t.element);
-        if (before != t.words) changes.push_back({t, before});
-    }
+    for (const bool comm : {false, true})
+        for (const Document::Target &t : targets) {
+            const auto before = current.words(t.element);
+            if (before != t.words && (t.element.row->kind == Kind::Comm) == comm) changes.push_back({t, before});
+        }
     if (changes.empty()) {
         Out(QStringLiteral("模块与文件一致，无需写入"));
         return Exit::Done;

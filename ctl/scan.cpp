@@ -42,7 +42,8 @@ bool parsePorts(const QString &text, const PortMap &map, QList<Port> &out)
 {
     for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
         if (piece.contains(u'/')) {
-            out.append({piece, piece});
+            const QString target = QFileInfo(piece).canonicalFilePath();
+            out.append({piece, target.isEmpty() ? piece : target});
             continue;
         }
         const QStringList ends = piece.split(u'-');
