@@ -19,7 +19,7 @@ const CommandHelp kCommands[] = {
     {"read", "kv7310ctl read [名称...] [--json | --csv]",
      "读取实时值: CH1~CH8、模块温度、各通道电阻、原始 AD 值及按模拟量类型换算的模拟量。"},
     {"watch", "kv7310ctl watch [名称...] --interval 秒 [--count N] [--csv 文件]",
-     "按间隔记录实时值，每行带 ISO 时间戳；Ctrl-C 结束，文件保持完整。"},
+     "按间隔记录实时值 (CSV)，每行带 ISO 时间戳；Ctrl-C 结束，文件保持完整。读取失败的行只有时间，退出码为 1。"},
     {"dump", "kv7310ctl dump [文件]",
      "把全部设置与校准值连同模块 ID 写成 JSON 文档 (不给文件则输出到标准输出)。"},
     {"load", "kv7310ctl load 文件 [--dry-run] [--include-comm]",
@@ -40,7 +40,7 @@ const char kCommon[] = "通用选项:\n"
                        "  --baud N                波特率 (默认 9600)\n"
                        "  --parity none|odd|even  校验 (默认 none)\n"
                        "  --stop 1|2              停止位 (默认 1)\n"
-                       "  --station N             站地址 (默认 1)\n"
+                       "  --station N             站地址 1~247 (默认 1)\n"
                        "  --timeout 毫秒          应答超时 (默认 1000)\n"
                        "  --help                  帮助\n"
                        "退出码: 0 完成, 1 模块或线路错误, 2 用法或文件错误。\n";
@@ -171,7 +171,7 @@ bool ParseArguments(const QStringList &args, Options &opt, QString &error)
                 return false;
             }
         } else if (arg == QLatin1String("--station")) {
-            if (!parseInt(value, 0, 247, opt.line.station)) {
+            if (!parseInt(value, 1, 247, opt.line.station)) {
                 error = bad;
                 return false;
             }

@@ -487,6 +487,8 @@ void TstCtl::usage_data()
     QTest::newRow("no port") << QStringList{"read"} << 2 << "请用 --port 指定串口";
     QTest::newRow("rate the PC lacks") << QStringList{"read", "--baud", "43000"} << 2 << "不支持的波特率: 43000";
     QTest::newRow("bad station") << QStringList{"read", "--station", "248"} << 2 << "--station 的参数无效";
+    // Station 0 is broadcast: the module answers a read with its own address, which a master drops.
+    QTest::newRow("station 0") << QStringList{"read", "--station", "0"} << 2 << "--station 的参数无效";
     QTest::newRow("unknown live name") << QStringList{"read", "offset1", "--port", "COM1"} << 2
                                        << "offset1: 不是实时值的名称";
     QTest::newRow("load without file") << QStringList{"load", "--port", "COM1"} << 2 << "load 需要一个文件名";
