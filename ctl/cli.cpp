@@ -47,8 +47,8 @@ const char kCommon[] = "通用选项:\n"
 
 bool takesValue(const QString &name)
 {
-    static const QStringList names = {"--port",     "--baud",  "--parity", "--stop",  "--station", "--timeout",
-                                      "--interval", "--count", "--ports",  "--rates"};
+    static const QStringList names = {"--port",    "--baud",     "--parity", "--stop",  "--station",
+                                      "--timeout", "--interval", "--count",  "--ports", "--rates"};
     return names.contains(name);
 }
 
@@ -82,7 +82,8 @@ QString HelpText(const QString &command)
         if (command == QLatin1String(c.name))
             return QStringLiteral("用法: %1\n\n%2\n\n%3")
                 .arg(QString::fromUtf8(c.usage), QString::fromUtf8(c.text), QString::fromUtf8(kCommon));
-    QString text = QStringLiteral("kv7310ctl: 在命令行上读取、记录、备份、克隆和查找 KV7310 模块。\n\n子命令:\n");
+    QString text =
+        QStringLiteral("kv7310ctl: 在命令行上读取、记录、备份、克隆和查找 KV7310 模块。\n\n子命令:\n");
     for (const CommandHelp &c : kCommands)
         text += QStringLiteral("  %1\n").arg(QString::fromUtf8(c.usage));
     text += QStringLiteral("\n各子命令的说明: kv7310ctl 子命令 --help\n\n") + QString::fromUtf8(kCommon);
@@ -112,7 +113,8 @@ bool ParseArguments(const QStringList &args, Options &opt, QString &error)
                 value = args.at(++i);
             }
         } else if (hasValue || (arg.startsWith(QLatin1String("-")) && arg.size() > 1)) {
-            static const QStringList flags = {"--help", "-h", "--json", "--csv", "--dry-run", "--include-comm"};
+            static const QStringList flags = {"--help", "-h",        "--json",
+                                              "--csv",  "--dry-run", "--include-comm"};
             if (!flags.contains(arg) || hasValue) {
                 error = QStringLiteral("未知的选项 %1").arg(args.at(i));
                 return false;

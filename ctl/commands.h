@@ -1,8 +1,6 @@
 #pragma once
 #include "cli.h"
 
-class QSettings;
-
 // The subcommands; each returns its exit code.
 namespace Commands {
 int Ports(const Options &opt);
@@ -15,6 +13,3 @@ int Get(const Options &opt);
 int Restart(const Options &opt);
 int Scan(const Options &opt);
 } // namespace Commands
-
-// The window's settings store, which kv7310ctl shares.
-QSettings &ToolSettings();

@@ -51,8 +51,8 @@ QByteArray Write(const Snapshot &snapshot)
 {
     const std::vector<Element> elements = DumpElements();
     const Element &id = elements.front();
-    QByteArray out = "{\n  \"module\": \"" + QByteArray(kModule) + "\",\n  \"id\": " +
-                     jsonText(ValueJson(id, snapshot.words(id).value())) + ",\n";
+    QByteArray out = "{\n  \"module\": \"" + QByteArray(kModule) +
+                     "\",\n  \"id\": " + jsonText(ValueJson(id, snapshot.words(id).value())) + ",\n";
     for (size_t s = 0; s < std::size(kSections); ++s) {
         out += "  " + quoted(SectionOf(kSections[s])).toUtf8() + ": {\n";
         bool first = true;
@@ -60,7 +60,8 @@ QByteArray Write(const Snapshot &snapshot)
             if (e.row->kind != kSections[s]) continue;
             if (!first) out += ",\n";
             first = false;
-            out += "    \"" + QByteArray::fromStdString(e.key) + "\": " + jsonText(ValueJson(e, snapshot.words(e).value()));
+            out += "    \"" + QByteArray::fromStdString(e.key) +
+                   "\": " + jsonText(ValueJson(e, snapshot.words(e).value()));
         }
         out += s + 1 < std::size(kSections) ? "\n  },\n" : "\n  }\n";
     }
@@ -73,7 +74,9 @@ std::vector<Target> Read(const QByteArray &json, QStringList &errors)
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
     if (parse.error != QJsonParseError::NoError) {
-        errors << QStringLiteral("不是有效的 JSON 文档 (第 %1 个字符: %2)").arg(parse.offset).arg(parse.errorString());
+        errors << QStringLiteral("不是有效的 JSON 文档 (第 %1 个字符: %2)")
+                      .arg(parse.offset)
+                      .arg(parse.errorString());
         return {};
     }
     if (!doc.isObject()) {

@@ -39,11 +39,13 @@ bool Link::open(const LineSettings &line)
     const QByteArray device = line.device.toLocal8Bit();
     m_ctx = modbus_new_rtu(device.constData(), line.baud, line.parity, 8, line.stopBits);
     if (!m_ctx) {
-        m_error = QStringLiteral("无法打开串口 %1: %2").arg(line.device, QString::fromLocal8Bit(modbus_strerror(errno)));
+        m_error = QStringLiteral("无法打开串口 %1: %2")
+                      .arg(line.device, QString::fromLocal8Bit(modbus_strerror(errno)));
         return false;
     }
     if (modbus_connect(m_ctx) != 0) {
-        m_error = QStringLiteral("无法打开串口 %1: %2").arg(line.device, QString::fromLocal8Bit(modbus_strerror(errno)));
+        m_error = QStringLiteral("无法打开串口 %1: %2")
+                      .arg(line.device, QString::fromLocal8Bit(modbus_strerror(errno)));
         close();
         return false;
     }
@@ -98,9 +100,10 @@ bool Link::write(int address, std::span<const std::uint16_t> values)
 {
     if (!m_ctx || values.empty()) return false;
     ++m_transactions;
-    const int rc = values.size() == 1
-                       ? modbus_write_register(m_ctx, address, values[0])
-                       : modbus_write_registers(m_ctx, address, static_cast<int>(values.size()), values.data());
+    const int rc =
+        values.size() == 1
+            ? modbus_write_register(m_ctx, address, values[0])
+            : modbus_write_registers(m_ctx, address, static_cast<int>(values.size()), values.data());
     if (rc != static_cast<int>(values.size())) return failed();
     return true;
 }
@@ -115,7 +118,8 @@ int Link::probeStation()
     std::uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH] = {};
     modbus_set_slave(m_ctx, 0);
     int station = 0;
-    if (modbus_send_raw_request(m_ctx, request, sizeof request) > 0 && modbus_receive_confirmation(m_ctx, reply) >= 0)
+    if (modbus_send_raw_request(m_ctx, request, sizeof request) > 0 &&
+        modbus_receive_confirmation(m_ctx, reply) >= 0)
         station = reply[0];
     else
         failed();

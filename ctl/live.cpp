@@ -38,7 +38,8 @@ bool LiveValues::select(const QStringList &names, QString &error)
     if (wanted.empty()) wanted = allNames();
     m_columns.clear();
     for (const std::string &name : wanted) {
-        if (name.rfind(kAnalog, 0) == 0 && name.size() == sizeof kAnalog && name.back() >= '1' && name.back() <= '4') {
+        if (name.rfind(kAnalog, 0) == 0 && name.size() == sizeof kAnalog && name.back() >= '1' &&
+            name.back() <= '4') {
             m_columns.push_back({*Find(std::string("ad") + name.back() + "_qorven"), true});
             continue;
         }
@@ -56,7 +57,8 @@ QStringList LiveValues::keys() const
 {
     QStringList out;
     for (const Column &c : m_columns)
-        out << (c.analog ? QString::fromLatin1(kAnalog) + QString::number(c.element.index + 1) : KeyText(c.element));
+        out << (c.analog ? QString::fromLatin1(kAnalog) + QString::number(c.element.index + 1)
+                         : KeyText(c.element));
     return out;
 }
 
@@ -95,7 +97,8 @@ QStringList LiveValues::texts() const
 {
     QStringList out;
     for (const Column &c : m_columns) {
-        const std::vector<std::uint16_t> words = m_snapshot.words(c.element).value_or(std::vector<std::uint16_t>{});
+        const std::vector<std::uint16_t> words =
+            m_snapshot.words(c.element).value_or(std::vector<std::uint16_t>{});
         if (words.empty()) {
             out << QString();
         } else if (c.analog) {
@@ -107,7 +110,8 @@ QStringList LiveValues::texts() const
             if (index < 0)
                 out << QStringLiteral("未知类型 0x%1").arg(code, 2, 16, QLatin1Char('0'));
             else
-                out << Measurements::AnalogText(Measurements::AdLayout::Qorven, static_cast<std::int16_t>(words[0]), index);
+                out << Measurements::AnalogText(Measurements::AdLayout::Qorven,
+                                                static_cast<std::int16_t>(words[0]), index);
         } else {
             out << ValueText(c.element, words);
         }

@@ -1,5 +1,6 @@
 // kv7310ctl: the KV7310 module from the command line.
 #include "commands.h"
+#include "session.h"
 
 #include <QCoreApplication>
 
@@ -19,8 +20,8 @@ int main(int argc, char **argv)
         return opt.help ? Exit::Done : Exit::Usage;
     }
     static const QMap<QString, int (*)(const Options &)> run = {
-        {"ports", Commands::Ports}, {"read", Commands::Read}, {"watch", Commands::Watch},
-        {"dump", Commands::Dump},   {"load", Commands::Load}, {"set", Commands::Set},
+        {"ports", Commands::Ports}, {"read", Commands::Read},       {"watch", Commands::Watch},
+        {"dump", Commands::Dump},   {"load", Commands::Load},       {"set", Commands::Set},
         {"get", Commands::Get},     {"restart", Commands::Restart}, {"scan", Commands::Scan},
     };
     return run.value(opt.command)(opt);

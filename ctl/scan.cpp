@@ -32,7 +32,8 @@ QList<Port> existingPorts(const PortMap &map)
     QList<Port> ports;
     for (int n = 1; n <= 100; ++n) {
         const QString device = map.devicePath(n);
-        if (!device.isEmpty() && QFileInfo::exists(device)) ports.append({QStringLiteral("COM%1").arg(n), device});
+        if (!device.isEmpty() && QFileInfo::exists(device))
+            ports.append({QStringLiteral("COM%1").arg(n), device});
     }
     return ports;
 }
@@ -149,8 +150,8 @@ int Scan(const Options &opt)
                 link.open(line);
                 std::vector<std::uint16_t> id;
                 if (!link.read(3, RegMap::Find("id")->address, 1, id)) continue;
-                found.add({port.name, port.device, QString::number(rate), QStringLiteral("站 %1").arg(station),
-                           QStringLiteral("ID %1").arg(id.front())});
+                found.add({port.name, port.device, QString::number(rate),
+                           QStringLiteral("站 %1").arg(station), QStringLiteral("ID %1").arg(id.front())});
                 ++modules;
                 break;
             }

@@ -8,8 +8,9 @@ int DisplayWidth(const QString &text)
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         // CJK ideographs and punctuation, and the full-width forms such as "（".
-        width += (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
-                         (u >= 0xFF00 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6)
+        width += (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3) ||
+                         (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFF60) ||
+                         (u >= 0xFFE0 && u <= 0xFFE6)
                      ? 2
                      : 1;
     }

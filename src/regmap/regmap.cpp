@@ -8,15 +8,15 @@ namespace {
 
 // The list entries stand in the window's order; sensor types 1F and 1E are reversed there too.
 constexpr Code kSensorTypes[] = {
-    {0x00, "PT100"}, {0x01, "PT1000"}, {0x10, "K"}, {0x11, "J"},       {0x12, "R"},           {0x13, "S"},
-    {0x14, "T"},     {0x15, "E"},      {0x16, "B"}, {0x17, "N"},       {0x1F, "NTC(1K)"},     {0x1E, "RES(电阻)"},
+    {0x00, "PT100"}, {0x01, "PT1000"}, {0x10, "K"}, {0x11, "J"}, {0x12, "R"},       {0x13, "S"},
+    {0x14, "T"},     {0x15, "E"},      {0x16, "B"}, {0x17, "N"}, {0x1F, "NTC(1K)"}, {0x1E, "RES(电阻)"},
 };
 constexpr Code kAnalogTypes[] = {
     {0x2A, "0~5V"}, {0x2C, "1~5V"}, {0x2D, "0~10V"}, {0x2F, "2~10V"}, {0x40, "0~20mA"}, {0x42, "4~20mA"},
 };
 constexpr Code kEnables[] = {{0, "关闭"}, {1, "开启"}};
 constexpr Code kBaudCodes[] = {
-    {0, "不支持"}, {1, "不支持"}, {2, "1200"},  {3, "2400"},  {4, "4800"},  {5, "9600"},
+    {0, "不支持"}, {1, "不支持"}, {2, "1200"},  {3, "2400"},  {4, "4800"},   {5, "9600"},
     {6, "19200"},  {7, "38400"},  {8, "43000"}, {9, "56000"}, {10, "57600"}, {11, "115200"},
 };
 constexpr Code kStopCodes[] = {{0, "1.0"}, {1, "1.5"}, {2, "2.0"}};
@@ -104,14 +104,16 @@ std::optional<Element> Find(std::string_view key)
     for (const Row &row : kRows)
         for (int i = 0; i < row.count; ++i)
             if (KeyOf(row, i) == key)
-                return Element{&row, i, static_cast<std::uint16_t>(row.address + i * row.width), KeyOf(row, i)};
+                return Element{&row, i, static_cast<std::uint16_t>(row.address + i * row.width),
+                               KeyOf(row, i)};
     return std::nullopt;
 }
 
 const Row *RowAt(int address, int readFunction)
 {
     for (const Row &row : kRows) {
-        const bool function = row.readFunction == readFunction || (row.readFunction == 0 && readFunction == 0);
+        const bool function =
+            row.readFunction == readFunction || (row.readFunction == 0 && readFunction == 0);
         if (function && address >= row.address && address < row.address + row.count * row.width) return &row;
     }
     return nullptr;

@@ -53,17 +53,17 @@ constexpr std::uint16_t MarkOver = 0x7FFF;
 
 struct Row
 {
-    std::uint16_t address;      // first register
-    std::uint8_t readFunction;  // 3 or 4; 0: not readable
+    std::uint16_t address;       // first register
+    std::uint8_t readFunction;   // 3 or 4; 0: not readable
     std::uint8_t writeFunctions; // Fn bits
-    std::uint8_t count;         // elements: 1, or one per channel
-    std::uint8_t width;         // registers per element (2 for Long)
-    const char *key;            // stable English name; '#' stands for the channel number 1..count
-    const char *caption;        // the window's caption
+    std::uint8_t count;          // elements: 1, or one per channel
+    std::uint8_t width;          // registers per element (2 for Long)
+    const char *key;             // stable English name; '#' stands for the channel number 1..count
+    const char *caption;         // the window's caption
     Kind kind;
     Scale scale;
     std::span<const Code> codes; // Scale::Code only
-    double min, max;            // allowed values in their units; for codes the allowed code range
+    double min, max;             // allowed values in their units; for codes the allowed code range
     unsigned marks = Mark::None;
     int adLayout = 0; // raw AD rows: layout 1, 2 or 3 of the window's three AD frames
 };

@@ -39,5 +39,6 @@ QString ExceptionLine(const QByteArray &reply)
 QString ExceptionLine(int code)
 {
     const QString name = ExceptionName(code);
-    return QStringLiteral("从站返回异常: ") + Hex2(code) + (name.isEmpty() ? QString() : QStringLiteral(" ") + name);
+    return QStringLiteral("从站返回异常: ") + Hex2(code) +
+           (name.isEmpty() ? QString() : QStringLiteral(" ") + name);
 }

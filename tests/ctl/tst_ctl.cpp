@@ -153,17 +153,18 @@ void TstCtl::readShowsValuesAndMarks_data()
     QTest::newRow("module temperature") << QStringList{} << "module_temp" << QJsonValue(26.8);
     QTest::newRow("failed channel") << QStringList{"fault failch:2"} << "ch2" << QJsonValue("错误");
     QTest::newRow("negative tenths") << QStringList{"set 002B=0xFFFB"} << "ch4" << QJsonValue(-0.5);
-    QTest::newRow("resistance 32-bit") << QStringList{"set 067E=0x0001", "set 067F=0x86A0"} << "resistance2"
-                                       << QJsonValue(100000);
-    QTest::newRow("resistance beyond 2^31") << QStringList{"set 067C=0x8000", "set 067D=0"} << "resistance1"
-                                            << QJsonValue(QJsonValue::Null);
+    QTest::newRow("resistance 32-bit")
+        << QStringList{"set 067E=0x0001", "set 067F=0x86A0"} << "resistance2" << QJsonValue(100000);
+    QTest::newRow("resistance beyond 2^31")
+        << QStringList{"set 067C=0x8000", "set 067D=0"} << "resistance1" << QJsonValue(QJsonValue::Null);
     QTest::newRow("raw AD, function 04") << QStringList{} << "ad2_p2" << QJsonValue(32768);
     QTest::newRow("analog value by type") << QStringList{} << "analog1" << QJsonValue("8.000mA");
     QTest::newRow("analog 0~10V") << QStringList{"set 00C9=0x2D"} << "analog2" << QJsonValue("5.000V");
     QTest::newRow("open circuit mark") << QStringList{"set 0190=0x7FF0"} << "analog1" << QJsonValue("开路");
-    QTest::newRow("short circuit mark, 4~20mA") << QStringList{"set 0191=0x7FFF"} << "analog2" << QJsonValue("短路");
-    QTest::newRow("over range mark, 1~5V") << QStringList{"set 00CA=0x2C", "set 0192=0x7FFF"} << "analog3"
-                                           << QJsonValue("超限");
+    QTest::newRow("short circuit mark, 4~20mA")
+        << QStringList{"set 0191=0x7FFF"} << "analog2" << QJsonValue("短路");
+    QTest::newRow("over range mark, 1~5V")
+        << QStringList{"set 00CA=0x2C", "set 0192=0x7FFF"} << "analog3" << QJsonValue("超限");
 }
 
 void TstCtl::readShowsValuesAndMarks()
@@ -205,10 +206,10 @@ void TstCtl::dumpLoadClonesOntoSecondModule()
                      m_log);
     QVERIFY(m_sim);
     const QString targetLog = m_dir.filePath("target.log");
-    auto target = startSim({"--station", "5", "--set", "003C=500", "--set", "00C9=0x2A", "--set", "00DC=0x1F",
-                            "--set", "02F9=-5", "--set", "017E=12", "--set", "07D2=0", "--set", "010B=7",
-                            "--set", "0023=2"},
-                           targetLog);
+    auto target =
+        startSim({"--station", "5", "--set", "003C=500", "--set", "00C9=0x2A", "--set", "00DC=0x1F", "--set",
+                  "02F9=-5", "--set", "017E=12", "--set", "07D2=0", "--set", "010B=7", "--set", "0023=2"},
+                 targetLog);
     QVERIFY(target);
 
     const QString backup = m_dir.filePath("backup.json");
@@ -231,7 +232,8 @@ void TstCtl::dumpLoadClonesOntoSecondModule()
 
     // Written are only the registers that differed; the offsets went as one request.
     QStringList writes = received(targetLog).filter(QRegularExpression("^05 (06|10)"));
-    QVERIFY2(writes.filter(QRegularExpression("^05 10 02 F8 00 02")).size() == 1, qPrintable(writes.join('\n')));
+    QVERIFY2(writes.filter(QRegularExpression("^05 10 02 F8 00 02")).size() == 1,
+             qPrintable(writes.join('\n')));
     QVERIFY(writes.filter(QRegularExpression("^05 06 05 F0 0B B8")).size() == 1);
     QVERIFY(writes.filter(QRegularExpression("^05 06 00 1E")).size() == 1); // station 5 -> 1, after a restart
     QVERIFY(writes.filter(QRegularExpression("^05 06 00 20")).isEmpty());
@@ -287,19 +289,21 @@ void TstCtl::badFileIsRefusedBeforeAnythingIsSent_data()
     QTest::newRow("not an object") << QByteArray("[1, 2]") << "文档应为 JSON 对象";
     QTest::newRow("unknown section") << QByteArray(R"({"extras": {}})") << "extras: 未知的名称";
     QTest::newRow("section not an object") << QByteArray(R"({"settings": 5})") << "settings: 应为 JSON 对象";
-    QTest::newRow("unknown key") << QByteArray(R"({"settings": {"colour": 1}})") << "settings.colour: 未知的名称";
-    QTest::newRow("key in the wrong section") << QByteArray(R"({"settings": {"station": 2}})")
-                                              << "settings.station: 未知的名称";
+    QTest::newRow("unknown key") << QByteArray(R"({"settings": {"colour": 1}})")
+                                 << "settings.colour: 未知的名称";
+    QTest::newRow("key in the wrong section")
+        << QByteArray(R"({"settings": {"station": 2}})") << "settings.station: 未知的名称";
     QTest::newRow("live value") << QByteArray(R"({"settings": {"ch1": 2}})") << "settings.ch1: 未知的名称";
-    QTest::newRow("text for a number") << QByteArray(R"({"settings": {"upper1": "100"}})")
-                                       << "settings.upper1: 应为数字";
+    QTest::newRow("text for a number")
+        << QByteArray(R"({"settings": {"upper1": "100"}})") << "settings.upper1: 应为数字";
     QTest::newRow("number for a code") << QByteArray(R"({"settings": {"sensor_type": 16}})")
                                        << "settings.sensor_type: 应为以下之一: PT100, PT1000, K";
     QTest::newRow("unknown list text") << QByteArray(R"({"settings": {"analog_enable2": "on"}})")
                                        << "settings.analog_enable2: 应为以下之一: 关闭, 开启";
-    QTest::newRow("unsupported baud") << QByteArray(R"({"communication": {"baud": "不支持"}})")
-                                      << "communication.baud: 应为以下之一: 1200";
-    QTest::newRow("null") << QByteArray(R"({"calibration": {"b_value": null}})") << "calibration.b_value: 应为数字";
+    QTest::newRow("unsupported baud")
+        << QByteArray(R"({"communication": {"baud": "不支持"}})") << "communication.baud: 应为以下之一: 1200";
+    QTest::newRow("null") << QByteArray(R"({"calibration": {"b_value": null}})")
+                          << "calibration.b_value: 应为数字";
     QTest::newRow("station out of range") << QByteArray(R"({"communication": {"station": 300}})")
                                           << "communication.station: 超出范围 (1 ~ 247)";
     QTest::newRow("tenths out of range") << QByteArray(R"({"calibration": {"offset1": 3276.8}})")
@@ -308,8 +312,8 @@ void TstCtl::badFileIsRefusedBeforeAnythingIsSent_data()
                                   << "calibration.b_value: 超出范围 (1 ~ 65535)";
     QTest::newRow("second decimal") << QByteArray(R"({"calibration": {"offset1": 1.25}})")
                                     << "calibration.offset1: 最多一位小数";
-    QTest::newRow("fraction of a whole number") << QByteArray(R"({"calibration": {"fullscale1": 1.5}})")
-                                                << "calibration.fullscale1: 应为整数";
+    QTest::newRow("fraction of a whole number")
+        << QByteArray(R"({"calibration": {"fullscale1": 1.5}})") << "calibration.fullscale1: 应为整数";
     QTest::newRow("another module") << QByteArray(R"({"module": "KV9999"})") << "module: 应为 \"KV7310\"";
     // One bad key among good ones: the good ones are not written either.
     QTest::newRow("bad among good") << QByteArray(R"({"settings": {"sensor_type": "K", "upper1": 1e9}})")
@@ -333,15 +337,16 @@ void TstCtl::badFileIsRefusedBeforeAnythingIsSent()
 
 void TstCtl::setAndGet()
 {
-    Result r = ctl({"set", "offset1=-0.5", "sensor_type=NTC(1K)", "analog_type2=0~10V", "parity=even", "--port",
-                    m_sim->device()});
+    Result r = ctl({"set", "offset1=-0.5", "sensor_type=NTC(1K)", "analog_type2=0~10V", "parity=even",
+                    "--port", m_sim->device()});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.out.contains("重启模块后生效"), qPrintable(r.out));
     QVERIFY(received(m_log).contains("01 06 02 F8 FF FB 09 F0"));
     QVERIFY(m_sim->command("get 00C9"));
     QCOMPARE(m_sim->lastLines(), QStringList{"00C9=45"});
 
-    r = ctl({"get", "offset1", "sensor_type", "analog_type2", "parity", "b_value", "ch1", "--port", m_sim->device()});
+    r = ctl({"get", "offset1", "sensor_type", "analog_type2", "parity", "b_value", "ch1", "--port",
+             m_sim->device()});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QStringLiteral("offset1=-0.5\nsensor_type=NTC(1K)\nanalog_type2=0~10V\nparity=EVEN\n"
                                    "b_value=3950\nch1=24.8\n")); // the offset counts in the channel value
@@ -356,7 +361,8 @@ void TstCtl::badSetSendsNothing_data()
     QTest::newRow("not a number") << QStringList{"offset1=abc"} << "offset1: 应为数字";
     QTest::newRow("no value") << QStringList{"offset1"} << "offset1: 应为 名称=值";
     QTest::newRow("command register") << QStringList{"restart=1"} << "restart: 只读";
-    QTest::newRow("second of two bad") << QStringList{"offset1=1", "station=0"} << "station: 超出范围 (1 ~ 247)";
+    QTest::newRow("second of two bad")
+        << QStringList{"offset1=1", "station=0"} << "station: 超出范围 (1 ~ 247)";
 }
 
 void TstCtl::badSetSendsNothing()
@@ -377,9 +383,12 @@ void TstCtl::moduleFailuresExitOne_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("no reply") << "silent" << QStringList{"read"} << "模块无应答";
     QTest::newRow("illegal function") << "exception:1" << QStringList{"dump"} << "从站返回异常: 01 非法功能";
-    QTest::newRow("illegal address") << "exception:2" << QStringList{"get", "id"} << "从站返回异常: 02 非法数据地址";
-    QTest::newRow("illegal value") << "exception:3" << QStringList{"set", "offset1=1"} << "从站返回异常: 03 非法数据值";
-    QTest::newRow("device failure") << "exception:4" << QStringList{"restart"} << "从站返回异常: 04 从站设备故障";
+    QTest::newRow("illegal address") << "exception:2" << QStringList{"get", "id"}
+                                     << "从站返回异常: 02 非法数据地址";
+    QTest::newRow("illegal value") << "exception:3" << QStringList{"set", "offset1=1"}
+                                   << "从站返回异常: 03 非法数据值";
+    QTest::newRow("device failure") << "exception:4" << QStringList{"restart"}
+                                    << "从站返回异常: 04 从站设备故障";
     QTest::newRow("other exception") << "exception:6" << QStringList{"read", "ch1"} << "从站返回异常: 06";
     QTest::newRow("bad reply") << "noise" << QStringList{"get", "id"} << "";
 }
@@ -473,7 +482,8 @@ void TstCtl::watchEndsCleanlyOnCtrlC()
     QVERIFY(text.endsWith('\n'));
     for (const QByteArray &line : text.trimmed().split('\n').mid(1))
         QVERIFY2(line.endsWith(",25.3"), line.constData());
-    QVERIFY(QString::fromUtf8(p->readAllStandardError()).contains(QStringLiteral("已记录 %1 行").arg(text.count('\n') - 1)));
+    QVERIFY(QString::fromUtf8(p->readAllStandardError())
+                .contains(QStringLiteral("已记录 %1 行").arg(text.count('\n') - 1)));
 }
 
 void TstCtl::usage_data()
@@ -485,16 +495,17 @@ void TstCtl::usage_data()
     QTest::newRow("unknown subcommand") << QStringList{"erase"} << 2 << "未知的子命令 erase";
     QTest::newRow("unknown option") << QStringList{"read", "--fast"} << 2 << "未知的选项 --fast";
     QTest::newRow("no port") << QStringList{"read"} << 2 << "请用 --port 指定串口";
-    QTest::newRow("rate the PC lacks") << QStringList{"read", "--baud", "43000"} << 2 << "不支持的波特率: 43000";
+    QTest::newRow("rate the PC lacks")
+        << QStringList{"read", "--baud", "43000"} << 2 << "不支持的波特率: 43000";
     QTest::newRow("bad station") << QStringList{"read", "--station", "248"} << 2 << "--station 的参数无效";
     // Station 0 is broadcast: the module answers a read with its own address, which a master drops.
     QTest::newRow("station 0") << QStringList{"read", "--station", "0"} << 2 << "--station 的参数无效";
-    QTest::newRow("unknown live name") << QStringList{"read", "offset1", "--port", "COM1"} << 2
-                                       << "offset1: 不是实时值的名称";
+    QTest::newRow("unknown live name")
+        << QStringList{"read", "offset1", "--port", "COM1"} << 2 << "offset1: 不是实时值的名称";
     QTest::newRow("load without file") << QStringList{"load", "--port", "COM1"} << 2 << "load 需要一个文件名";
     QTest::newRow("missing file") << QStringList{"load", "/nonexistent/x.json"} << 2 << "无法读取文件";
-    QTest::newRow("port that does not open") << QStringList{"read", "--port", "/dev/nonexistent"} << 1
-                                             << "无法打开串口 /dev/nonexistent";
+    QTest::newRow("port that does not open")
+        << QStringList{"read", "--port", "/dev/nonexistent"} << 1 << "无法打开串口 /dev/nonexistent";
     for (const char *c : {"ports", "read", "watch", "dump", "load", "set", "get", "restart", "scan"})
         QTest::newRow(qPrintable(QStringLiteral("help %1").arg(c)))
             << QStringList{c, "--help"} << 0 << QStringLiteral("用法: kv7310ctl %1").arg(c);

@@ -24,7 +24,10 @@ QString plan(const QStringList &keys)
         elements.push_back(*Find(k.toStdString()));
     QStringList out;
     for (const Block &b : PlanReads(elements))
-        out << QStringLiteral("%1:%2+%3").arg(b.function).arg(b.address, 4, 16, QLatin1Char('0')).arg(b.count);
+        out << QStringLiteral("%1:%2+%3")
+                   .arg(b.function)
+                   .arg(b.address, 4, 16, QLatin1Char('0'))
+                   .arg(b.count);
     return out.join(u' ');
 }
 } // namespace
@@ -35,8 +38,10 @@ void TstCtlPlan::blocks_data()
     QTest::addColumn<QString>("blocks");
     QTest::newRow("neighbours") << QStringList{"ch2", "ch1", "ch3"} << "3:0028+3";
     QTest::newRow("gap over a live register") << QStringList{"station", "id"} << "3:001e+4";
-    QTest::newRow("no bridge over unmapped registers") << QStringList{"upper4", "lower1"} << "3:003f+1 3:0050+1";
-    QTest::newRow("no bridge over the restart register") << QStringList{"parity", "ch1"} << "3:0023+1 3:0028+1";
+    QTest::newRow("no bridge over unmapped registers")
+        << QStringList{"upper4", "lower1"} << "3:003f+1 3:0050+1";
+    QTest::newRow("no bridge over the restart register")
+        << QStringList{"parity", "ch1"} << "3:0023+1 3:0028+1";
     QTest::newRow("function 04 on its own") << QStringList{"ad1_p1", "ad1_p2"} << "3:0000+1 4:0000+1";
     QTest::newRow("32-bit pair") << QStringList{"resistance2"} << "3:067e+2";
     QTest::newRow("same register twice") << QStringList{"ch1", "ch1"} << "3:0028+1";
@@ -68,7 +73,8 @@ void TstCtlPlan::valueTexts()
     QFETCH(QString, key);
     QFETCH(QList<int>, words);
     QFETCH(QString, text);
-    QCOMPARE(ValueText(*Find(key.toStdString()), std::vector<std::uint16_t>(words.begin(), words.end())), text);
+    QCOMPARE(ValueText(*Find(key.toStdString()), std::vector<std::uint16_t>(words.begin(), words.end())),
+             text);
 }
 
 QTEST_GUILESS_MAIN(TstCtlPlan)

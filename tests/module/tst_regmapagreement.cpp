@@ -64,7 +64,9 @@ struct Hit
 // What a request text puts on the wire: station, function, register, count (06: one register).
 Hit hitOf(const QByteArray &bytes)
 {
-    auto word = [&](int at) { return static_cast<std::uint8_t>(bytes[at]) * 256 + static_cast<std::uint8_t>(bytes[at + 1]); };
+    auto word = [&](int at) {
+        return static_cast<std::uint8_t>(bytes[at]) * 256 + static_cast<std::uint8_t>(bytes[at + 1]);
+    };
     const int function = static_cast<std::uint8_t>(bytes[1]);
     return {function, word(2), function == 0x06 ? 1 : word(4)};
 }
@@ -126,8 +128,8 @@ void TstRegmapAgreement::everyMappedRegisterHasAButton()
         // The communication registers are reached once their rows and the second-port window's
         // are there; only the auto-detection probe reads the status word.
         const RegMap::Kind kind = e.row->kind;
-        if (kind != RegMap::Kind::Live && kind != RegMap::Kind::Setting && kind != RegMap::Kind::Calibration &&
-            kind != RegMap::Kind::Spare)
+        if (kind != RegMap::Kind::Live && kind != RegMap::Kind::Setting &&
+            kind != RegMap::Kind::Calibration && kind != RegMap::Kind::Spare)
             continue;
         if (e.key == "status") continue;
         const int function = e.row->readFunction != 0 ? e.row->readFunction : 0x06;
@@ -143,9 +145,15 @@ void TstRegmapAgreement::listsHoldTheMapsCodes_data()
     QTest::addColumn<QString>("codes");
     // The window's lists by objectName and the map rows whose codes they show.
     const std::pair<const char *, const char *> lists[] = {
-        {"Array_type", "sensor_type"}, {"Analog_type1", "analog_type1"}, {"CV_EN", "analog_enable1"},
-        {"Sensor_EN", "sensor_enable1"}, {"bt", "baud"},                 {"usart_stop", "stop_bits"},
-        {"usart_PS", "parity"},          {"COMM2", "port2_baud"},        {"usart2_stop", "port2_stop_bits"},
+        {"Array_type", "sensor_type"},
+        {"Analog_type1", "analog_type1"},
+        {"CV_EN", "analog_enable1"},
+        {"Sensor_EN", "sensor_enable1"},
+        {"bt", "baud"},
+        {"usart_stop", "stop_bits"},
+        {"usart_PS", "parity"},
+        {"COMM2", "port2_baud"},
+        {"usart2_stop", "port2_stop_bits"},
         {"usart2_PS", "port2_parity"},
     };
     for (const ModuleGroup *group : AllGroups())

@@ -71,7 +71,8 @@ void TstRegmap::encode_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("error");
     QTest::addColumn<QList<int>>("words");
-    const int ok = int(EncodeError::None), range = int(EncodeError::OutOfRange), whole = int(EncodeError::NotWhole);
+    const int ok = int(EncodeError::None), range = int(EncodeError::OutOfRange),
+              whole = int(EncodeError::NotWhole);
     QTest::newRow("offset -0.5") << "offset1" << -0.5 << ok << QList<int>{0xFFFB};
     QTest::newRow("offset 12.7") << "offset2" << 12.7 << ok << QList<int>{0x007F};
     QTest::newRow("limit 100") << "upper1" << 100.0 << ok << QList<int>{0x03E8};

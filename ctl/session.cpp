@@ -1,0 +1,64 @@
+#include "session.h"
+
+#include <QSettings>
+
+QSettings &ToolSettings()
+{
+    static QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("kv7310tool"),
+                           QStringLiteral("kv7310tool"));
+    return store;
+}
+
+int OpenLink(const Options &opt, Link &link)
+{
+    QString error;
+    LineSettings line = opt.line;
+    line.device = ResolvePort(opt, error);
+    if (line.device.isEmpty()) {
+        Err(error);
+        return Exit::Usage;
+    }
+    if (!link.open(line)) {
+        Err(link.error());
+        return Exit::Module;
+    }
+    return Exit::Done;
+}
+
+int LinkFailed(const Link &link)
+{
+    const LineSettings &l = link.line();
+    Err(QStringLiteral("%1 (%2, %3 %4%5%6, 站 %7)")
+            .arg(link.error(), l.device)
+            .arg(l.baud)
+            .arg(8)
+            .arg(QChar::fromLatin1(l.parity))
+            .arg(l.stopBits)
+            .arg(l.station));
+    return Exit::Module;
+}
+
+bool SelectLive(const Options &opt, LiveValues &live)
+{
+    QString error;
+    if (live.select(opt.names, error)) return true;
+    Err(error);
+    return false;
+}
+
+namespace {
+QString csvField(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n')) return text;
+    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+} // namespace
+
+QString CsvLine(const QStringList &fields)
+{
+    QStringList out;
+    for (const QString &f : fields)
+        out << csvField(f);
+    return out.join(u',');
+}
