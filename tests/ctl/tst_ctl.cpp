@@ -67,6 +67,8 @@ void TstCtl::initTestCase()
     if (SimProcess::program().isEmpty() || program().isEmpty())
         QSKIP("kv7310sim or kv7310ctl is not built (KV7310SIM, KV7310CTL unset)");
     QVERIFY(m_dir.isValid());
+    // The tool's settings file of this run only, for kv7310ctl as for the test, even outside ctest.
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
 }
 
 void TstCtl::init()
