@@ -15,6 +15,7 @@ if [[ ! -f $build/build.ninja ]]; then
 fi
 targets=(kv7310tool)
 ninja -C "$build" -t query kv7310sim >/dev/null 2>&1 && targets+=(kv7310sim)
+ninja -C "$build" -t query kv7310ctl >/dev/null 2>&1 && targets+=(kv7310ctl)
 ninja -C "$build" "${targets[@]}"
 
 use_sim=1
