@@ -127,64 +127,31 @@ double bitsPerChar(const LineSettings &line)
     return 1 + 8 + (line.parityCode != 0 ? 1 : 0) + stop;
 }
 
-const Registers::Desc *Registers::find(int address)
+std::optional<Registers::Desc> Registers::find(int address)
 {
-    static const Desc map[] = {
-        {RegRawAd, 4, Kind::Live, Check::Any},
-        {RegStatus, 1, Kind::Constant, Check::Any},
-        {RegStation, 1, Kind::Config, Check::Station},
-        {RegBaud, 1, Kind::Config, Check::BaudCode},
-        {RegModuleTemp, 1, Kind::Live, Check::Any},
-        {RegId, 1, Kind::Constant, Check::Any},
-        {RegStop, 1, Kind::Config, Check::StopCode},
-        {RegParity, 1, Kind::Config, Check::ParityCode},
-        {RegRestart, 1, Kind::Command, Check::Any},
-        {RegValues, 8, Kind::Live, Check::Any},
-        {RegUpper, 4, Kind::Config, Check::Any},
-        {RegLower, 4, Kind::Config, Check::Any},
-        {RegAnalogType, 4, Kind::Config, Check::AnalogType},
-        {RegSensorType, 1, Kind::Config, Check::SensorType},
-        {RegCommReset, 1, Kind::Command, Check::Any},
-        {RegPort2Baud, 1, Kind::Config, Check::BaudCode},
-        {RegPort2Stop, 1, Kind::Config, Check::StopCode},
-        {RegPort2Parity, 1, Kind::Config, Check::ParityCode},
-        {RegFullScale, 4, Kind::Config, Check::Any},
-        {RegZero, 4, Kind::Constant, Check::Any},
-        {RegRawAd3, 4, Kind::Live, Check::Any},
-        {RegSensorEnable, 4, Kind::Config, Check::Enable},
-        {RegOffset, 4, Kind::Config, Check::Any},
-        {RegB, 1, Kind::Config, Check::BValue},
-        {RegResistance, 8, Kind::Live, Check::Any},
-        {RegAnalogEnable, 4, Kind::Config, Check::Enable},
-    };
-    for (const Desc &d : map)
-        if (address >= d.first && address < d.first + d.count) return &d;
-    return nullptr;
+    const RegMap::Row *row = RegMap::RowAt(address, 3);
+    if (!row) row = RegMap::RowAt(address, 0); // restart and communication reset
+    if (!row) return std::nullopt;
+    switch (row->kind) {
+    case RegMap::Kind::Live:
+        return Desc{Kind::Live, row};
+    case RegMap::Kind::Identity:
+    case RegMap::Kind::Spare:
+        return Desc{Kind::Constant, row};
+    case RegMap::Kind::Command:
+        return Desc{Kind::Command, row};
+    default:
+        return Desc{Kind::Config, row};
+    }
 }
 
-bool Registers::valueAllowed(Check check, std::uint16_t v)
+// A code of the row's list within its range; a number within the row's range.
+bool Registers::valueAllowed(const RegMap::Row &row, std::uint16_t v)
 {
-    switch (check) {
-    case Check::Any:
-        return true;
-    case Check::SensorType:
-        return v == sensor::PT100 || v == sensor::PT1000 || (v >= sensor::K && v <= sensor::N) ||
-               v == sensor::RES || v == sensor::NTC;
-    case Check::AnalogType:
-        return rangeOf(v) != nullptr;
-    case Check::Enable:
-        return v <= 1;
-    case Check::Station:
-        return v >= 1 && v <= 247;
-    case Check::BaudCode:
-        return baudForCode(v) != 0;
-    case Check::StopCode:
-    case Check::ParityCode:
-        return v <= 2;
-    case Check::BValue:
-        return v != 0;
-    }
-    return false;
+    if (row.scale == RegMap::Scale::Code) return RegMap::CodeOf(row, v) && v >= row.min && v <= row.max;
+    const double value = row.scale == RegMap::Scale::Unsigned ? v : static_cast<std::int16_t>(v);
+    const double units = row.scale == RegMap::Scale::Tenths ? value / 10 : value;
+    return units >= row.min - 1e-9 && units <= row.max + 1e-9;
 }
 
 Registers::Registers() : m_temperature{25.3, 24.8, 25.6, 25.1}, m_fraction{0.25, 0.5, 0.75, 0.4}
@@ -232,7 +199,7 @@ void Registers::applyStored()
     const LineSettings s = stored();
     const LineSettings d;
     m_active.station =
-        valueAllowed(Check::Station, static_cast<std::uint16_t>(s.station)) ? s.station : d.station;
+        valueAllowed(*find(RegStation)->row, static_cast<std::uint16_t>(s.station)) ? s.station : d.station;
     m_active.baudCode = baudForCode(s.baudCode) != 0 ? s.baudCode : d.baudCode;
     m_active.stopCode = s.stopCode <= 2 ? s.stopCode : d.stopCode;
     m_active.parityCode = s.parityCode <= 2 ? s.parityCode : d.parityCode;
@@ -263,7 +230,7 @@ Exception Registers::read(int function, int address, int count, std::vector<std:
     for (int a = address; a < address + count; ++a) {
         // Function 04 reaches only the raw AD values, in their second layout.
         if (function == 4 && (a < RegRawAd || a > RegRawAd + 3)) return Exception::IllegalAddress;
-        const Desc *d = find(a);
+        const std::optional<Desc> d = find(a);
         if (!d) return Exception::IllegalAddress;
         if (function == 4) {
             values.push_back(rawAd(2, a - RegRawAd));
@@ -295,7 +262,7 @@ Registers::WriteResult Registers::write(int address, std::span<const std::uint16
     }
     // Check everything first: a refused write changes nothing.
     for (size_t i = 0; i < values.size(); ++i) {
-        const Desc *d = find(address + static_cast<int>(i));
+        const std::optional<Desc> d = find(address + static_cast<int>(i));
         if (!d || d->kind == Kind::Live || d->kind == Kind::Constant) {
             result.error = Exception::IllegalAddress;
             return result;
@@ -303,9 +270,9 @@ Registers::WriteResult Registers::write(int address, std::span<const std::uint16
     }
     for (size_t i = 0; i < values.size(); ++i) {
         const int a = address + static_cast<int>(i);
-        const Desc *d = find(a);
+        const std::optional<Desc> d = find(a);
         const bool refused = d->kind == Kind::Config
-                                 ? !valueAllowed(d->check, values[i])
+                                 ? !valueAllowed(*d->row, values[i])
                                  : values[i] != (a == RegRestart ? RestartGuard : CommResetGuard);
         if (refused) {
             result.error = Exception::IllegalValue;
@@ -321,7 +288,7 @@ Registers::WriteResult Registers::write(int address, std::span<const std::uint16
     }
     for (size_t i = 0; i < values.size(); ++i) {
         const int a = address + static_cast<int>(i);
-        const Desc *d = find(a);
+        const std::optional<Desc> d = find(a);
         if (d->kind == Kind::Config) {
             m_store[a] = values[i];
         } else if (a == RegRestart) {
@@ -342,12 +309,12 @@ Registers::WriteResult Registers::write(int address, std::span<const std::uint16
 
 bool Registers::isMapped(int address) const
 {
-    return find(address) != nullptr;
+    return find(address).has_value();
 }
 
 bool Registers::set(int address, std::uint16_t value)
 {
-    const Desc *d = find(address);
+    const std::optional<Desc> d = find(address);
     if (!d || d->kind == Kind::Command) return false;
     if (d->kind == Kind::Live)
         m_held[address] = value;

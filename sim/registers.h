@@ -1,5 +1,6 @@
 #pragma once
 #include "guards.h"
+#include "regmap.h"
 
 #include <cstdint>
 #include <map>
@@ -107,16 +108,15 @@ public:
 
 private:
     enum class Kind { Config, Constant, Live, Command };
-    enum class Check { Any, SensorType, AnalogType, Enable, Station, BaudCode, StopCode, ParityCode, BValue };
+    // What the shared register map says about one register: how the module treats it, and its row
+    // (whose codes and range a write must keep to). Nothing for an address outside the map.
     struct Desc
     {
-        int first;
-        int count;
         Kind kind;
-        Check check;
+        const RegMap::Row *row;
     };
-    static const Desc *find(int address);
-    static bool valueAllowed(Check check, std::uint16_t value);
+    static std::optional<Desc> find(int address);
+    static bool valueAllowed(const RegMap::Row &row, std::uint16_t value);
 
     std::optional<std::uint16_t> liveValue(int function, int address) const;
     double temperature(int channel) const;
