@@ -33,6 +33,8 @@ QString Table::text() const
             if (i + 1 < row.size())
                 line += QString(widths[static_cast<size_t>(i)] - DisplayWidth(row[i]) + 2, u' ');
         }
+        while (line.endsWith(u' ')) // an empty last column leaves no padding behind
+            line.chop(1);
         lines << line;
     }
     return lines.join(u'\n');
