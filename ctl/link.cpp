@@ -50,6 +50,8 @@ bool Link::open(const LineSettings &line)
         return false;
     }
     modbus_set_slave(m_ctx, line.station);
+    // After a garbled or foreign reply libmodbus waits out the line and drops what is left.
+    modbus_set_error_recovery(m_ctx, MODBUS_ERROR_RECOVERY_PROTOCOL);
     // The request leaves while we wait, so the first reply byte can take the request's own line time.
     setTimeouts(line.timeoutMs > 0 ? line.timeoutMs
                                    : static_cast<int>(std::ceil(LineMs(line, RequestBytes + 7))) + SafetyMs);
@@ -90,6 +92,7 @@ bool Link::read(int function, int address, int count, std::vector<std::uint16_t>
     if (!m_ctx) return false;
     out.assign(static_cast<size_t>(count), 0);
     ++m_transactions;
+    modbus_flush(m_ctx); // a late answer to an earlier request must not pass for this one
     const int rc = function == 4 ? modbus_read_input_registers(m_ctx, address, count, out.data())
                                  : modbus_read_registers(m_ctx, address, count, out.data());
     if (rc != count) return failed();
@@ -100,6 +103,7 @@ bool Link::write(int address, std::span<const std::uint16_t> values)
 {
     if (!m_ctx || values.empty()) return false;
     ++m_transactions;
+    modbus_flush(m_ctx);
     const int rc =
         values.size() == 1
             ? modbus_write_register(m_ctx, address, values[0])

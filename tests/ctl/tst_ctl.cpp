@@ -38,6 +38,7 @@ private slots:
     void scanOfSilentLineFindsNothing();
     void watchLogsCountedSamples();
     void watchEndsCleanlyOnCtrlC();
+    void watchKeepsLoggingThroughNoReply();
     void usage_data();
     void usage();
 
@@ -486,6 +487,22 @@ void TstCtl::watchEndsCleanlyOnCtrlC()
         QVERIFY2(line.endsWith(",25.3"), line.constData());
     QVERIFY(QString::fromUtf8(p->readAllStandardError())
                 .contains(QStringLiteral("已记录 %1 行").arg(text.count('\n') - 1)));
+}
+
+void TstCtl::watchKeepsLoggingThroughNoReply()
+{
+    QVERIFY(m_sim->command("fault silent"));
+    const QString csv = m_dir.filePath("silent.csv");
+    const Result r = ctl({"watch", "ch1", "ch2", "--interval", "0.05", "--count", "2", "--timeout", "100", "--csv",
+                          csv, "--port", m_sim->device()});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("模块无应答"), qPrintable(r.err));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    for (const QString &line : lines.mid(1))
+        QVERIFY2(line.endsWith(",,"), qPrintable(line)); // the time, and no values
 }
 
 void TstCtl::usage_data()
