@@ -5,8 +5,6 @@
 #include "settings.h"
 #include "table.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSaveFile>
 #include <cstdio>
 
@@ -24,10 +22,10 @@ int Read(const Options &opt)
     const QStringList keys = live.keys();
     const QStringList texts = live.texts();
     if (opt.json) {
-        QJsonObject doc;
+        QList<QJsonValue> values;
         for (int i = 0; i < keys.size(); ++i)
-            doc.insert(keys[i], live.json(i));
-        std::fputs(QJsonDocument(doc).toJson(QJsonDocument::Indented).constData(), stdout);
+            values << live.json(i);
+        std::fputs(Document::ObjectText(keys, values).constData(), stdout);
     } else if (opt.csv) {
         Out(CsvLine(keys));
         Out(CsvLine(texts));

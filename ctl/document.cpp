@@ -12,18 +12,27 @@ namespace {
 constexpr Kind kSections[] = {Kind::Setting, Kind::Calibration, Kind::Comm};
 const char kModule[] = "KV7310";
 
-QByteArray jsonText(const QJsonValue &v)
-{
-    QByteArray text = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
-    return text.mid(1, text.size() - 2);
-}
-
 QString quoted(const char *key)
 {
     return QStringLiteral("\"%1\"").arg(QString::fromLatin1(key));
 }
 
 } // namespace
+
+QByteArray JsonText(const QJsonValue &v)
+{
+    QByteArray text = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
+
+QByteArray ObjectText(const QStringList &keys, const QList<QJsonValue> &values)
+{
+    QByteArray out = "{\n";
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        out += "  " + JsonText(keys[i]) + ": " + JsonText(values.value(i)) +
+               (i + 1 < keys.size() ? ",\n" : "\n");
+    return out + "}\n";
+}
 
 const char *SectionOf(Kind kind)
 {
@@ -52,7 +61,7 @@ QByteArray Write(const Snapshot &snapshot)
     const std::vector<Element> elements = DumpElements();
     const Element &id = elements.front();
     QByteArray out = "{\n  \"module\": \"" + QByteArray(kModule) +
-                     "\",\n  \"id\": " + jsonText(ValueJson(id, snapshot.words(id).value())) + ",\n";
+                     "\",\n  \"id\": " + JsonText(ValueJson(id, snapshot.words(id).value())) + ",\n";
     for (size_t s = 0; s < std::size(kSections); ++s) {
         out += "  " + quoted(SectionOf(kSections[s])).toUtf8() + ": {\n";
         bool first = true;
@@ -61,7 +70,7 @@ QByteArray Write(const Snapshot &snapshot)
             if (!first) out += ",\n";
             first = false;
             out += "    \"" + QByteArray::fromStdString(e.key) +
-                   "\": " + jsonText(ValueJson(e, snapshot.words(e).value()));
+                   "\": " + JsonText(ValueJson(e, snapshot.words(e).value()));
         }
         out += s + 1 < std::size(kSections) ? "\n  },\n" : "\n  }\n";
     }

@@ -7,6 +7,10 @@
 // The module's settings as a JSON document: what dump writes and load reads.
 namespace Document {
 
+// One JSON value as text; an object of `keys` in their order (a QJsonObject sorts them).
+QByteArray JsonText(const QJsonValue &v);
+QByteArray ObjectText(const QStringList &keys, const QList<QJsonValue> &values);
+
 // The kinds a dump holds, each under its own section name.
 const char *SectionOf(RegMap::Kind kind); // nullptr for kinds not in a dump
 // Every element a dump holds, the module ID first.
