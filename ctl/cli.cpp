@@ -41,7 +41,7 @@ const char kCommon[] = "通用选项:\n"
                        "  --parity none|odd|even  校验 (默认 none)\n"
                        "  --stop 1|2              停止位 (默认 1)\n"
                        "  --station N             站地址 1~247 (默认 1)\n"
-                       "  --timeout 毫秒          应答超时 (默认 1000)\n"
+                       "  --timeout 毫秒          应答超时 (默认 1000; scan 按波特率确定)\n"
                        "  --help                  帮助\n"
                        "退出码: 0 完成, 1 模块或线路错误, 2 用法或文件错误。\n";
 
