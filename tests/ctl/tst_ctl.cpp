@@ -418,8 +418,10 @@ void TstCtl::restartTakesTheWindowsGuardAndPortMap()
         store.setValue("Module/RestartGuard", "0x1234");
         store.setValue("Ports/COM7", m_sim->device());
     }
+    // The simulated module wants the default and refuses any other value.
     const Result r = ctl({"restart", "--port", "COM7"});
-    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("从站返回异常: 03 非法数据值"), qPrintable(r.err));
     QVERIFY2(received(m_log).filter(QRegularExpression("^01 06 00 25 12 34")).size() == 1,
              qPrintable(received(m_log).join('\n')));
     const Result ports = ctl({"ports"});
@@ -493,8 +495,8 @@ void TstCtl::watchKeepsLoggingThroughNoReply()
 {
     QVERIFY(m_sim->command("fault silent"));
     const QString csv = m_dir.filePath("silent.csv");
-    const Result r = ctl({"watch", "ch1", "ch2", "--interval", "0.05", "--count", "2", "--timeout", "100", "--csv",
-                          csv, "--port", m_sim->device()});
+    const Result r = ctl({"watch", "ch1", "ch2", "--interval", "0.05", "--count", "2", "--timeout", "100",
+                          "--csv", csv, "--port", m_sim->device()});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains("模块无应答"), qPrintable(r.err));
     QFile f(csv);

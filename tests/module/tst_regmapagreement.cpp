@@ -23,11 +23,19 @@ private slots:
 
 namespace {
 
+// The groups of both windows.
+std::vector<const ModuleGroup *> groups()
+{
+    std::vector<const ModuleGroup *> all(AllGroups().begin(), AllGroups().end());
+    all.insert(all.end(), SecondPortGroups().begin(), SecondPortGroups().end());
+    return all;
+}
+
 // A host on which every button sends: a channel chosen, every list on an entry, numbers in the boxes.
 FakeHost readyHost(int channel)
 {
     FakeHost host;
-    for (const ModuleGroup *group : AllGroups())
+    for (const ModuleGroup *group : groups())
         for (const ControlRow &c : group->controls) {
             if (c.kind == Kind::Combo) host.lists[QString::fromLatin1(c.name)] = 1;
             if (c.kind == Kind::TextBox) host.texts[QString::fromLatin1(c.name)] = QStringLiteral("1");
@@ -78,12 +86,12 @@ void TstRegmapAgreement::requestsHitMappedRegisters_data()
     QTest::addColumn<int>("channel");
     QTest::addColumn<int>("step");
     QTest::addColumn<QByteArray>("request");
-    for (const ModuleGroup *group : AllGroups())
+    for (const ModuleGroup *group : groups())
         for (const Operation &op : group->operations)
             for (int channel = 0; channel < 4; ++channel) {
                 if (op.request.step == 0 && channel > 0) break;
                 FakeHost host = readyHost(channel);
-                QVERIFY(host.click(QString::fromLatin1(op.button)));
+                op.click(host, op);
                 for (const QString &text : host.sent)
                     QTest::addRow("%s CH%d: %s", op.button, channel + 1, qPrintable(text))
                         << channel << op.request.step << QByteArray::fromHex(text.toLatin1());
@@ -112,11 +120,11 @@ void TstRegmapAgreement::requestsHitMappedRegisters()
 void TstRegmapAgreement::everyMappedRegisterHasAButton()
 {
     QSet<QPair<int, int>> reached; // function, address
-    for (const ModuleGroup *group : AllGroups())
+    for (const ModuleGroup *group : groups())
         for (const Operation &op : group->operations)
             for (int channel = 0; channel < 4; ++channel) {
                 FakeHost host = readyHost(channel);
-                host.click(QString::fromLatin1(op.button));
+                op.click(host, op);
                 for (const QString &text : host.sent) {
                     const Hit hit = hitOf(QByteArray::fromHex(text.toLatin1()));
                     for (int a = hit.address; a < hit.address + hit.count; ++a)
@@ -156,7 +164,7 @@ void TstRegmapAgreement::listsHoldTheMapsCodes_data()
         {"usart2_stop", "port2_stop_bits"},
         {"usart2_PS", "port2_parity"},
     };
-    for (const ModuleGroup *group : AllGroups())
+    for (const ModuleGroup *group : groups())
         for (const ControlRow &c : group->controls)
             for (const auto &[list, key] : lists)
                 if (qstrcmp(c.name, list) == 0 && c.items) {
