@@ -389,12 +389,14 @@ void TstSimLine::resetOutsideItsWindowGetsNoAnswer()
 
 void TstSimLine::repliesArePacedAtTheBaudRate()
 {
-    // 21 bytes at 9600 8N1: 20 byte times of 1.04 ms between the first byte and the last.
+    // 21 bytes at 9600 8N1: 20 byte times of 1.04 ms between the first byte and the last. Timed
+    // from the request's write, which a late reader cannot shorten (the first byte it reads can be
+    // late, the last one cannot be early).
     qint64 first = -1, last = -1;
     const QByteArray reply = transact(frame("01 03 01 7C 00 08"), 21, 2000, &first, &last);
     QCOMPARE(reply.size(), 21);
     QVERIFY(CheckCRC(reply, 21));
-    QVERIFY2(last - first >= 19, qPrintable(QStringLiteral("%1 ms").arg(last - first)));
+    QVERIFY2(last >= 20, qPrintable(QStringLiteral("first byte %1 ms, last %2 ms").arg(first).arg(last)));
 }
 
 void TstSimLine::consoleRefusesBadCommands_data()
