@@ -8,6 +8,7 @@
 #include "inputconfig.h"
 #include "msgbox.h"
 #include "numtext.h"
+#include "portinfo.h"
 #include "reply.h"
 #include "settings.h"
 #include "timing.h"
@@ -66,10 +67,10 @@ QString forMonitor(QString text)
 
 } // namespace
 
-frmMain::frmMain(PComm &lib, TickSource &tick, QWidget *parent)
+frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      WidgetHost(this, kWindowFontPt), m_tick(tick), m_lib(lib)
+      WidgetHost(this, kWindowFontPt), m_tick(tick), m_lib(lib), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("KV7310 混合型模块 调试软件 ") + Settings::MakerUrl().toUpper() +
@@ -85,6 +86,7 @@ frmMain::frmMain(PComm &lib, TickSource &tick, QWidget *parent)
 
     // CLR overlaps the monitor's top edge and stays clickable above it.
     ctl<QPushButton>("Command23")->raise();
+    if (m_options.autoDetect) showAutoDetect();
     auto *monitor = ctl<QPlainTextEdit>("txtMonitor");
     monitor->setPlainText(forMonitor(QString::fromUtf8(kMonitorIntro)));
     monitor->moveCursor(QTextCursor::End);
@@ -161,11 +163,19 @@ void frmMain::Form_Load()
         ShowMessage(this, QStringLiteral("未发现串口!"), MsgIcon::Information, QStringLiteral("警告"));
     } else {
         comboPort->clear();
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             comboPort->addItem(QStringLiteral("COM") + QString::number(ports[i]));
+            comboPort->setItemData(i, PortToolTip(m_options.ports.devicePath(ports[i])), Qt::ToolTipRole);
+        }
         FitTexts(comboPort);
         const int p = Settings::ReadPosition(*store, QStringLiteral("ComPort"));
         comboPort->setCurrentIndex(p >= 0 && p < comboPort->count() ? p : -1);
+        // The closed list shows the chosen entry's device too.
+        const auto showDevice = [comboPort] {
+            comboPort->setToolTip(comboPort->currentData(Qt::ToolTipRole).toString());
+        };
+        showDevice();
+        connect(comboPort, &QComboBox::currentIndexChanged, comboPort, showDevice);
     }
     // A baud position that this window never writes (out of range, not a number) falls back to the first.
     auto *combt = ctl<QComboBox>("Combt");
@@ -204,6 +214,18 @@ void frmMain::setLineSettingsEnabled(bool enabled)
         control(QString::fromLatin1(name))->setEnabled(enabled);
 }
 
+// Command1's place lies beyond the port panel's right edge, which would clip it away: shown, it
+// sits on the window itself at the same spot.
+void frmMain::showAutoDetect()
+{
+    auto *button = ctl<QPushButton>("Command1");
+    const QPoint at = button->mapTo(this, QPoint(0, 0));
+    button->setParent(this);
+    button->move(at);
+    button->raise();
+    button->show();
+}
+
 void frmMain::cmdOpenPort_Click()
 {
     auto *comboPort = ctl<QComboBox>("ComboPort");
@@ -213,12 +235,16 @@ void frmMain::cmdOpenPort_Click()
     const int baud = ctl<QComboBox>("Combt")->currentText().toInt();
     const int stopBit = ctl<QComboBox>("StopBit")->currentIndex();
     const int parity = ctl<QComboBox>("Parity")->currentIndex();
-    m_oComm->OpenComm(port, baud, stopBit, parity);
+    const int result = m_oComm->OpenComm(port, baud, stopBit, parity);
     SetButtonState();
     const std::unique_ptr<QSettings> store = Settings::Open();
     Settings::WritePosition(*store, QStringLiteral("ComPort"), comboPort->currentIndex());
     Settings::WritePosition(*store, QStringLiteral("Baudrate"), ctl<QComboBox>("Combt")->currentIndex());
     if (m_oComm->PortOpen()) setLineSettingsEnabled(false);
+    // Any other failure stays silent; this one the user can mend.
+    if (result == cComm::NoAccess)
+        ShowMessage(this, NoAccessMessage(port, m_options.ports.devicePath(port)), MsgIcon::Warning,
+                    QStringLiteral("警告"));
 }
 
 void frmMain::cmdClosePort_Click()

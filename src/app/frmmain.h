@@ -1,5 +1,6 @@
 #pragma once
 #include "comm2.h"
+#include "mainoptions.h"
 #include "widgethost.h"
 
 #include <QByteArray>
@@ -21,7 +22,7 @@ class frmMain : public QWidget, public WidgetHost
 {
     Q_OBJECT
 public:
-    frmMain(PComm &lib, TickSource &tick, QWidget *parent = nullptr);
+    frmMain(PComm &lib, TickSource &tick, MainOptions options = {}, QWidget *parent = nullptr);
     ~frmMain() override;
 
     // Sent and received frames are echoed while true.
@@ -74,11 +75,13 @@ private:
     void Timer1_Timer();
     void ProcessReply();
     void setLineSettingsEnabled(bool enabled);
+    void showAutoDetect();
 
     template <class T> T *ctl(const char *name) const;
 
     TickSource &m_tick;
     PComm &m_lib;
+    MainOptions m_options;
     std::unique_ptr<cComm> m_oComm;
     QTimer m_timerPCComm;
     QTimer m_timer1;

@@ -1,5 +1,6 @@
 #include "module1.h"
 
+#include "cmdline.h"
 #include "comm2.h"
 #include "formbuilder.h"
 #include "frmmain.h"
@@ -24,26 +25,47 @@ namespace Module1 {
 
 int Main(int argc, char **argv)
 {
+    // Read before the application object exists: --help must work without a display.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const CommandLine cl = ParseCommandLine(args);
+    switch (cl.action) {
+    case CommandLine::Action::Help:
+        std::fputs(UsageText().toLocal8Bit().constData(), stdout);
+        return cl.exitCode();
+    case CommandLine::Action::Version:
+        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+        return cl.exitCode();
+    case CommandLine::Action::Error:
+        std::fprintf(stderr, "kv7310tool: %s\n用 kv7310tool --help 查看用法。\n",
+                     cl.error.toLocal8Bit().constData());
+        return cl.exitCode();
+    case CommandLine::Action::Run:
+        break;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(Settings::AppName());
+    QApplication::setApplicationVersion(QStringLiteral(KV_VERSION));
+    // The desktop entry's name, so that a desktop shows the window under the entry's icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KV_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/kv7310.png")));
     InstallFontSubstitutes();
     InstallQtTranslation();
 
-    PortMap map;
-    map.loadOverrides(*Settings::Open());
-    const QStringList unread = map.takeArguments(QApplication::arguments());
-    for (const QString &arg : unread)
-        std::fprintf(stderr, "kv7310tool: cannot read port mapping '%s' (use --port COMn=PATH)\n",
-                     qPrintable(arg));
+    MainOptions options;
+    options.autoDetect = cl.autoDetect;
+    options.ports.loadOverrides(*Settings::Open());
+    options.ports.takeArguments(cl.portArgs); // the command line wins
 
-    QtPComm lib(map);
+    QtPComm lib(options.ports);
     SystemTick tick;
     QPointer<frmMain> mainWindow;
 
     IsStartup = true;
     auto *splash = new frmSplash([&] {
-        mainWindow = new frmMain(lib, tick);
+        mainWindow = new frmMain(lib, tick, options);
         mainWindow->setAttribute(Qt::WA_DeleteOnClose);
         mainWindow->show();
         mainWindow->raise();

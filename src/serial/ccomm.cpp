@@ -65,7 +65,8 @@ int cComm::GetComPortList(std::array<int, 100> &outComPortList)
             outComPortList[count++] = p;
             continue;
         }
-        if (m_lib.sio_open(p) == sio::Ok) outComPortList[count++] = p;
+        const int r = m_lib.sio_open(p);
+        if (r == sio::Ok || r == sio::NoAccess) outComPortList[count++] = p;
         m_lib.sio_close(p);
     }
     return count;
@@ -89,9 +90,9 @@ int cComm::OpenComm(int ComPort, int Baudrate, int StopBit, int Parity)
     if (m_baudCode == -1) return BadBaud;
 
     if (m_timer) m_timer->stop();
-    if (m_lib.sio_open(m_portNumber) != sio::Ok) {
+    if (const int r = m_lib.sio_open(m_portNumber); r != sio::Ok) {
         m_lib.sio_close(m_portNumber);
-        return OpenFailed;
+        return r == sio::NoAccess ? NoAccess : OpenFailed;
     }
     if (!ApplyPortSettings()) {
         m_lib.sio_close(m_portNumber);

@@ -17,7 +17,8 @@ class cComm : public QObject
     Q_OBJECT
 public:
     // Result codes of OpenComm.
-    enum OpenResult { Opened = 0, OpenFailed = 1, AlreadyOpen = 2, BadBaud = 3 };
+    // NoAccess: the device is there but the user may not open it (on Linux, not in its group).
+    enum OpenResult { Opened = 0, OpenFailed = 1, AlreadyOpen = 2, BadBaud = 3, NoAccess = 4 };
     static constexpr int RecvChunkSize = 1024;
     static constexpr int RecvBufferSize = 20480;
     static constexpr int PollIntervalMs = 50;
@@ -27,6 +28,7 @@ public:
 
     void InitObject(QTimer *oFrmTimer);
     // Probes ports 1..100; returns how many opened, their numbers ascending in `outComPortList`.
+    // A port the user may not open is listed too, so that opening it can say why it fails.
     int GetComPortList(std::array<int, 100> &outComPortList);
     int OpenComm(int ComPort, int Baudrate, int StopBit, int Parity);
     void CloseComm();

@@ -12,6 +12,7 @@ constexpr int BadParam = -3;    // a line code the device does not accept
 constexpr int Unsupported = -4; // the device has no such control (a pseudo-terminal's modem lines)
 constexpr int IoError = -5;     // any other failure of the device
 constexpr int PortLost = -6;    // the device vanished while open (adapter pulled, peer gone)
+constexpr int NoAccess = -7;    // the device is there, but this user may not open it
 
 constexpr int MinPort = 1;
 constexpr int MaxPort = 100;

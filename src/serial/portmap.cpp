@@ -1,6 +1,8 @@
 #include "portmap.h"
 #include "pcomm.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -107,4 +109,15 @@ int PortMap::parsePortName(const QString &name)
         n = n * 10 + (c.unicode() - u'0');
     }
     return inRange(n) ? n : 0;
+}
+
+QString PortMap::byIdLink(const QString &path, const QString &byIdDir)
+{
+    const QString device = QFileInfo(path).canonicalFilePath();
+    if (device.isEmpty()) return {};
+    const QFileInfoList links =
+        QDir(byIdDir).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &link : links)
+        if (link.isSymLink() && link.canonicalFilePath() == device) return link.absoluteFilePath();
+    return {};
 }

@@ -23,6 +23,10 @@ public:
     QStringList takeArguments(const QStringList &args);
     // "COMn" -> n for 1..100, else 0.
     static int parsePortName(const QString &name);
+    // The link in `byIdDir` that names the same device as `path` (which may itself be a link),
+    // or an empty text when there is none. Udev makes one per USB serial adapter.
+    static QString byIdLink(const QString &path,
+                            const QString &byIdDir = QStringLiteral("/dev/serial/by-id"));
 
 private:
     QMap<int, QString> m_overrides;

@@ -2,12 +2,18 @@
 #include "global.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -56,6 +62,19 @@ bool setParity(QSerialPort &sp, QSerialPort::Parity parity)
     return true;
 }
 
+// QSerialPort reports a device in use and a device this user may not touch alike; the file's
+// permissions tell them apart (with the effective ids, as open() itself judges).
+bool accessDenied(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK | W_OK, AT_EACCESS) != 0 &&
+           errno == EACCES;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
 } // namespace
 
 QtPComm::QtPComm(PortMap map, QObject *parent) : QObject(parent), m_map(std::move(map)) {}
@@ -90,7 +109,7 @@ int QtPComm::sio_open(int port)
     auto sp = std::make_unique<QSerialPort>(path);
     if (!sp->open(QIODevice::ReadWrite)) {
         qCDebug(lcSerial) << "COM" << port << path << "did not open:" << sp->errorString();
-        return sio::OpenFail;
+        return accessDenied(path) ? sio::NoAccess : sio::OpenFail;
     }
     // A vanished device reports ResourceError (read fails with EIO) or, on a pseudo-terminal whose
     // far end has closed, ReadError (read returns end-of-file), and then again on every turn of

@@ -1,5 +1,7 @@
 #include "portmap.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,8 @@ private slots:
     void arguments();
     void parsePortName_data();
     void parsePortName();
+    void byIdLink_data();
+    void byIdLink();
 };
 
 void TstPortMap::defaultMap_data()
@@ -151,6 +155,45 @@ void TstPortMap::parsePortName()
     QFETCH(QString, name);
     QFETCH(int, port);
     QCOMPARE(PortMap::parsePortName(name), port);
+}
+
+void TstPortMap::byIdLink_data()
+{
+    QTest::addColumn<QString>("path");    // relative to a scratch /dev
+    QTest::addColumn<QString>("byIdDir"); // relative to it too
+    QTest::addColumn<QString>("link");    // expected, relative; empty: none
+    QTest::newRow("adapter with a by-id name") << "ttyUSB7"
+                                               << "serial/by-id"
+                                               << "serial/by-id/usb-Maker_A1-if00-port0";
+    QTest::newRow("device without one") << "ttyUSB8"
+                                        << "serial/by-id"
+                                        << "";
+    QTest::newRow("the by-id name itself") << "serial/by-id/usb-Maker_A1-if00-port0"
+                                           << "serial/by-id"
+                                           << "serial/by-id/usb-Maker_A1-if00-port0";
+    QTest::newRow("no such device") << "ttyUSB9"
+                                    << "serial/by-id"
+                                    << "";
+    QTest::newRow("no by-id folder (no USB adapter plugged)") << "ttyUSB7"
+                                                              << "serial/none"
+                                                              << "";
+}
+
+void TstPortMap::byIdLink()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, byIdDir);
+    QFETCH(QString, link);
+    QTemporaryDir dev;
+    QVERIFY(dev.isValid());
+    QVERIFY(QDir(dev.path()).mkpath("serial/by-id"));
+    for (const char *name : {"ttyUSB7", "ttyUSB8"})
+        QVERIFY(QFile(dev.filePath(name)).open(QIODevice::WriteOnly));
+    // Relative targets, as udev makes them; a dangling one must not match anything.
+    QVERIFY(QFile::link("../../ttyUSB7", dev.filePath("serial/by-id/usb-Maker_A1-if00-port0")));
+    QVERIFY(QFile::link("../../ttyUSB9", dev.filePath("serial/by-id/usb-Gone_B2-if00-port0")));
+    QCOMPARE(PortMap::byIdLink(dev.filePath(path), dev.filePath(byIdDir)),
+             link.isEmpty() ? QString() : dev.filePath(link));
 }
 
 QTEST_GUILESS_MAIN(TstPortMap)

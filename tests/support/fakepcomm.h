@@ -17,6 +17,7 @@ class FakePComm : public PComm
 {
 public:
     QSet<int> present;  // port numbers that open
+    QSet<int> denied;   // port numbers whose device this user may not open
     QSet<int> open;     // currently open
     QByteArray written; // every byte written, all ports
     QByteArray toRead;  // handed out by the next reads of an open port
@@ -38,6 +39,7 @@ public:
     int sio_open(int port) override
     {
         calls << QStringLiteral("sio_open(%1)").arg(port);
+        if (denied.contains(port)) return sio::NoAccess;
         if (!present.contains(port) || open.contains(port)) return sio::OpenFail;
         open.insert(port);
         return sio::Ok;

@@ -1,0 +1,114 @@
+#include "cmdline.h"
+#include "portmap.h"
+
+#include <array>
+
+namespace {
+
+struct ToolkitOption
+{
+    const char *name;
+    bool takesValue;
+};
+
+// The options QGuiApplication and QApplication take themselves; they may start with - or --.
+constexpr std::array kToolkitOptions{
+    ToolkitOption{"platform", true},        ToolkitOption{"platformpluginpath", true},
+    ToolkitOption{"platformtheme", true},   ToolkitOption{"plugin", true},
+    ToolkitOption{"qwindowgeometry", true}, ToolkitOption{"qwindowicon", true},
+    ToolkitOption{"qwindowtitle", true},    ToolkitOption{"display", true},
+    ToolkitOption{"geometry", true},        ToolkitOption{"style", true},
+    ToolkitOption{"stylesheet", true},      ToolkitOption{"session", true},
+    ToolkitOption{"reverse", false},        ToolkitOption{"widgetcount", false},
+    ToolkitOption{"nograb", false},         ToolkitOption{"dograb", false},
+    ToolkitOption{"sync", false},
+};
+
+const ToolkitOption *toolkitOption(QStringView name)
+{
+    for (const ToolkitOption &o : kToolkitOptions)
+        if (name == QLatin1String(o.name)) return &o;
+    return nullptr;
+}
+
+CommandLine usageError(const QString &text)
+{
+    CommandLine cl;
+    cl.action = CommandLine::Action::Error;
+    cl.error = text;
+    return cl;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList &args)
+{
+    CommandLine cl;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            cl.action = CommandLine::Action::Help;
+            return cl;
+        }
+        if (arg == QLatin1String("--version")) {
+            cl.action = CommandLine::Action::Version;
+            return cl;
+        }
+        if (arg == QLatin1String("--autodetect")) {
+            cl.autoDetect = true;
+            continue;
+        }
+        if (arg == QLatin1String("--port") || arg.startsWith(QLatin1String("--port="))) {
+            QStringList mapping{arg};
+            if (arg == QLatin1String("--port")) {
+                if (i + 1 >= args.size()) return usageError(QStringLiteral("选项 \"%1\" 缺少参数").arg(arg));
+                mapping << args.at(++i);
+            }
+            // A scratch map only judges the text; the real one is built once the settings are read.
+            PortMap scratch;
+            const QStringList bad = scratch.takeArguments(mapping);
+            if (!bad.isEmpty())
+                return usageError(
+                    QStringLiteral("无法识别的串口对应 \"%1\"，应为 --port COMn=路径（n 为 1 到 100）")
+                        .arg(mapping.join(u' ')));
+            cl.portArgs << mapping;
+            continue;
+        }
+        if (!arg.startsWith(u'-') || arg.size() < 2)
+            return usageError(QStringLiteral("多余的参数 \"%1\"").arg(arg));
+
+        QStringView name = QStringView(arg).mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+        const qsizetype eq = name.indexOf(u'=');
+        const bool joined = eq >= 0;
+        if (joined) name = name.left(eq);
+        const ToolkitOption *opt = toolkitOption(name);
+        if (!opt || (joined && !opt->takesValue))
+            return usageError(QStringLiteral("未知选项 \"%1\"").arg(arg));
+        if (opt->takesValue && !joined && ++i >= args.size())
+            return usageError(QStringLiteral("选项 \"%1\" 缺少参数").arg(arg));
+    }
+    return cl;
+}
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "用法: kv7310tool [选项]\n"
+        "KV7310 温度模拟量混合变送模块调试软件（Modbus RTU 主站）。\n"
+        "\n"
+        "选项:\n"
+        "  --port COMn=路径   把串口号 COMn 对应到设备路径，可重复，例如\n"
+        "                     --port COM1=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0\n"
+        "  --autodetect       在串口面板显示\"自动查找\"按钮（自动查找模块的串口和波特率）\n"
+        "  -h, --help         显示本帮助后退出\n"
+        "  --version          显示版本后退出\n"
+        "\n"
+        "Linux 下串口号的默认对应: COM1-16 为 /dev/ttyUSB0-15，COM17-32 为 /dev/ttyACM0-15，\n"
+        "COM33-64 为 /dev/ttyS0-31。设置文件的 [Ports] 段也可改对应，命令行优先。\n"
+        "打开串口需要设备的访问权限，通常要把用户加入 dialout 组。\n");
+}
+
+QString VersionText()
+{
+    return QStringLiteral("kv7310tool " KV_VERSION "\n");
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// What the command line asks of the tool, read before any window exists, so that --help and
+// --version work without a display.
+struct CommandLine
+{
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    bool autoDetect = false; // --autodetect
+    QStringList portArgs;    // every --port mapping as written, for PortMap::takeArguments
+    QString error;           // the message of Action::Error, without the program name
+
+    // The exit code of an action that ends the program before any window: 0, or 2 for a usage error.
+    int exitCode() const { return action == Action::Error ? 2 : 0; }
+};
+
+// Reads `args` (the program's name first). Options of the windowing toolkit (-platform, -style,
+// ...) pass through to it.
+CommandLine ParseCommandLine(const QStringList &args);
+
+QString UsageText();
+QString VersionText();

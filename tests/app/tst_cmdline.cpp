@@ -1,0 +1,121 @@
+#include "cmdline.h"
+
+#include <QProcess>
+#include <QTest>
+
+using Action = CommandLine::Action;
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+// What the tool makes of its command line, and what the program does with it before any window.
+class TstCmdline : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void program_data();
+    void program();
+};
+
+void TstCmdline::parse_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("autoDetect");
+    QTest::addColumn<QStringList>("portArgs");
+    QTest::addColumn<QString>("error");
+    auto row = [](const char *name, QStringList args, Action action, bool autoDetect = false,
+                  QStringList portArgs = {}, const char *error = "") {
+        args.prepend("kv7310tool");
+        QTest::newRow(name) << args << action << autoDetect << portArgs << QString::fromUtf8(error);
+    };
+    row("nothing", {}, Action::Run);
+    row("help", {"--help"}, Action::Help);
+    row("-h", {"-h"}, Action::Help);
+    row("help wins over a bad option after it", {"--help", "--bogus"}, Action::Help);
+    row("version", {"--version"}, Action::Version);
+    row("autodetect", {"--autodetect"}, Action::Run, true);
+    row("port, two words", {"--port", "COM1=/dev/pts/3"}, Action::Run, false, {"--port", "COM1=/dev/pts/3"});
+    row("port, joined", {"--port=com2=/tmp/a b"}, Action::Run, false, {"--port=com2=/tmp/a b"});
+    row("port repeated with autodetect", {"--port", "COM1=/a", "--autodetect", "--port", "COM9=/b"},
+        Action::Run, true, {"--port", "COM1=/a", "--port", "COM9=/b"});
+    row("toolkit options pass", {"-platform", "offscreen", "--style=fusion", "-reverse"}, Action::Run);
+    row("unknown option", {"--bogus"}, Action::Error, false, {}, "未知选项 \"--bogus\"");
+    row("unknown short option", {"-x"}, Action::Error, false, {}, "未知选项 \"-x\"");
+    row("toolkit switch takes no value", {"-reverse=1"}, Action::Error, false, {}, "未知选项 \"-reverse=1\"");
+    row("stray argument", {"COM1"}, Action::Error, false, {}, "多余的参数 \"COM1\"");
+    row("lone dash", {"-"}, Action::Error, false, {}, "多余的参数 \"-\"");
+    row("port without value", {"--port"}, Action::Error, false, {}, "选项 \"--port\" 缺少参数");
+    row("toolkit option without value", {"-platform"}, Action::Error, false, {},
+        "选项 \"-platform\" 缺少参数");
+    row("port number 0", {"--port", "COM0=/dev/x"}, Action::Error, false, {},
+        "无法识别的串口对应 \"--port COM0=/dev/x\"，应为 --port COMn=路径（n 为 1 到 100）");
+    row("port number 101", {"--port=COM101=/dev/x"}, Action::Error, false, {},
+        "无法识别的串口对应 \"--port=COM101=/dev/x\"，应为 --port COMn=路径（n 为 1 到 100）");
+    row("port without path", {"--port", "COM3="}, Action::Error, false, {},
+        "无法识别的串口对应 \"--port COM3=\"，应为 --port COMn=路径（n 为 1 到 100）");
+    row("port given a device name", {"--port", "/dev/ttyUSB0"}, Action::Error, false, {},
+        "无法识别的串口对应 \"--port /dev/ttyUSB0\"，应为 --port COMn=路径（n 为 1 到 100）");
+}
+
+void TstCmdline::parse()
+{
+    QFETCH(QStringList, args);
+    QFETCH(Action, action);
+    QFETCH(bool, autoDetect);
+    QFETCH(QStringList, portArgs);
+    QFETCH(QString, error);
+    const CommandLine cl = ParseCommandLine(args);
+    QCOMPARE(cl.action, action);
+    QCOMPARE(cl.exitCode(), action == Action::Error ? 2 : 0);
+    QCOMPARE(cl.error, error);
+    if (action == Action::Run) {
+        QCOMPARE(cl.autoDetect, autoDetect);
+        QCOMPARE(cl.portArgs, portArgs);
+    }
+}
+
+// The real program, without any display: what ends before a window must never need one.
+void TstCmdline::program_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "用法: kv7310tool [选项]"
+                          << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "kv7310tool " KV_VERSION "\n"
+                             << "";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << ""
+                                    << "kv7310tool: 未知选项 \"--bogus\"\n用 kv7310tool --help 查看用法。\n";
+    QTest::newRow("bad mapping") << QStringList{"--port", "COMX=/dev/x"} << 2 << ""
+                                 << "无法识别的串口对应";
+}
+
+void TstCmdline::program()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KV_TOOL_PATH), args);
+    QVERIFY(p.waitForFinished(30000));
+    const QString stdOut = QString::fromUtf8(p.readAllStandardOutput());
+    const QString stdErr = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), exitCode);
+    // Usage and version go to standard output, complaints to standard error, never both.
+    QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
+    QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.contains(err), qPrintable(stdErr));
+    if (args == QStringList{"--help"})
+        for (const char *option : {"--port COMn=", "--autodetect", "--version", "dialout"})
+            QVERIFY2(stdOut.contains(QString::fromUtf8(option)), option);
+}
+
+QTEST_GUILESS_MAIN(TstCmdline)
+#include "tst_cmdline.moc"

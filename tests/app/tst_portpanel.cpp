@@ -1,0 +1,171 @@
+#include "ccomm.h"
+#include "fakepcomm.h"
+#include "frmmain.h"
+#include "msgbox.h"
+#include "settings.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+// The port panel beyond its fixed layout: the auto-detection switch, which device each entry
+// stands for, and what a user hears when a device refuses them.
+class TstPortPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void autoDetectSwitch_data();
+    void autoDetectSwitch();
+    void entriesNameTheirDevice();
+    void deniedPort_data();
+    void deniedPort();
+
+private:
+    std::unique_ptr<frmMain> makeWindow(MainOptions options = {})
+    {
+        auto w = std::make_unique<frmMain>(m_lib, m_tick, std::move(options));
+        w->show();
+        return w;
+    }
+    template <class T> T *get(frmMain &w, const char *name)
+    {
+        return w.findChild<T *>(QString::fromLatin1(name));
+    }
+    void click(frmMain &w, const char *name) { QTest::mouseClick(get<QPushButton>(w, name), Qt::LeftButton); }
+
+    FakePComm m_lib;
+    SystemTick m_tick;
+    QList<ShownMessage> m_messages;
+};
+
+void TstPortPanel::init()
+{
+    m_lib = FakePComm();
+    m_lib.present = {1, 3, 4};
+    m_messages.clear();
+    SetMessageHook([this](const ShownMessage &m) { m_messages << m; });
+    Settings::Open()->clear();
+}
+
+void TstPortPanel::cleanup()
+{
+    SetMessageHook({});
+}
+
+void TstPortPanel::autoDetectSwitch_data()
+{
+    QTest::addColumn<bool>("autoDetect");
+    QTest::newRow("default: hidden") << false;
+    QTest::newRow("--autodetect: shown") << true;
+}
+
+void TstPortPanel::autoDetectSwitch()
+{
+    QFETCH(bool, autoDetect);
+    MainOptions options;
+    options.autoDetect = autoDetect;
+    auto w = makeWindow(options);
+    auto *button = get<QPushButton>(*w, "Command1");
+    QVERIFY(button);
+    QCOMPARE(button->isVisible(), autoDetect);
+    if (!autoDetect) return;
+
+    // Whole and clickable at its place in the panel (4200, 225 twips from the frame's corner),
+    // not clipped by the frame's right edge.
+    QCOMPARE(QRect(button->mapTo(w.get(), QPoint(0, 0)), button->size()), QRect(296, 71, 89, 49));
+    QCOMPARE(button->visibleRegion().boundingRect(), button->rect());
+    QCOMPARE(button->text(), QString("自动查找"));
+    QCOMPARE(button->toolTip(), QString("请先关闭串口"));
+
+    // Like the line settings, it cannot be used while the port is open.
+    click(*w, "cmdOpenPort");
+    QVERIFY(w->oComm()->PortOpen());
+    QVERIFY(!button->isEnabled());
+    click(*w, "cmdClosePort");
+    QVERIFY(button->isEnabled());
+}
+
+void TstPortPanel::entriesNameTheirDevice()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString device = dir.filePath("ttyFAKE0");
+    const QString link = dir.filePath("adapter");
+    QVERIFY(QFile(device).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(device, link));
+    MainOptions options;
+    options.ports.setOverride(1, device);
+    options.ports.setOverride(3, link);
+    options.ports.setOverride(4, dir.filePath("gone"));
+    Settings::Open()->setValue("Config/ComPort", "1");
+    auto w = makeWindow(options);
+
+    auto *combo = get<QComboBox>(*w, "ComboPort");
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), device);
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), link + "\n" + device); // a link names its device
+    QCOMPARE(combo->itemData(2, Qt::ToolTipRole).toString(), dir.filePath("gone"));
+    // The closed list tells the chosen entry's device, from the restored choice on.
+    QCOMPARE(combo->currentText(), QString("COM3"));
+    QCOMPARE(combo->toolTip(), link + "\n" + device);
+    combo->setCurrentIndex(0);
+    QCOMPARE(combo->toolTip(), device);
+}
+
+void TstPortPanel::deniedPort_data()
+{
+    QTest::addColumn<bool>("denied");
+    QTest::newRow("user may not open the device") << true;
+    QTest::newRow("device fails otherwise") << false;
+}
+
+// A device the user may not open is listed, and opening it says why and how to mend it; any other
+// failure to open stays silent.
+void TstPortPanel::deniedPort()
+{
+    QFETCH(bool, denied);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString device = dir.filePath("ttyUSB1");
+    QVERIFY(QFile(device).open(QIODevice::WriteOnly));
+    if (denied)
+        m_lib.denied = {2};
+    else
+        m_lib.ioctlResult = sio::IoError;
+    MainOptions options;
+    options.ports.setOverride(2, device);
+    options.ports.setOverride(1, device);
+    auto w = makeWindow(options);
+
+    auto *combo = get<QComboBox>(*w, "ComboPort");
+    const int entry = combo->findText(denied ? "COM2" : "COM1");
+    QVERIFY(entry >= 0);
+    combo->setCurrentIndex(entry);
+    click(*w, "cmdOpenPort");
+    QVERIFY(!w->oComm()->PortOpen());
+    QVERIFY(get<QPushButton>(*w, "cmdOpenPort")->isEnabled());
+    QVERIFY(m_lib.written.isEmpty());
+    if (!denied) {
+        QVERIFY(m_messages.isEmpty());
+        return;
+    }
+    QCOMPARE(m_messages.size(), 1);
+    const ShownMessage &m = m_messages.first();
+    QCOMPARE(m.title, QString("警告"));
+    QCOMPARE(m.icon, MsgIcon::Warning);
+    QVERIFY2(m.text.startsWith(QString("没有权限打开 COM2（%1）。\n请把用户 ").arg(device)),
+             qPrintable(m.text));
+    // The file's group is root's own, which no one should join: the advice falls back to dialout.
+    QVERIFY2(m.text.contains(" 加入 dialout 组：\n    sudo usermod -aG dialout "), qPrintable(m.text));
+    QVERIFY2(m.text.endsWith("\n然后注销并重新登录。"), qPrintable(m.text));
+}
+
+QTEST_MAIN(TstPortPanel)
+#include "tst_portpanel.moc"
