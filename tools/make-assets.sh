@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Draws assets/splash.jpg (800x641 splash background) and assets/kv7310.png (64x64 window icon) from nothing.
+# Draws assets/splash.jpg (800x641 splash background), assets/kv7310.png (64x64 window icon) and the
+# desktop icon in the hicolor theme's sizes, assets/icon-<N>.png, from nothing.
 # Run: bash tools/make-assets.sh [outdir]   (default outdir: assets/ beside tools/; same fonts give identical files)
 # Needs Debian packages imagemagick, fonts-wqy-microhei and fonts-dejavu-core.
 set -euo pipefail
@@ -240,7 +241,27 @@ convert -size 256x256 xc:none \
     -fill '#ffb020' -draw 'circle 96,207 96,218' \
     -fill '#2ec5c9' -draw 'roundrectangle 126,200 210,214 6,6' \
     "$tmp/icon256.png"
-convert "$tmp/icon256.png" -filter Lanczos -resize 64x64 -strip \
-    -define png:exclude-chunks=date,time -define png:color-type=6 "$out/kv7310.png"
+# Small sizes keep only the housing and a larger "KV": screws and LEDs would blur into noise.
+convert -size 256x256 xc:none \
+    -sparse-color Barycentric '0,0 #0a2b4a 255,255 #0f6d74' \
+    \( -size 256x256 xc:black -fill white -draw 'roundrectangle 4,4 251,251 48,48' \) \
+    -alpha off -compose copy_opacity -composite -compose over \
+    -stroke none -fill '#e6ebef' -draw 'roundrectangle 18,18 238,238 30,30' \
+    -fill '#13202c' -draw 'roundrectangle 36,36 220,220 18,18' \
+    -font "$BOLD" -pointsize 116 -fill '#ffffff' -kerning -4 -gravity center -annotate +0+2 'KV' \
+    "$tmp/icon256-small.png"
 
-ls -l "$out/splash.jpg" "$out/kv7310.png"
+png() { # size output
+    local src=$tmp/icon256.png
+    (($1 <= 32)) && src=$tmp/icon256-small.png
+    convert "$src" -filter Lanczos -resize "$1x$1" -strip \
+        -define png:exclude-chunks=date,time -define png:color-type=6 "$2"
+}
+png 64 "$out/kv7310.png"
+# The sizes a desktop asks the hicolor theme for; the build installs each under NxN/apps.
+icon_sizes=(16 22 24 32 48 64 128 256)
+for n in "${icon_sizes[@]}"; do
+    png "$n" "$out/icon-$n.png"
+done
+
+ls -l "$out/splash.jpg" "$out/kv7310.png" "$out"/icon-*.png

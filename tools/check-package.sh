@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Checks the packages tools/package.sh left in dist/: lintian finds no error, apt would install
+# them here (a simulated install, dependencies resolved against this machine's package lists),
+# and the unpacked kv7310tool package holds what its desktop entry names and runs.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+shopt -s nullglob
+debs=(dist/*.deb)
+((${#debs[@]})) || { echo "no packages in dist/ (run tools/package.sh)" >&2; exit 1; }
+tool=(dist/kv7310tool_*_amd64.deb)
+((${#tool[@]} == 1)) || { echo "expected one dist/kv7310tool_<version>_amd64.deb" >&2; exit 1; }
+
+echo "== lintian"
+status=0
+report=$(lintian --fail-on error --display-info --pedantic --color never "${debs[@]}" 2>&1) || status=$?
+grep -v '^running with root privileges' <<<"$report" || true
+((status == 0)) || { echo "lintian reports errors" >&2; exit 1; }
+
+echo "== simulated install"
+apt-get install --simulate --no-install-recommends "${debs[@]/#/./}" | grep -E '^(Inst|Conf) kv7310'
+
+echo "== contents"
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
+entry=("$root"/usr/share/applications/*.desktop)
+exec_line=$(sed -n 's/^Exec=//p' "${entry[0]}")
+icon=$(sed -n 's/^Icon=//p' "${entry[0]}")
+[[ -x $root/usr/bin/${exec_line%% *} ]] || { echo "Exec=$exec_line is not in the package" >&2; exit 1; }
+[[ -f $root/usr/share/icons/hicolor/48x48/apps/$icon.png ]] || { echo "Icon=$icon is not in the package" >&2; exit 1; }
+"$root/usr/bin/${exec_line%% *}" --version
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+    man -l "$page" >/dev/null
+    echo "man page ${page##*/} renders"
+done
+echo "Packages checked: ${debs[*]}"
