@@ -9,6 +9,7 @@ KV_PACKAGES=(
     libmodbus-dev socat mbpoll
     xvfb xauth xdotool imagemagick
     fonts-wqy-microhei fonts-dejavu-core fonts-liberation
+    dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 
 kv_missing_packages() {
