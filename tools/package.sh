@@ -23,9 +23,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF 
     -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS"
 ninja -C "$build" -j "${KV_JOBS:-$(nproc)}"
 
-rm -rf dist
-(cd "$build" && cpack -G DEB -B "$PWD/../dist")
-rm -rf dist/_CPack_Packages
+dist=$PWD/dist
+rm -rf "$dist"
+(cd "$build" && cpack -G DEB -B "$dist")
+rm -rf "$dist/_CPack_Packages"
 ls -l dist/*.deb
 
 if ((check)); then
