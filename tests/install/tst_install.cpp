@@ -180,7 +180,10 @@ void TstInstall::everyProgramHasAManualPage()
     int seen = 0;
     while (programs.hasNext()) {
         const QString name = QFileInfo(programs.next()).fileName();
-        QVERIFY2(QFileInfo::exists(at("usr/share/man/man1/" + name + ".1.gz")), qPrintable(name));
+        // A program installed without kv_install_program() has neither page nor package.
+        QVERIFY2(QFileInfo::exists(at("usr/share/man/man1/" + name + ".1.gz")),
+                 qPrintable(name + " has no manual page: install it with kv_install_program(" + name +
+                            " COMPONENT tool) and write packaging/man/" + name + ".1"));
         ++seen;
     }
     QVERIFY(seen > 0);
