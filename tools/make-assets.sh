@@ -225,11 +225,12 @@ convert "$tmp/bg.png" \
     -strip -sampling-factor 4:4:4 -quality 90 "$out/splash.jpg"
 
 # ---------------------------------------------------------------- icon
-# Drawn at 256 px and reduced, so 64/32/16 px stay clean.
+# Drawn at 256 px and reduced, so 64/32/16 px stay clean. Both sizes share the rounded backdrop.
 convert -size 256x256 xc:none \
     -sparse-color Barycentric '0,0 #0a2b4a 255,255 #0f6d74' \
     \( -size 256x256 xc:black -fill white -draw 'roundrectangle 4,4 251,251 48,48' \) \
-    -alpha off -compose copy_opacity -composite -compose over \
+    -alpha off -compose copy_opacity -composite "$tmp/backdrop.png"
+convert "$tmp/backdrop.png" \
     -stroke none -fill '#0a1622' -draw 'roundrectangle 30,26 230,236 22,22' \
     -fill '#e6ebef' -draw 'roundrectangle 26,20 226,228 22,22' \
     -fill '#a3acb4' -draw 'rectangle 26,56 226,64' \
@@ -242,10 +243,7 @@ convert -size 256x256 xc:none \
     -fill '#2ec5c9' -draw 'roundrectangle 126,200 210,214 6,6' \
     "$tmp/icon256.png"
 # Small sizes keep only the housing and a larger "KV": screws and LEDs would blur into noise.
-convert -size 256x256 xc:none \
-    -sparse-color Barycentric '0,0 #0a2b4a 255,255 #0f6d74' \
-    \( -size 256x256 xc:black -fill white -draw 'roundrectangle 4,4 251,251 48,48' \) \
-    -alpha off -compose copy_opacity -composite -compose over \
+convert "$tmp/backdrop.png" \
     -stroke none -fill '#e6ebef' -draw 'roundrectangle 18,18 238,238 30,30' \
     -fill '#13202c' -draw 'roundrectangle 36,36 220,220 18,18' \
     -font "$BOLD" -pointsize 116 -fill '#ffffff' -kerning -4 -gravity center -annotate +0+2 'KV' \
