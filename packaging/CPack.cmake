@@ -17,8 +17,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME ${KV_COMPONENT_tool})
-# The window's SimSun has no Linux font: one of these CJK fonts stands in for it.
-set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-wqy-zenhei | fonts-noto-cjk")
+# The window's SimSun has no Linux font: a CJK font and a narrow Latin face stand in for it.
+set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-wqy-zenhei | fonts-noto-cjk, fonts-liberation")
+# Qt's own texts (the message boxes' buttons) in Chinese.
+set(CPACK_DEBIAN_TOOL_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SUGGESTS ${KV_COMPONENT_sim})
 set(CPACK_DEBIAN_TOOL_DESCRIPTION "configuration and test tool for the KV7310 transmitter module
 A desktop tool with which an engineer configures and tests the KV7310
