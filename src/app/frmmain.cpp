@@ -74,7 +74,7 @@ frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *par
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("KV7310 混合型模块 调试软件 ") + Settings::MakerUrl().toUpper() +
-                   QStringLiteral(" V1.1"));
+                   QStringLiteral(" V" KV_VERSION));
     setWindowIcon(QIcon(QStringLiteral(":/assets/kv7310.png")));
     setFixedSize(FormBuilder::px(10260), FormBuilder::px(13440));
 
