@@ -20,7 +20,8 @@ build=${KV_PKG_BUILD_DIR:-build-pkg}
 # The flags Debian builds its own packages with (fortify, stack protector, relro, bindnow).
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF \
-    -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS"
+    -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
+    -DCMAKE_STRIP="$PWD/tools/strip-deb.sh"
 ninja -C "$build" -j "${KV_JOBS:-$(nproc)}"
 
 dist=$PWD/dist
