@@ -22,12 +22,18 @@ set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-wqy-zenhei | f
 # Qt's own texts (the message boxes' buttons) in Chinese.
 set(CPACK_DEBIAN_TOOL_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SUGGESTS ${KV_COMPONENT_sim})
-set(CPACK_DEBIAN_TOOL_DESCRIPTION "configuration and test tool for the KV7310 transmitter module
+set(description "configuration and test tool for the KV7310 transmitter module
 A desktop tool with which an engineer configures and tests the KV7310
 temperature/analog transmitter module over a serial line (RS-485), as
 Modbus RTU bus master. It reads live values, reads and writes the module's
-settings, restarts the module and shows every frame sent and received.
-The user interface is in Simplified Chinese.")
+settings, restarts the module and shows every frame sent and received.")
+if(TARGET kv7310ctl)
+  string(APPEND description "
+kv7310ctl does the same from the command line: reads and logs live values,
+backs up, restores and clones a module's settings, and finds modules.")
+endif()
+set(CPACK_DEBIAN_TOOL_DESCRIPTION "${description}
+All its texts are in Simplified Chinese.")
 
 set(CPACK_DEBIAN_SIM_PACKAGE_NAME ${KV_COMPONENT_sim})
 set(CPACK_DEBIAN_SIM_PACKAGE_SECTION electronics)
