@@ -2,23 +2,11 @@
 #include "regmap.h"
 #include "table.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QMap>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
-
-// The /dev/serial/by-id link of each device it names.
-QMap<QString, QString> byIdNames()
-{
-    QMap<QString, QString> names;
-    const QDir dir(QStringLiteral("/dev/serial/by-id"));
-    for (const QFileInfo &link : dir.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
-        names.insert(link.canonicalFilePath(), link.fileName());
-    return names;
-}
 
 struct Port
 {
@@ -100,10 +88,9 @@ namespace Commands {
 
 int Ports(const Options &opt)
 {
-    const QMap<QString, QString> byId = byIdNames();
     Table table;
     for (const Port &p : existingPorts(opt.map))
-        table.add({p.name, p.device, byId.value(QFileInfo(p.device).canonicalFilePath())});
+        table.add({p.name, p.device, QFileInfo(PortMap::byIdLink(p.device)).fileName()});
     const QString text = table.text();
     if (text.isEmpty())
         Err(QStringLiteral("未发现串口!"));
