@@ -33,7 +33,8 @@ Line:
   --pty              create a pseudo-terminal pair; prints "PTY <slave path>" when ready
   --link PATH        with --pty: symlink PATH to the slave (removed at exit)
   --device PATH      use an existing serial device (or pty slave)
-  --baud N           1200 2400 4800 9600 19200 38400 43000 56000 57600 115200 (default 9600)
+  --baud N           300 600 1200 2400 4800 9600 19200 38400 43000 56000 57600 115200
+                     (default 9600; 300 and 600 only at power-up: their codes cannot be written)
   --parity P         none, odd or even (default none)
   --stop S           1, 1.5 or 2 (default 1)
   --station N        1..247 (default 1)
@@ -137,7 +138,7 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
             } else if (a == "--link") {
                 o.line.link = v;
             } else if (a == "--baud") {
-                if (!parseInt(v, 1, 1000000, baud) || kvsim::codeForBaud(baud) < 2)
+                if (!parseInt(v, 1, 1000000, baud) || kvsim::codeForBaud(baud) < 0)
                     return fail("unsupported baud rate " + v);
             } else if (a == "--parity") {
                 parity = v;

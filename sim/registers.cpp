@@ -9,7 +9,9 @@ namespace kvsim {
 
 namespace {
 
-constexpr std::array<int, 12> BaudByCode = {0,     0,     1200,  2400,  4800,  9600,
+// Codes 0 and 1 (300 and 600) are listed as unsupported and refused over the line; a module can
+// still be powered up at them (--baud), so that the tool's lowest rates can be tried against it.
+constexpr std::array<int, 12> BaudByCode = {300,   600,   1200,  2400,  4800,  9600,
                                             19200, 38400, 43000, 56000, 57600, 115200};
 
 // Register addresses the logic refers to by name.

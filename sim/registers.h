@@ -37,7 +37,7 @@ struct LineSettings
     bool operator==(const LineSettings &) const = default;
 };
 
-// Baud rate of a baud code, 0 for the codes the module does not support (0, 1 and beyond 11).
+// Baud rate of a baud code (0 and 1 run but cannot be written over the line), 0 beyond 11.
 int baudForCode(int code);
 // Baud code of a rate, -1 when the module has none.
 int codeForBaud(int baud);

@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
@@ -104,6 +105,7 @@ frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *par
     connect(ctl<QPushButton>("cmdClosePort"), &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
     connect(ctl<QPushButton>("Command23"), &QPushButton::clicked, this, &frmMain::Command23_Click);
     connect(ctl<QPushButton>("Command33"), &QPushButton::clicked, this, &frmMain::Command33_Click);
+    connect(ctl<QPushButton>("Command1"), &QPushButton::clicked, this, &frmMain::Command1_Click);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -142,6 +144,7 @@ void frmMain::registerDecoders(const ModuleGroup &group, ModuleHost *host)
 void frmMain::Form_Load()
 {
     AllowMonitor = true;
+    newAutoComm();
     m_oComm = std::make_unique<cComm>(m_lib, m_tick);
     connect(m_oComm.get(), &cComm::OnComm, this, &frmMain::oComm_OnComm);
     connect(m_oComm.get(), &cComm::PortLost, this, &frmMain::oComm_PortLost);
@@ -187,6 +190,7 @@ void frmMain::Form_Unload()
 {
     if (m_unloaded) return;
     m_unloaded = true;
+    releaseAutoComm();
     m_timer1.stop();
     if (m_oComm) m_oComm->CloseComm();
     m_oComm.reset(); // stops the poll timer and closes the port once more
@@ -230,7 +234,7 @@ void frmMain::cmdOpenPort_Click()
 {
     auto *comboPort = ctl<QComboBox>("ComboPort");
     const QString item = comboPort->currentText();
-    if (item.isEmpty() || !m_oComm) return;
+    if (item.isEmpty() || !m_oComm || refuseWhileScanning()) return;
     const int port = item.mid(3).toInt();
     const int baud = ctl<QComboBox>("Combt")->currentText().toInt();
     const int stopBit = ctl<QComboBox>("StopBit")->currentIndex();
@@ -256,6 +260,7 @@ void frmMain::cmdClosePort_Click()
 
 void frmMain::oComm_PortLost()
 {
+    if (scanRunning()) return; // to a scan a lost port is an attempt without answer
     // The channel has closed the port already; the panel follows, and the user hears it once.
     SetButtonState();
     setLineSettingsEnabled(true);
@@ -304,6 +309,7 @@ QString frmMain::stationPrefix()
 
 void frmMain::SendCmd(const QString &sCmd)
 {
+    if (refuseWhileScanning()) return;
     bool ok = false;
     const QByteArray request = GetByteArrForHexString(sCmd, QStringLiteral(" "), &ok);
     if (!ok) {
@@ -322,13 +328,15 @@ void frmMain::SendCmd(const QString &sCmd)
 
 void frmMain::oComm_OnComm()
 {
-    if (DataCase == -1) return;
+    if (DataCase == -1 || scanRunning()) return;
     m_timer1.stop();
     m_timer1.start();
 }
 
 void frmMain::Timer1_Timer()
 {
+    // During a scan the tick is the scan's, whichever handler runs first.
+    if (scanRunning()) return;
     m_timer1.stop();
     if (DataCase != -1) ProcessReply();
 }
@@ -367,4 +375,91 @@ void frmMain::Analog_type_to_ListIndex(std::uint8_t code, std::uint8_t &index) c
 void frmMain::Analog_ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const
 {
     ::Analog_ListIndex_to_type(index, code);
+}
+
+void frmMain::Command1_Click()
+{
+    for (const char *name : {"CH1", "just1", "fhGPRSaddr"})
+        setText(name, QStringLiteral(" "));
+    setListIndex("bt", 0);
+    const QByteArray probe = WithCRC(GetByteArrForHexString(QStringLiteral("00 03 00 00 00 05"), QStringLiteral(" ")));
+    ctl<QPushButton>("Command1")->setEnabled(false);
+    DataCase = -1;
+    newAutoComm();
+    m_oAC->InitComm(m_oComm.get(), &m_timer1, probe);
+    m_oAC->StartAutoDetect();
+}
+
+void frmMain::newAutoComm()
+{
+    releaseAutoComm();
+    m_oAC = new cAutoComm(*this, this);
+    connect(m_oAC, &cAutoComm::StartDetect, this, &frmMain::oAC_StartDetect);
+    connect(m_oAC, &cAutoComm::EndDetect, this, &frmMain::oAC_EndDetect);
+    connect(m_oAC, &cAutoComm::RecvData, this, &frmMain::oAC_RecvData);
+    connect(m_oAC, &cAutoComm::AllOK, this, &frmMain::oAC_AllOK);
+}
+
+void frmMain::releaseAutoComm()
+{
+    if (!m_oAC) return;
+    m_oAC->StopAutoDetect();
+    // Its own handler may be what called us: it goes once that has returned.
+    m_oAC->deleteLater();
+    m_oAC = nullptr;
+}
+
+bool frmMain::refuseWhileScanning()
+{
+    if (!scanRunning()) return false;
+    ShowMessage(this, QStringLiteral("正在自动查找，请稍候!"), MsgIcon::Information);
+    return true;
+}
+
+void frmMain::DoEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void frmMain::oAC_StartDetect(int CurCommPort, int CurBaudrate)
+{
+    AppendMonitor(QStringLiteral("开始检测: COM-%1, 波特率 = %2").arg(CurCommPort).arg(CurBaudrate));
+}
+
+void frmMain::oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK)
+{
+    AppendMonitor(QStringLiteral("完成检测: COM-%1, 波特率 = %2, ").arg(CurCommPort).arg(CurBaudrate) +
+                  (isOK ? QStringLiteral("通讯正常") : QStringLiteral("通讯超时")));
+}
+
+void frmMain::oAC_RecvData(QByteArray &outData, bool &isContinue)
+{
+    AppendMonitor(QStringLiteral("收到: \r\n    ") + cAutoComm::GetHEXString(outData));
+    isContinue = false;
+    // A port that was not there when the list was filled goes in at its place in the order.
+    auto *comboPort = ctl<QComboBox>("ComboPort");
+    const int port = m_oAC->ComPort();
+    const QString item = QStringLiteral("COM") + QString::number(port);
+    int at = comboPort->findText(item);
+    if (at < 0) {
+        at = 0;
+        while (at < comboPort->count() && comboPort->itemText(at).mid(3).toInt() < port)
+            ++at;
+        comboPort->insertItem(at, item);
+    }
+    comboPort->setCurrentIndex(at);
+    auto *combt = ctl<QComboBox>("Combt");
+    for (int i = 0; i < combt->count(); ++i) {
+        if (combt->itemText(i).toInt() == m_oAC->Baudrate()) {
+            combt->setCurrentIndex(i);
+            break;
+        }
+    }
+}
+
+void frmMain::oAC_AllOK()
+{
+    AppendMonitor(QStringLiteral("检测完成!"));
+    releaseAutoComm();
+    ctl<QPushButton>("Command1")->setEnabled(true);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "cautocomm.h"
 #include "comm2.h"
 #include "mainoptions.h"
 #include "widgethost.h"
@@ -18,7 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 // The working window: port panel, station address, monitor and the module operations' frames.
-class frmMain : public QWidget, public WidgetHost
+class frmMain : public QWidget, public WidgetHost, public AutoCommHost
 {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ public:
     QTimer &Timer1() { return m_timer1; }
     QWidget *control(const QString &name) const;
     COMM2 *comm2() const { return m_comm2; }
+    cAutoComm *oAC() const { return m_oAC; }
 
     // List index <-> register code of the sensor and analog type lists.
     void type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const;
@@ -50,7 +52,11 @@ public:
     void Analog_ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const;
 
     // The request cycle of the module operations.
-    void setDataCase(int code) override { DataCase = code; }
+    // A scan keeps -1 until it ends, whatever is clicked meanwhile.
+    void setDataCase(int code) override
+    {
+        if (!scanRunning()) DataCase = code;
+    }
     QString stationPrefix() override;
     // From the settings, read once at load.
     std::uint16_t restartGuard() const override { return m_restartGuard; }
@@ -79,6 +85,18 @@ private:
 
     template <class T> T *ctl(const char *name) const;
 
+    // Auto-detection ("自动查找"): while a scan runs it alone drives oComm and Timer1.
+    void Command1_Click();
+    void newAutoComm();
+    void releaseAutoComm();
+    bool scanRunning() const { return m_oAC && m_oAC->Running(); }
+    bool refuseWhileScanning();
+    void DoEvents() override;
+    void oAC_StartDetect(int CurCommPort, int CurBaudrate);
+    void oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK);
+    void oAC_RecvData(QByteArray &outData, bool &isContinue);
+    void oAC_AllOK();
+
     TickSource &m_tick;
     PComm &m_lib;
     MainOptions m_options;
@@ -95,5 +113,6 @@ private:
     QPointer<COMM2> m_comm2;
     std::uint16_t m_restartGuard = 0;
     std::uint16_t m_commResetGuard = 0;
+    QPointer<cAutoComm> m_oAC;
     bool m_unloaded = false;
 };

@@ -1,0 +1,247 @@
+#include "cautocomm.h"
+
+#include "ccomm.h"
+#include "codec.h"
+#include "global.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char *const kBaudListText = "300,600,1200,2400,4800,9600,19200,38400,56000,57600,115200";
+
+// Bytes of the answer a probe asks for: a read returns its registers, anything else its echo.
+int expectedReplyBytes(const QByteArray &probe)
+{
+    if (probe.size() >= 6 && (probe[1] == 0x03 || probe[1] == 0x04)) {
+        const int count = std::uint8_t(probe[4]) << 8 | std::uint8_t(probe[5]);
+        return 3 + 2 * count + 2;
+    }
+    return int(probe.size());
+}
+
+// Milliseconds that `bytes` take on the line at `rate`, 10 bit times a byte.
+double lineMs(int bytes, int rate)
+{
+    return double(bytes) * 10.0 / double(rate) * 1000.0;
+}
+
+} // namespace
+
+cAutoComm::cAutoComm(AutoCommHost &host, QObject *parent)
+    : QObject(parent), m_host(host), m_baudList(SplitToLongs(QString::fromLatin1(kBaudListText)))
+{
+}
+
+cAutoComm::~cAutoComm()
+{
+    StopAutoDetect();
+}
+
+std::vector<int> cAutoComm::SplitToLongs(const QString &text)
+{
+    std::vector<int> out;
+    for (const QString &piece : text.split(QLatin1Char(',')))
+        out.push_back(piece.trimmed().toInt());
+    return out;
+}
+
+void cAutoComm::InitComm(cComm *oFrmComm, QTimer *oFrmTimer, const QByteArray &arrSendBuff)
+{
+    if (m_comm) disconnect(m_comm, nullptr, this, nullptr);
+    if (m_timer) disconnect(m_timer, nullptr, this, nullptr);
+    if (oFrmComm) oFrmComm->CloseComm();
+    if (oFrmTimer) {
+        oFrmTimer->stop();
+        oFrmTimer->setInterval(ReplyTimerMs);
+    }
+    m_comm = oFrmComm;
+    m_timer = oFrmTimer;
+    if (m_comm) connect(m_comm, &cComm::OnComm, this, &cAutoComm::oComm_OnComm);
+    if (m_timer) connect(m_timer, &QTimer::timeout, this, &cAutoComm::oTimer_Timer);
+    m_probeFrame = arrSendBuff;
+    m_detectState = 0;
+    m_comPort = 0;
+    m_baudIndex = -1;
+}
+
+void cAutoComm::StartAutoDetect()
+{
+    if (!m_comm || !m_timer) return;
+    m_detectState = 1;
+    m_comPort = 0;
+    m_baudIndex = -1;
+    m_timer->start();
+}
+
+void cAutoComm::StopAutoDetect()
+{
+    if (!Running()) return;
+    m_detectState = 0;
+    if (m_timer) {
+        m_timer->stop();
+        m_timer->setInterval(ReplyTimerMs);
+    }
+    if (m_comm) m_comm->CloseComm();
+}
+
+int cAutoComm::Baudrate() const
+{
+    return m_baudIndex >= 0 && m_baudIndex < int(m_baudList.size()) ? m_baudList[size_t(m_baudIndex)] : 0;
+}
+
+int cAutoComm::AttemptTimeoutMs(int rate) const
+{
+    if (rate <= 0) return 100;
+    const double probe = std::nearbyint(double(m_probeFrame.size()) * 10.0 / double(rate) * 4.5 * 1000.0);
+    const int base = std::max(100, int(probe));
+    // The answer must also cross the line, and the channel reports it only after its idle gap,
+    // measured from the poll that read its last bytes.
+    const int idleGap = m_comm ? m_comm->IdleGapMs() : 100;
+    const int reply = int(std::ceil(lineMs(expectedReplyBytes(m_probeFrame), rate)));
+    return base + idleGap + cComm::PollIntervalMs + reply;
+}
+
+void cAutoComm::armTimer(int ms)
+{
+    m_timer->setInterval(ms);
+    m_timer->start();
+}
+
+bool cAutoComm::stillBound(const QPointer<cAutoComm> &self) const
+{
+    return self && Running() && m_comm && m_timer;
+}
+
+void cAutoComm::oComm_OnComm()
+{
+    // Only a running scan owns the timer; the first object of the window is never bound.
+    if (!Running() || !m_timer) return;
+    m_timer->stop();
+    armTimer(ReplyTimerMs);
+    m_detectState = 3;
+}
+
+void cAutoComm::oTimer_Timer()
+{
+    if (!m_timer) return;
+    m_timer->stop();
+    if (!m_comm) return;
+    switch (m_detectState) {
+    case 1:
+        nextAttempt();
+        break;
+    case 2:
+        noReply();
+        break;
+    case 3:
+        replyComplete();
+        break;
+    default:
+        break;
+    }
+}
+
+void cAutoComm::nextAttempt()
+{
+    const int last = int(m_baudList.size()) - 1;
+    // A rate the channel has no code for (56000) cannot be tried; the port goes on with the next.
+    do {
+        if (m_comPort == 0 || m_baudIndex >= last) {
+            m_baudIndex = -1;
+            if (++m_comPort > LastPort) {
+                finish();
+                return;
+            }
+        }
+        ++m_baudIndex;
+    } while (Global::BaudToCode(Baudrate()) == -1);
+
+    const int port = m_comPort;
+    const int rate = Baudrate();
+    const QPointer<cAutoComm> self(this);
+    emit StartDetect(port, rate);
+    if (!stillBound(self)) return;
+    m_comm->CloseComm();
+    m_host.DoEvents();
+    if (!stillBound(self)) return;
+    m_comm->OpenComm(port, rate, 0, 0);
+    if (m_comm->PortOpen()) {
+        // Bytes left from an earlier attempt must not run into this one's answer.
+        m_comm->GetData();
+        m_comm->SendData(m_probeFrame);
+        m_host.DoEvents();
+        if (!stillBound(self)) return;
+        m_detectState = 2;
+        armTimer(AttemptTimeoutMs(rate));
+        return;
+    }
+    emit EndDetect(port, rate, false);
+    if (!stillBound(self)) return;
+    m_baudIndex = last;
+    armTimer(StepMs);
+    m_detectState = 1;
+}
+
+void cAutoComm::noReply()
+{
+    m_comm->CloseComm();
+    armTimer(StepMs);
+    m_detectState = 1;
+    emit EndDetect(m_comPort, Baudrate(), false);
+}
+
+void cAutoComm::replyComplete()
+{
+    m_probeReply = m_comm->GetData();
+    m_continueScan = false;
+    m_comm->CloseComm();
+    const int port = m_comPort;
+    const int rate = Baudrate();
+    const QPointer<cAutoComm> self(this);
+    // At a wrong rate a real line delivers garbage: only a frame that passes its check is an answer.
+    const bool ok = CheckCRC(m_probeReply, int(m_probeReply.size()));
+    if (ok) {
+        emit RecvData(m_probeReply, m_continueScan);
+        if (!self) return;
+    }
+    emit EndDetect(port, rate, ok);
+    if (!stillBound(self)) return;
+    if (!ok || m_continueScan) {
+        armTimer(StepMs);
+        m_detectState = 1;
+        return;
+    }
+    finish();
+}
+
+void cAutoComm::finish()
+{
+    m_detectState = 0;
+    // The window's next ordinary read decodes with its usual delay.
+    m_timer->stop();
+    m_timer->setInterval(ReplyTimerMs);
+    emit AllOK();
+}
+
+QString cAutoComm::GetHEXString(const QByteArray &bData)
+{
+    return ::GetHEXString(bData);
+}
+
+void cAutoComm::GetCRC(const QByteArray &Data, std::int16_t Nums, std::uint8_t &crcL, std::uint8_t &crcH)
+{
+    ::GetCRC(Data, Nums, crcL, crcH);
+}
+
+bool cAutoComm::CheckCRC(const QByteArray &Data, int Nums)
+{
+    return ::CheckCRC(Data, Nums);
+}
+
+QByteArray cAutoComm::GetByteArrForHexString(const QString &inHexString, const QString &Delimiter)
+{
+    return ::GetByteArrForHexString(inHexString, Delimiter);
+}

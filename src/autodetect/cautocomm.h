@@ -1,0 +1,84 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <vector>
+
+class cComm;
+
+// What a scan needs from the window it runs in.
+class AutoCommHost
+{
+public:
+    virtual ~AutoCommHost() = default;
+    // Lets pending window events run (the monitor shows each step as it happens).
+    virtual void DoEvents() = 0;
+};
+
+// Searches ports COM1..COM16 at the rates of BaudList for a module that answers a fixed probe,
+// driving a borrowed channel and a borrowed timer as its clock.
+class cAutoComm : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int LastPort = 16;
+    static constexpr int ReplyTimerMs = 300; // the borrowed timer's own interval, before and after
+    static constexpr int StepMs = 10;        // from one attempt to the next
+
+    explicit cAutoComm(AutoCommHost &host, QObject *parent = nullptr);
+    ~cAutoComm() override;
+
+    void InitComm(cComm *oFrmComm, QTimer *oFrmTimer, const QByteArray &arrSendBuff);
+    void StartAutoDetect();
+    // Ends a running scan at once: the port closed, the timer off at its own interval, no events.
+    void StopAutoDetect();
+    bool Running() const { return m_detectState != 0; }
+
+    int ComPort() const { return m_comPort; }
+    int Baudrate() const;
+    const std::vector<int> &BaudList() const { return m_baudList; }
+
+    // How long an attempt at `rate` waits for the answer to a probe of `probe` bytes.
+    int AttemptTimeoutMs(int rate) const;
+
+    // The frame codec, as the main window uses it to show what came back.
+    static QString GetHEXString(const QByteArray &bData);
+    static void GetCRC(const QByteArray &Data, std::int16_t Nums, std::uint8_t &crcL, std::uint8_t &crcH);
+    static bool CheckCRC(const QByteArray &Data, int Nums);
+    static QByteArray GetByteArrForHexString(const QString &inHexString, const QString &Delimiter);
+
+    // "300,600" -> {300, 600}; a piece that is no number counts as 0.
+    static std::vector<int> SplitToLongs(const QString &text);
+
+signals:
+    // A reply passed the frame check; the listener sets isContinue to go on scanning.
+    void RecvData(QByteArray &outData, bool &isContinue);
+    void StartDetect(int CurCommPort, int CurBaudrate);
+    void EndDetect(int CurCommPort, int CurBaudrate, bool isOK);
+    void AllOK();
+
+private:
+    void oComm_OnComm();
+    void oTimer_Timer();
+    void nextAttempt();
+    void noReply();
+    void replyComplete();
+    void finish();
+    void armTimer(int ms);
+    // After pending events ran: false when the scan was stopped or its channel has gone meanwhile.
+    bool stillBound(const QPointer<cAutoComm> &self) const;
+
+    AutoCommHost &m_host;
+    int m_detectState = 0;
+    std::vector<int> m_baudList;
+    int m_comPort = 0;
+    int m_baudIndex = -1;
+    QByteArray m_probeFrame;
+    QByteArray m_probeReply;
+    bool m_continueScan = false;
+    QPointer<cComm> m_comm;
+    QPointer<QTimer> m_timer;
+};
