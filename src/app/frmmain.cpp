@@ -382,7 +382,8 @@ void frmMain::Command1_Click()
     for (const char *name : {"CH1", "just1", "fhGPRSaddr"})
         setText(name, QStringLiteral(" "));
     setListIndex("bt", 0);
-    const QByteArray probe = WithCRC(GetByteArrForHexString(QStringLiteral("00 03 00 00 00 05"), QStringLiteral(" ")));
+    const QByteArray probe =
+        WithCRC(GetByteArrForHexString(QStringLiteral("00 03 00 00 00 05"), QStringLiteral(" ")));
     ctl<QPushButton>("Command1")->setEnabled(false);
     DataCase = -1;
     newAutoComm();

@@ -1,23 +1,19 @@
 #include "cautocomm.h"
 #include "ccomm.h"
 #include "codec.h"
-#include "fakepcomm.h"
-#include "global.h"
+#include "fakemodule.h"
 #include "virtualclock.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
-#include <cmath>
-#include <deque>
 #include <memory>
 
 namespace {
 
 const QByteArray kProbe = QByteArray::fromHex("0003000000058418");
-// The module answers the probe to station 0 under its own address 1: five registers.
-const QByteArray kAnswer = WithCRC(QByteArray::fromHex("01030A0101020203030404050500"));
+const QByteArray kAnswer = ModulePComm::ProbeAnswer();
 
 // Rates a scan tries on a port that opens, in order: the list without 56000, which the channel lacks.
 const QList<int> kTried = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
@@ -27,59 +23,6 @@ QByteArray badCrc(QByteArray frame)
     frame[frame.size() - 1] = char(frame.back() ^ 0x01);
     return frame;
 }
-
-// A module on one port of the fake library. It understands the probe only at its own rate; its
-// answer reaches the channel byte by byte at that rate, after its turnaround.
-class ModulePComm : public FakePComm
-{
-public:
-    explicit ModulePComm(FakeTick &tick) : m_tick(tick) {}
-
-    int port = 0; // 0: no module anywhere
-    int rate = 9600;
-    int turnaroundMs = 1;
-    QByteArray answer = kAnswer; // at the module's rate
-    QByteArray otherRates;       // what a wrong rate gets; empty is silence
-
-    int sio_write(int p, const char *buf, int len) override
-    {
-        const int n = FakePComm::sio_write(p, buf, len);
-        if (p != port || !open.contains(p)) return n;
-        const int toolRate = Global::CodeToBaud(lastBaudCode);
-        const QByteArray &out = toolRate == rate ? answer : otherRates;
-        double t = m_tick.now + len * 10000.0 / toolRate + turnaroundMs;
-        for (char c : out) {
-            t += 10000.0 / rate;
-            m_pending.push_back({std::uint32_t(std::ceil(t)), c});
-        }
-        return n;
-    }
-    int sio_read(int p, char *buf, int len) override
-    {
-        while (!m_pending.empty() && m_pending.front().at <= m_tick.now) {
-            toRead.append(m_pending.front().byte);
-            m_pending.pop_front();
-        }
-        return FakePComm::sio_read(p, buf, len);
-    }
-    int sio_close(int p) override
-    {
-        if (p == port) { // what was still on its way is lost with the line
-            m_pending.clear();
-            toRead.clear();
-        }
-        return FakePComm::sio_close(p);
-    }
-
-private:
-    struct Byte
-    {
-        std::uint32_t at;
-        char byte;
-    };
-    FakeTick &m_tick;
-    std::deque<Byte> m_pending;
-};
 
 struct Host : AutoCommHost
 {
@@ -114,9 +57,8 @@ struct Rig
         comm.InitObject(&poll);
         timer1.setTimerType(Qt::PreciseTimer);
         timer1.setInterval(300);
-        QObject::connect(ac.get(), &cAutoComm::StartDetect, [this](int p, int r) {
-            log(QStringLiteral("start %1 %2").arg(p).arg(r));
-        });
+        QObject::connect(ac.get(), &cAutoComm::StartDetect,
+                         [this](int p, int r) { log(QStringLiteral("start %1 %2").arg(p).arg(r)); });
         QObject::connect(ac.get(), &cAutoComm::EndDetect, [this](int p, int r, bool ok) {
             log(QStringLiteral("end %1 %2 %3").arg(p).arg(r).arg(ok ? "ok" : "timeout"));
         });
@@ -150,7 +92,8 @@ QStringList silentPort(int port, int upTo = 0)
     QStringList out;
     for (int r : kTried) {
         if (r == upTo) break;
-        out << QStringLiteral("start %1 %2").arg(port).arg(r) << QStringLiteral("end %1 %2 timeout").arg(port).arg(r);
+        out << QStringLiteral("start %1 %2").arg(port).arg(r)
+            << QStringLiteral("end %1 %2 timeout").arg(port).arg(r);
     }
     return out;
 }
@@ -193,7 +136,8 @@ private slots:
 void TstAutoComm::bindingAndFirstTick()
 {
     Rig rig;
-    QCOMPARE(rig.ac->BaudList(), (std::vector<int>{300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200}));
+    QCOMPARE(rig.ac->BaudList(),
+             (std::vector<int>{300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200}));
     rig.timer1.start(10);
     rig.ac->InitComm(&rig.comm, &rig.timer1, kProbe);
     QVERIFY(!rig.timer1.isActive());
@@ -278,7 +222,8 @@ void TstAutoComm::noModule()
 {
     Rig rig;
     QVERIFY(rig.scan());
-    QCOMPARE(rig.events, silentPort(1) + silentPort(2) + silentPort(3) + absentPorts(4) + QStringList{"allok"});
+    QCOMPARE(rig.events,
+             silentPort(1) + silentPort(2) + silentPort(3) + absentPorts(4) + QStringList{"allok"});
     // A port that cannot be opened costs one attempt at once; the next port follows 10 ms later.
     QCOMPARE(rig.timeOf("end 4 300 timeout"), rig.timeOf("start 4 300"));
     QCOMPARE(rig.timeOf("start 5 300") - rig.timeOf("end 4 300 timeout"), 10);

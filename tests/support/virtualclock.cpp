@@ -30,7 +30,8 @@ bool VirtualClock::runUntil(const std::function<bool()> &done, qint64 limitMs)
     while (!done()) {
         auto next = m_timers.end();
         for (auto it = m_timers.begin(); it != m_timers.end(); ++it)
-            if (next == m_timers.end() || it->due < next->due || (it->due == next->due && it->order < next->order))
+            if (next == m_timers.end() || it->due < next->due ||
+                (it->due == next->due && it->order < next->order))
                 next = it;
         if (next == m_timers.end() || next->due > limit) {
             setNow(limit);

@@ -1,0 +1,236 @@
+#include "ccomm.h"
+#include "codec.h"
+#include "fakemodule.h"
+#include "frmmain.h"
+#include "msgbox.h"
+#include "settings.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <memory>
+
+// "自动查找" in the real window, against a module on the fake serial library: the monitor lines,
+// the port panel's choices afterwards, and the window's own requests while a scan runs.
+class TstAutoDetect : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void foundModuleIsChosen_data();
+    void foundModuleIsChosen();
+    void noModuleLeavesChoicesAndTimer();
+    void requestsRefusedWhileScanning();
+    void replyTimerLeftToTheScan();
+    void closingStopsTheScan();
+
+private:
+    std::unique_ptr<frmMain> makeWindow();
+    template <class T> T *get(const char *name)
+    {
+        return m_window->findChild<T *>(QString::fromLatin1(name));
+    }
+    void click(const char *name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
+    QString monitor() { return get<QPlainTextEdit>("txtMonitor")->toPlainText(); }
+    void startScan();
+    bool scanDone() { return monitor().endsWith(QStringLiteral("检测完成!\n")); }
+
+    SystemTick m_tick;
+    std::unique_ptr<ModulePComm> m_lib;
+    std::unique_ptr<frmMain> m_window;
+    QString m_intro; // the monitor's text before the scan
+    QList<ShownMessage> m_messages;
+};
+
+namespace {
+
+QString startLine(int port, int rate)
+{
+    return QStringLiteral("开始检测: COM-%1, 波特率 = %2\n").arg(port).arg(rate);
+}
+
+QString endLine(int port, int rate, bool ok)
+{
+    return QStringLiteral("完成检测: COM-%1, 波特率 = %2, %3\n")
+        .arg(port)
+        .arg(rate)
+        .arg(ok ? "通讯正常" : "通讯超时");
+}
+
+} // namespace
+
+void TstAutoDetect::init()
+{
+    m_messages.clear();
+    SetMessageHook([this](const ShownMessage &m) { m_messages << m; });
+    Settings::Open()->clear();
+    m_lib = std::make_unique<ModulePComm>(m_tick);
+}
+
+void TstAutoDetect::cleanup()
+{
+    m_window.reset();
+    m_lib.reset();
+    SetMessageHook({});
+}
+
+std::unique_ptr<frmMain> TstAutoDetect::makeWindow()
+{
+    auto w = std::make_unique<frmMain>(*m_lib, m_tick);
+    w->show();
+    return w;
+}
+
+void TstAutoDetect::startScan()
+{
+    auto *command1 = get<QPushButton>("Command1");
+    command1->show(); // hidden in the window as built; --autodetect shows it
+    m_intro = monitor();
+    click("Command1");
+    QVERIFY(!command1->isEnabled());
+    QVERIFY(m_window->oAC() && m_window->oAC()->Running());
+    QCOMPARE(m_window->DataCase, -1);
+}
+
+void TstAutoDetect::foundModuleIsChosen_data()
+{
+    QTest::addColumn<QSet<int>>("atLoad"); // the ports that opened when the window loaded
+    QTest::addColumn<int>("modulePort");
+    QTest::addColumn<QStringList>("listAfter");
+    QTest::newRow("port in the list") << QSet<int>{1, 3} << 1 << QStringList{"COM1", "COM3"};
+    QTest::newRow("port added to the list") << QSet<int>{3, 7} << 5 << QStringList{"COM3", "COM5", "COM7"};
+}
+
+void TstAutoDetect::foundModuleIsChosen()
+{
+    QFETCH(QSet<int>, atLoad);
+    QFETCH(int, modulePort);
+    QFETCH(QStringList, listAfter);
+    m_lib->present = atLoad;
+    m_window = makeWindow();
+    get<QComboBox>("Combt")->setCurrentText("9600");
+    get<QLineEdit>("CH1")->setText("25.3");
+    // Only the module's port is there now; the ports before it cannot be opened.
+    m_lib->present = {modulePort};
+    m_lib->port = modulePort;
+    m_lib->rate = 300;
+    startScan();
+    QCOMPARE(get<QLineEdit>("CH1")->text(), QString(" "));
+    QTRY_VERIFY_WITH_TIMEOUT(scanDone(), 10000);
+
+    QString expected = m_intro;
+    for (int p = 1; p < modulePort; ++p)
+        expected += startLine(p, 300) + endLine(p, 300, false);
+    expected += startLine(modulePort, 300) + "收到: \n    " + GetHEXString(ModulePComm::ProbeAnswer()) +
+                "\n" + endLine(modulePort, 300, true) + "检测完成!\n";
+    QCOMPARE(monitor(), expected); // the probe itself is never echoed
+    auto *comboPort = get<QComboBox>("ComboPort");
+    QStringList items;
+    for (int i = 0; i < comboPort->count(); ++i)
+        items << comboPort->itemText(i);
+    QCOMPARE(items, listAfter);
+    QCOMPARE(comboPort->currentText(), QStringLiteral("COM%1").arg(modulePort));
+    QCOMPARE(get<QComboBox>("Combt")->currentText(), QString("300"));
+    QVERIFY(get<QPushButton>("Command1")->isEnabled());
+    QVERIFY(!m_window->oComm()->PortOpen());
+    QVERIFY(m_lib->open.isEmpty());
+    QCOMPARE(m_window->DataCase, -1);
+    QCOMPARE(m_window->Timer1().interval(), 300);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TstAutoDetect::noModuleLeavesChoicesAndTimer()
+{
+    m_lib->present = {1, 3};
+    m_window = makeWindow();
+    get<QComboBox>("ComboPort")->setCurrentIndex(1);
+    get<QComboBox>("Combt")->setCurrentText("9600");
+    m_lib->present.clear(); // no port opens during the scan: one attempt each
+    startScan();
+    QTRY_VERIFY_WITH_TIMEOUT(scanDone(), 10000);
+    QString expected = m_intro;
+    for (int p = 1; p <= 16; ++p)
+        expected += startLine(p, 300) + endLine(p, 300, false);
+    QCOMPARE(monitor(), expected + "检测完成!\n");
+    QCOMPARE(get<QComboBox>("ComboPort")->currentText(), QString("COM3"));
+    QCOMPARE(get<QComboBox>("Combt")->currentText(), QString("9600"));
+    QVERIFY(get<QPushButton>("Command1")->isEnabled());
+    QCOMPARE(m_window->DataCase, -1);
+    QVERIFY(!m_window->Timer1().isActive());
+    QCOMPARE(m_window->Timer1().interval(), 300);
+
+    // The next ordinary read goes out and is decoded as before the scan.
+    m_lib->present = {1, 3};
+    click("cmdOpenPort");
+    QVERIFY(m_window->oComm()->PortOpen());
+    get<QLineEdit>("Slaveaddr")->setText("1");
+    click("Command8");
+    QCOMPARE(m_window->DataCase, 2);
+    m_lib->toRead = WithCRC(QByteArray::fromHex("010302 00FD"));
+    QTRY_COMPARE(get<QLineEdit>("CH1")->text(), QString("25.3"));
+}
+
+void TstAutoDetect::requestsRefusedWhileScanning()
+{
+    m_lib->present = {1};
+    m_window = makeWindow();
+    startScan();
+    QTRY_VERIFY(monitor().endsWith(startLine(1, 300)));
+    const QString during = monitor();
+    const QByteArray written = m_lib->written;
+
+    click("Command8");                      // a read of the window
+    m_window->SendCmd("00 03 01 0B 00 01"); // as the second-port window sends
+    click("cmdOpenPort");                   // the port the scan drives
+    QCOMPARE(m_messages.size(), 3);
+    for (const ShownMessage &m : m_messages) {
+        QCOMPARE(m.text, QString("正在自动查找，请稍候!"));
+        QCOMPARE(m.icon, MsgIcon::Information);
+    }
+    QCOMPARE(m_window->DataCase, -1);
+    QCOMPARE(m_lib->written, written);
+    QCOMPARE(monitor(), during);
+    QVERIFY(m_window->oAC()->Running());
+}
+
+void TstAutoDetect::replyTimerLeftToTheScan()
+{
+    m_lib->present = {1};
+    m_window = makeWindow();
+    startScan();
+    QTRY_VERIFY(monitor().endsWith(startLine(1, 300)));
+    QTimer &timer1 = m_window->Timer1();
+    QVERIFY(timer1.isActive());
+    const int interval = timer1.interval();
+    // The window's handler alone gets this tick, as if it ran after the scan's: it must leave
+    // the timer as the scan set it.
+    QObject::disconnect(&timer1, nullptr, m_window->oAC(), nullptr);
+    QVERIFY(QMetaObject::invokeMethod(&timer1, "timeout"));
+    QVERIFY(timer1.isActive());
+    QCOMPARE(timer1.interval(), interval);
+}
+
+void TstAutoDetect::closingStopsTheScan()
+{
+    m_lib->present = {1};
+    m_lib->port = 1;
+    m_lib->rate = 300;
+    m_lib->turnaroundMs = 200; // the answer is on its way as the window closes
+    m_window = makeWindow();
+    startScan();
+    QTRY_VERIFY(monitor().endsWith(startLine(1, 300)));
+    QVERIFY(m_window->close());
+    QVERIFY(m_lib->open.isEmpty());
+    QVERIFY(!m_window->Timer1().isActive());
+    // Nothing is left to drive the scan on.
+    QVERIFY(!m_window->oAC());
+    QVERIFY(!m_window->oComm());
+}
+
+QTEST_MAIN(TstAutoDetect)
+#include "tst_autodetect.moc"
