@@ -35,7 +35,10 @@ private slots:
 private:
     // The module on COM`port`; the ports before it open and never answer; no other port exists.
     void scanFor(int port, int rate, const QString &mismatch);
-    template <class T> T *get(const char *name) { return m_window->findChild<T *>(QString::fromLatin1(name)); }
+    template <class T> T *get(const char *name)
+    {
+        return m_window->findChild<T *>(QString::fromLatin1(name));
+    }
     QString monitor() { return get<QPlainTextEdit>("txtMonitor")->toPlainText(); }
 
     std::unique_ptr<SimProcess> m_sim;
