@@ -117,8 +117,9 @@ bool cAutoComm::stillBound(const QPointer<cAutoComm> &self) const
 
 void cAutoComm::oComm_OnComm()
 {
-    // Only a running scan owns the timer; the first object of the window is never bound.
-    if (!Running() || !m_timer) return;
+    // Only an attempt waiting for its answer takes a completion: one that ends after its attempt
+    // was reported would be credited to the next rate or port (the first object is never bound).
+    if ((m_detectState != 2 && m_detectState != 3) || !m_timer) return;
     m_timer->stop();
     armTimer(ReplyTimerMs);
     m_detectState = 3;
@@ -167,10 +168,10 @@ void cAutoComm::nextAttempt()
     m_comm->CloseComm();
     m_host.DoEvents();
     if (!stillBound(self)) return;
+    // Bytes left from an earlier attempt are not this one's answer.
+    m_comm->GetData();
     m_comm->OpenComm(port, rate, 0, 0);
     if (m_comm->PortOpen()) {
-        // Bytes left from an earlier attempt must not run into this one's answer.
-        m_comm->GetData();
         m_comm->SendData(m_probeFrame);
         m_host.DoEvents();
         if (!stillBound(self)) return;

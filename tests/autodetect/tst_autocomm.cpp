@@ -128,6 +128,9 @@ private slots:
     void noModule();
     void answersThatFailTheCheck_data();
     void answersThatFailTheCheck();
+    void lateAnswerIsCreditedNowhere_data();
+    void lateAnswerIsCreditedNowhere();
+    void completionBetweenAttemptsIsIgnored();
     void listenerMayGoOnScanning();
     void stoppedOrReleasedMidScan_data();
     void stoppedOrReleasedMidScan();
@@ -260,6 +263,41 @@ void TstAutoComm::answersThatFailTheCheck()
     const QStringList expected = foundAt == 0 ? silentPort(1) + absentPorts(2) + QStringList{"allok"}
                                               : silentPort(1, foundAt) + found(1, foundAt, answer);
     QCOMPARE(rig.events, expected);
+}
+
+// A module too slow for the attempt at its rate: its answer completes during a later attempt.
+void TstAutoComm::lateAnswerIsCreditedNowhere_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("turnaround");
+    QTest::newRow("9600, during 19200") << 9600 << 150;
+    QTest::newRow("300, during 600") << 300 << 1000;
+}
+
+void TstAutoComm::lateAnswerIsCreditedNowhere()
+{
+    QFETCH(int, rate);
+    QFETCH(int, turnaround);
+    Rig rig;
+    rig.lib.present = {1};
+    rig.lib.port = 1;
+    rig.lib.rate = rate;
+    rig.lib.turnaroundMs = turnaround;
+    QVERIFY(rig.scan());
+    QCOMPARE(rig.events, silentPort(1) + absentPorts(2) + QStringList{"allok"});
+}
+
+// A burst whose idle gap ends in the 10 ms after its attempt was reported "通讯超时".
+void TstAutoComm::completionBetweenAttemptsIsIgnored()
+{
+    Rig rig;
+    rig.lib.present = {1};
+    rig.ac->StartAutoDetect();
+    QVERIFY(
+        VirtualClock::instance()->runUntil([&] { return rig.events.contains("end 1 300 timeout"); }, 5000));
+    emit rig.comm.OnComm();
+    QVERIFY(VirtualClock::instance()->runUntil([&] { return rig.done; }, 60000));
+    QCOMPARE(rig.events, silentPort(1) + absentPorts(2) + QStringList{"allok"});
 }
 
 void TstAutoComm::listenerMayGoOnScanning()
