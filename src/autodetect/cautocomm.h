@@ -41,7 +41,7 @@ public:
     int Baudrate() const;
     const std::vector<int> &BaudList() const { return m_baudList; }
 
-    // How long an attempt at `rate` waits for the answer to a probe of `probe` bytes.
+    // How long an attempt at `rate` waits for the answer to the bound probe.
     int AttemptTimeoutMs(int rate) const;
 
     // The frame codec, as the main window uses it to show what came back.
