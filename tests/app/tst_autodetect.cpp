@@ -1,5 +1,6 @@
 #include "ccomm.h"
 #include "codec.h"
+#include "comm2.h"
 #include "fakemodule.h"
 #include "frmmain.h"
 #include "msgbox.h"
@@ -115,12 +116,18 @@ void TstAutoDetect::foundModuleIsChosen()
     m_window = makeWindow();
     get<QComboBox>("Combt")->setCurrentText("9600");
     get<QLineEdit>("CH1")->setText("25.3");
+    get<QLineEdit>("just1")->setText("1.5");
+    get<QLineEdit>("fhGPRSaddr")->setText("7");
+    get<QComboBox>("bt")->setCurrentIndex(5);
     // Only the module's port is there now; the ports before it cannot be opened.
     m_lib->present = {modulePort};
     m_lib->port = modulePort;
     m_lib->rate = 300;
     startScan();
-    QCOMPARE(get<QLineEdit>("CH1")->text(), QString(" "));
+    // The fields the scan never fills are blanked; the baud list shows its first "不支持".
+    for (const char *name : {"CH1", "just1", "fhGPRSaddr"})
+        QCOMPARE(get<QLineEdit>(name)->text(), QString(" "));
+    QCOMPARE(get<QComboBox>("bt")->currentIndex(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(scanDone(), 10000);
 
     QString expected = m_intro;
