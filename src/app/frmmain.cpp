@@ -447,6 +447,7 @@ void frmMain::oAC_RecvData(QByteArray &outData, bool &isContinue)
         while (at < comboPort->count() && comboPort->itemText(at).mid(3).toInt() < port)
             ++at;
         comboPort->insertItem(at, item);
+        comboPort->setItemData(at, PortToolTip(m_options.ports.devicePath(port)), Qt::ToolTipRole);
     }
     comboPort->setCurrentIndex(at);
     auto *combt = ctl<QComboBox>("Combt");

@@ -142,6 +142,8 @@ void TstAutoDetect::foundModuleIsChosen()
         items << comboPort->itemText(i);
     QCOMPARE(items, listAfter);
     QCOMPARE(comboPort->currentText(), QStringLiteral("COM%1").arg(modulePort));
+    // Like the entries made at load, it names its device.
+    QVERIFY(comboPort->currentData(Qt::ToolTipRole).toString().startsWith("/dev/"));
     QCOMPARE(get<QComboBox>("Combt")->currentText(), QString("300"));
     QVERIFY(get<QPushButton>("Command1")->isEnabled());
     QVERIFY(!m_window->oComm()->PortOpen());
