@@ -120,6 +120,9 @@ bool cComm::ApplyPortSettings()
     double t = baud > 0 ? roundHalfEven(1000.0 / double(baud)) : 1.0;
     t = std::max(t, 1.0) * 3.0;
     m_lib.sio_SetWriteTimeouts(port, std::uint32_t(std::max(t, 100.0)));
+    // No more than one buffer's worth waits behind the poll, so a flood ends in at most a second of
+    // polls; a library that keeps no queue of its own still works.
+    m_lib.sio_SetReadQueue(port, RecvBufferSize);
     return true;
 }
 

@@ -38,4 +38,12 @@ public:
     virtual long sio_getbaud(int port) = 0;
     virtual int sio_SetWriteTimeouts(int port, std::uint32_t timeoutMs) = 0;
     virtual int sio_GetWriteTimeouts(int port, std::uint32_t &timeoutMs) = 0;
+    // The most received bytes the library holds for the port; past that the oldest are dropped,
+    // as a driver's input queue overruns. A library without such a bound keeps everything.
+    virtual int sio_SetReadQueue(int port, int bytes)
+    {
+        (void)port;
+        (void)bytes;
+        return sio::Unsupported;
+    }
 };

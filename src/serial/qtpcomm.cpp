@@ -87,6 +87,17 @@ QtPComm::Slot *QtPComm::openSlot(int port)
     return &m_slots[port];
 }
 
+// The newest bytes are kept: once a flood ends, the backlog ahead of the next reply is short.
+void QtPComm::dropOldest(Slot &slot, int port)
+{
+    if (slot.readQueue <= 0) return;
+    const qint64 excess = slot.port->bytesAvailable() - slot.readQueue;
+    if (excess <= 0) return;
+    slot.port->skip(excess);
+    if (!slot.overrun) qCWarning(lcSerial) << "COM" << port << "receive backlog full; oldest bytes dropped";
+    slot.overrun = true;
+}
+
 QtPComm::Slot *QtPComm::liveSlot(int port, int &error)
 {
     Slot *slot = openSlot(port);
@@ -124,6 +135,12 @@ int QtPComm::sio_open(int port)
         qCWarning(lcSerial) << "COM" << port << raw->portName() << "lost:" << e << raw->errorString();
         QMetaObject::invokeMethod(
             raw, [raw] { raw->close(); }, Qt::QueuedConnection);
+    });
+    // QSerialPort reads everything the device has into memory without limit; the channel takes
+    // at most a poll's worth, so a peer sending faster would build up an endless backlog.
+    connect(raw, &QSerialPort::readyRead, raw, [this, port, raw] {
+        Slot &s = m_slots[port];
+        if (s.port.get() == raw) dropOldest(s, port);
     });
     qCDebug(lcSerial) << "COM" << port << path << "open";
     slot = Slot{};
@@ -218,8 +235,10 @@ int QtPComm::sio_read(int port, char *buf, int len)
     Slot *slot = liveSlot(port, error);
     if (!slot) return error;
     if (len <= 0) return 0;
+    dropOldest(*slot, port);
     // Only what the event loop has already buffered: the channel polls and must never wait here.
     const qint64 n = slot->port->read(buf, len);
+    if (slot->port->bytesAvailable() == 0) slot->overrun = false;
     return n < 0 ? sio::IoError : int(n);
 }
 
@@ -268,5 +287,15 @@ int QtPComm::sio_GetWriteTimeouts(int port, std::uint32_t &timeoutMs)
     Slot *slot = openSlot(port);
     if (!slot) return sio::BadPort;
     timeoutMs = slot->writeTimeoutMs;
+    return sio::Ok;
+}
+
+int QtPComm::sio_SetReadQueue(int port, int bytes)
+{
+    Slot *slot = openSlot(port);
+    if (!slot) return sio::BadPort;
+    if (bytes < 0) return sio::BadParam;
+    slot->readQueue = bytes;
+    dropOldest(*slot, port);
     return sio::Ok;
 }

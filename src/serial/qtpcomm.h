@@ -26,6 +26,7 @@ public:
     long sio_getbaud(int port) override;
     int sio_SetWriteTimeouts(int port, std::uint32_t timeoutMs) override;
     int sio_GetWriteTimeouts(int port, std::uint32_t &timeoutMs) override;
+    int sio_SetReadQueue(int port, int bytes) override;
 
     const PortMap &portMap() const { return m_map; }
 
@@ -35,10 +36,13 @@ private:
         std::unique_ptr<QSerialPort> port;
         std::uint32_t writeTimeoutMs = 500;
         bool lost = false;
+        qint64 readQueue = 0; // 0: no bound
+        bool overrun = false; // dropping since the backlog last fitted
     };
     Slot *openSlot(int port);
     // The open slot of a port whose device is still there; else null, with the result to give.
     Slot *liveSlot(int port, int &error);
+    void dropOldest(Slot &slot, int port);
 
     PortMap m_map;
     std::array<Slot, sio::MaxPort + 1> m_slots; // index 0 unused

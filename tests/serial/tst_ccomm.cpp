@@ -79,9 +79,11 @@ void TstCComm::openAppliesLineSettings()
     QCOMPARE(rig.timer.interval(), cComm::PollIntervalMs);
 
     QCOMPARE(rig.open(3, 9600, 0, 0), int(cComm::Opened));
-    // 8 data bits, no flow control, DTR and RTS on; then the standing write time-out.
-    const QStringList expected{"sio_open(3)",  "sio_ioctl(3,12,3)", "sio_flowctrl(3,0)",
-                               "sio_DTR(3,1)", "sio_RTS(3,1)",      "sio_SetWriteTimeouts(3,100)"};
+    // 8 data bits, no flow control, DTR and RTS on; then the standing write time-out, and the
+    // library holds no more than the channel's buffer takes.
+    const QStringList expected{
+        "sio_open(3)",  "sio_ioctl(3,12,3)",           "sio_flowctrl(3,0)",        "sio_DTR(3,1)",
+        "sio_RTS(3,1)", "sio_SetWriteTimeouts(3,100)", "sio_SetReadQueue(3,20480)"};
     QCOMPARE(rig.lib.calls, expected);
     QVERIFY(rig.comm.PortOpen());
     QCOMPARE(rig.comm.PortNumber(), 3);

@@ -111,6 +111,12 @@ public:
         return sio::Ok;
     }
 
+    int sio_SetReadQueue(int port, int bytes) override
+    {
+        calls << QStringLiteral("sio_SetReadQueue(%1,%2)").arg(port).arg(bytes);
+        return open.contains(port) ? sio::Ok : sio::BadPort;
+    }
+
     // The recorded calls whose text starts with `prefix`, e.g. "sio_close".
     QStringList callsOf(const QString &prefix) const
     {

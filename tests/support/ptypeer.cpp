@@ -34,10 +34,10 @@ PtyPeer::~PtyPeer()
     close();
 }
 
-bool PtyPeer::write(const QByteArray &bytes)
+bool PtyPeer::write(const QByteArray &bytes, int timeoutMs)
 {
     qsizetype done = 0;
-    const QDeadlineTimer deadline(2000);
+    const QDeadlineTimer deadline(timeoutMs);
     while (m_master >= 0 && done < bytes.size()) {
         const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
         if (n > 0) {

@@ -17,7 +17,8 @@ public:
     bool isValid() const { return m_master >= 0; }
     int masterFd() const { return m_master; }
     QString slavePath() const { return m_slavePath; }
-    bool write(const QByteArray &bytes);
+    // Waits for room in the line for up to timeoutMs in all; false when not every byte went.
+    bool write(const QByteArray &bytes, int timeoutMs = 2000);
     // Reads what has arrived until `count` bytes are there or `timeoutMs` has passed.
     QByteArray read(int count, int timeoutMs);
     // The slave's line settings as the code under test left them (read through the master).
