@@ -102,7 +102,10 @@ void makeRaw(int fd, const LineSettings &s)
 
 } // namespace
 
-Line::Line(Registers &regs, Faults &faults, FrameLog &log) : m_regs(regs), m_faults(faults), m_log(log) {}
+Line::Line(Registers &regs, Faults &faults, FrameLog &log)
+    : m_regs(regs), m_faults(faults), m_log(log), m_responder(regs, faults)
+{
+}
 
 Line::~Line()
 {
@@ -114,17 +117,14 @@ Line::~Line()
         if (n > 0 && std::string(target, static_cast<size_t>(n)) == m_slavePath)
             ::unlink(m_options.link.c_str());
     }
-    for (int fd : {m_slaveHold, m_master, m_pipe[0], m_pipe[1]})
+    for (int fd : {m_slaveHold, m_master})
         if (fd >= 0) ::close(fd);
 }
 
 bool Line::open(const LineOptions &options, std::string &error)
 {
     m_options = options;
-    if (::pipe2(m_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        error = std::string("pipe: ") + std::strerror(errno);
-        return false;
-    }
+    if (!m_responder.open(error)) return false;
     if (options.pty) {
         m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         const char *name = nullptr;
@@ -239,8 +239,9 @@ bool Line::onReadable()
     const int rc = modbus_receive(m_ctx, req.data());
     const auto lastByte = Clock::now();
     if (rc > 0) {
-        req.resize(static_cast<size_t>(rc));
-        handle(std::move(req), lastByte, matches, why);
+        // Exactly the request, so that a read past its end is caught, not served from spare room.
+        handle(std::vector<std::uint8_t>(req.begin(), req.begin() + std::min(rc, MODBUS_RTU_MAX_ADU_LENGTH)),
+               lastByte, matches, why);
         return true;
     }
     if (rc == 0) {
@@ -259,71 +260,6 @@ bool Line::onReadable()
     }
     m_log.note(std::string("line read failed: ") + modbus_strerror(err));
     return false;
-}
-
-std::vector<std::uint8_t> Line::capture(const std::vector<std::uint8_t> &req, int exception, void *mapping)
-{
-    // libmodbus frames the answer into a pipe; it goes onto the line from there at the line's pace.
-    modbus_set_socket(m_ctx, m_pipe[1]);
-    const int n = static_cast<int>(req.size());
-    if (exception != 0)
-        modbus_reply_exception(m_ctx, req.data(), static_cast<unsigned>(exception));
-    else
-        modbus_reply(m_ctx, req.data(), n, static_cast<modbus_mapping_t *>(mapping));
-    modbus_set_socket(m_ctx, m_fd);
-    std::vector<std::uint8_t> out(MODBUS_RTU_MAX_ADU_LENGTH);
-    const ssize_t got = ::read(m_pipe[0], out.data(), out.size());
-    out.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return out;
-}
-
-std::vector<std::uint8_t> Line::reply(std::vector<std::uint8_t> &req, bool &applyAfter)
-{
-    // libmodbus keeps quiet on station 0; this module answers it under its own address.
-    req[0] = static_cast<std::uint8_t>(m_line.station);
-    if (m_faults.exception != 0) return capture(req, m_faults.exception, nullptr);
-    const int function = req[1];
-    const auto word = [&req](size_t at) { return req[at] << 8 | req[at + 1]; };
-    const int address = word(2);
-    const int count = word(4);
-    Exception ex = Exception::IllegalFunction;
-    bool unanswered = false;
-    std::vector<std::uint16_t> values;
-    if ((function == 3 || function == 4) && req.size() >= 8) {
-        ex = m_regs.read(function, address, count, values);
-    } else if (function == 6 && req.size() >= 8) {
-        const std::uint16_t v = static_cast<std::uint16_t>(count);
-        const auto r = m_regs.write(address, std::span(&v, 1));
-        ex = r.error;
-        applyAfter = r.applyLineAfterReply;
-        unanswered = r.unanswered;
-        values = {v};
-    } else if (function == 0x10 && req.size() >= 9) {
-        const size_t bytes = req[6];
-        if (count < 1 || bytes != static_cast<size_t>(count) * 2 || req.size() < 9 + bytes) {
-            ex = Exception::IllegalValue;
-        } else {
-            for (int i = 0; i < count; ++i)
-                values.push_back(static_cast<std::uint16_t>(word(7 + 2 * static_cast<size_t>(i))));
-            const auto r = m_regs.write(address, values);
-            ex = r.error;
-            applyAfter = r.applyLineAfterReply;
-            unanswered = r.unanswered;
-        }
-    }
-    if (unanswered) {
-        m_log.note("reset not taken: its window after power-up or restart has closed");
-        return {};
-    }
-    if (ex != Exception::None) return capture(req, static_cast<int>(ex), nullptr);
-    const unsigned n = static_cast<unsigned>(values.size());
-    modbus_mapping_t *map = modbus_mapping_new_start_address(0, 0, 0, 0, static_cast<unsigned>(address), n,
-                                                             static_cast<unsigned>(address), n);
-    if (!map) return {};
-    std::copy(values.begin(), values.end(), function == 4 ? map->tab_input_registers : map->tab_registers);
-    auto out = capture(req, 0, map);
-    modbus_mapping_free(map);
-    return out;
 }
 
 std::vector<std::uint8_t> Line::noise(std::vector<std::uint8_t> frame)
@@ -366,15 +302,14 @@ void Line::handle(std::vector<std::uint8_t> req, Clock::time_point lastByte, boo
         m_log.received(req.data(), length, "not answered: still sending");
         return;
     }
-    m_log.received(req.data(), length);
-    bool applyAfter = false;
-    std::vector<std::uint8_t> out = reply(req, applyAfter);
-    if (out.empty()) {
-        m_log.note("no answer built");
+    Responder::Answer a = m_responder.answer(req, m_line.station);
+    if (a.bytes.empty()) {
+        m_log.received(req.data(), length, a.why);
         return;
     }
-    if (m_faults.noise) out = noise(std::move(out));
-    schedule(std::move(out), lastByte, applyAfter);
+    m_log.received(req.data(), length);
+    if (m_faults.noise) a.bytes = noise(std::move(a.bytes));
+    schedule(std::move(a.bytes), lastByte, a.applyLineAfter);
 }
 
 void Line::schedule(std::vector<std::uint8_t> bytes, Clock::time_point requestEnd, bool applyAfter)

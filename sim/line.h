@@ -2,6 +2,7 @@
 #include "control.h"
 #include "framelog.h"
 #include "registers.h"
+#include "responder.h"
 
 #include <chrono>
 #include <cstdint>
@@ -51,8 +52,6 @@ private:
     // `lineMatches`: the tool's line settings were the module's when the request arrived (`why` if not).
     void handle(std::vector<std::uint8_t> req, Clock::time_point lastByte, bool lineMatches,
                 const std::string &why);
-    std::vector<std::uint8_t> reply(std::vector<std::uint8_t> &req, bool &applyAfter);
-    std::vector<std::uint8_t> capture(const std::vector<std::uint8_t> &req, int exception, void *mapping);
     bool toolMatches(std::string &why) const;
     void drainInput();
     void schedule(std::vector<std::uint8_t> bytes, Clock::time_point requestEnd, bool applyAfter);
@@ -72,12 +71,12 @@ private:
     Registers &m_regs;
     Faults &m_faults;
     FrameLog &m_log;
+    Responder m_responder;
     LineOptions m_options;
     _modbus *m_ctx = nullptr;
     int m_fd = -1;        // what requests come in on and replies go out on
     int m_master = -1;    // pty master
     int m_slaveHold = -1; // keeps the slave open so the master never sees a hang-up between users
-    int m_pipe[2] = {-1, -1};
     std::string m_slavePath;
     bool m_linkMade = false;
     int m_generation = -1;

@@ -46,6 +46,8 @@ private slots:
     void otherStationsGetNoAnswer();
     void refusalsAreExceptionReplies_data();
     void refusalsAreExceptionReplies();
+    void exceptionCodesGetNoAnswer_data();
+    void exceptionCodesGetNoAnswer();
     void silentFaultAnswersNothing();
     void lateFaultDelaysTheAnswer();
     void splitFaultPausesInsideTheReply();
@@ -237,6 +239,32 @@ void TstSimLine::refusalsAreExceptionReplies_data()
     QTest::newRow("function 01") << frame("01 01 00 00 00 01") << frame("01 81 01");
     QTest::newRow("restart with a wrong guard") << frame("01 06 00 25 55 AB") << frame("01 86 03");
     QTest::newRow("reset with a wrong guard") << frame("00 06 01 09 5A A5") << frame("01 86 03");
+    // libmodbus hands these over as station and function alone: nothing behind them may be read.
+    QTest::newRow("function 07 without data") << frame("01 07") << frame("01 87 01");
+    QTest::newRow("function 11 without data") << frame("01 11") << frame("01 91 01");
+    QTest::newRow("function 2B without data") << frame("00 2B") << frame("01 AB 01");
+    QTest::newRow("write of several without values") << frame("01 10 00 21 00 01 00") << frame("01 90 03");
+}
+
+void TstSimLine::exceptionCodesGetNoAnswer_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("83") << frame("01 83") << "none";
+    QTest::newRow("80 to station 0") << frame("00 80") << "none";
+    QTest::newRow("FF") << frame("01 FF") << "none";
+    QTest::newRow("83 under an exception fault") << frame("01 83") << "exception:4";
+}
+
+void TstSimLine::exceptionCodesGetNoAnswer()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QString, fault);
+    QCOMPARE(command("fault " + fault).last(), QStringLiteral("OK"));
+    // An answer would carry a wrapped function byte: 01 83 looked like the start of a read reply.
+    QCOMPARE(transact(request, 1, SilenceMs).toHex(' '), QByteArray());
+    QCOMPARE(command("fault none").last(), QStringLiteral("OK"));
+    QCOMPARE(transact(frame("01 03 00 28 00 01"), 7).size(), 7);
 }
 
 void TstSimLine::refusalsAreExceptionReplies()
