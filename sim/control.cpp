@@ -164,4 +164,28 @@ CommandResult execute(std::string_view line, Faults &faults, Registers &regs)
     return r;
 }
 
+std::vector<std::optional<std::string>> ConsoleInput::feed(std::string_view bytes)
+{
+    // Only the new bytes are searched, and a line that runs on is dropped as it grows.
+    std::vector<std::optional<std::string>> lines;
+    for (;;) {
+        const size_t nl = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, nl);
+        if (!m_tooLong && m_line.size() + piece.size() <= MaxLine) {
+            m_line.append(piece);
+        } else {
+            m_tooLong = true;
+            m_line.clear();
+        }
+        if (nl == std::string_view::npos) return lines;
+        if (m_tooLong)
+            lines.emplace_back(std::nullopt);
+        else
+            lines.emplace_back(std::move(m_line));
+        m_line.clear();
+        m_tooLong = false;
+        bytes.remove_prefix(nl + 1);
+    }
+}
+
 } // namespace kvsim

@@ -39,4 +39,17 @@ struct CommandResult
 // One console line: fault, set, get, freeze, restart, quit, help.
 CommandResult execute(std::string_view line, Faults &faults, Registers &regs);
 
+// Console bytes cut into command lines. A line longer than MaxLine is not kept: it comes out as
+// nullopt once its newline arrives.
+class ConsoleInput
+{
+public:
+    static constexpr size_t MaxLine = 4096;
+    std::vector<std::optional<std::string>> feed(std::string_view bytes);
+
+private:
+    std::string m_line;
+    bool m_tooLong = false;
+};
+
 } // namespace kvsim

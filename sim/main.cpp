@@ -52,7 +52,7 @@ Behaviour:
   --exit-on-eof      end when stdin closes (otherwise only on quit or a signal)
   --help             this text
 
-Commands on stdin, one a line, each answered with "OK" or "ERR <reason>":
+Commands on stdin, one a line of at most 4096 bytes, each answered with "OK" or "ERR <reason>":
   fault FAULT, set REG=VALUE, set REG=auto, get REG (prints REG=VALUE), freeze on|off,
   restart, quit, help
 )";
@@ -113,6 +113,9 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
         const std::string a = args[size_t(i)];
         const auto value = [&](std::string &out) {
             if (i + 1 >= count) return fail(a + " needs a value");
+            // "--device --exit-on-eof" is a forgotten value, not a device of that name.
+            const std::string &next = args[size_t(i + 1)];
+            if (next.rfind("--", 0) == 0) return fail(a + " needs a value, not the option " + next);
             out = args[size_t(++i)];
             return true;
         };
@@ -239,7 +242,7 @@ int main(int argc, char **argv)
 
     const auto start = kvsim::Line::Clock::now();
     bool stdinOpen = true, quit = false;
-    std::string pending;
+    kvsim::ConsoleInput console;
     while (!quit && !g_stop) {
         regs.setTimeMs(
             std::chrono::duration_cast<std::chrono::milliseconds>(kvsim::Line::Clock::now() - start).count());
@@ -261,12 +264,13 @@ int main(int argc, char **argv)
             char buf[4096];
             const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
             if (got > 0) {
-                pending.append(buf, static_cast<size_t>(got));
-                size_t nl;
-                while (!quit && (nl = pending.find('\n')) != std::string::npos) {
-                    const std::string cmd = pending.substr(0, nl);
-                    pending.erase(0, nl + 1);
-                    const kvsim::CommandResult r = kvsim::execute(cmd, faults, regs);
+                for (const auto &cmd : console.feed(std::string_view(buf, static_cast<size_t>(got)))) {
+                    if (quit) break;
+                    if (!cmd) {
+                        print({"ERR line too long"});
+                        continue;
+                    }
+                    const kvsim::CommandResult r = kvsim::execute(*cmd, faults, regs);
                     print(r.lines);
                     quit = r.quit;
                 }

@@ -2,6 +2,7 @@
 #include "registers.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -62,6 +63,10 @@ private slots:
     void repliesArePacedAtTheBaudRate();
     void consoleRefusesBadCommands_data();
     void consoleRefusesBadCommands();
+    void consoleRefusesOverlongLines_data();
+    void consoleRefusesOverlongLines();
+    void optionValueIsNeverAnOption_data();
+    void optionValueIsNeverAnOption();
     void consoleSetReachesTheLine();
     void linkFollowsTheSlaveAndGoesAtExit();
 
@@ -452,6 +457,54 @@ void TstSimLine::consoleRefusesBadCommands()
     QVERIFY2(lines.first().startsWith(QLatin1String("ERR ")), qPrintable(lines.first()));
     // Refused or not, the module goes on answering.
     QCOMPARE(transact(frame("01 03 00 28 00 01"), 7).size(), 7);
+}
+
+void TstSimLine::consoleRefusesOverlongLines_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("4096 bytes") << 4096 << true;
+    QTest::newRow("4097 bytes") << 4097 << false;
+    QTest::newRow("a megabyte") << (1 << 20) << false;
+}
+
+void TstSimLine::consoleRefusesOverlongLines()
+{
+    QFETCH(int, length);
+    QFETCH(bool, taken);
+    const quint16 before = get(0x0021);
+    QVERIFY(before != 0x1234);
+    // A good command, padded with blanks to the length.
+    QByteArray line = "set 0021=0x1234";
+    line += QByteArray(length - line.size(), ' ');
+    const QStringList lines = command(QString::fromLatin1(line));
+    QCOMPARE(lines, QStringList{taken ? QStringLiteral("OK") : QStringLiteral("ERR line too long")});
+    QCOMPARE(get(0x0021), taken ? quint16(0x1234) : before);
+    QCOMPARE(transact(frame("01 03 00 28 00 01"), 7).size(), 7);
+}
+
+void TstSimLine::optionValueIsNeverAnOption_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("--device --exit-on-eof") << QStringList{"--device", "--exit-on-eof"};
+    QTest::newRow("--log --freeze") << QStringList{"--pty", "--log", "--freeze", "--exit-on-eof"};
+    QTest::newRow("--fault=--silent") << QStringList{"--pty", "--fault=--silent", "--exit-on-eof"};
+}
+
+void TstSimLine::optionValueIsNeverAnOption()
+{
+    QFETCH(QStringList, args);
+    QTemporaryDir dir; // where a file named after the option would have appeared
+    QVERIFY(dir.isValid());
+    QProcess sim;
+    sim.setWorkingDirectory(dir.path());
+    sim.start(qEnvironmentVariable("KV7310SIM"), args);
+    sim.closeWriteChannel();
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitCode(), 2);
+    const QString error = QString::fromLocal8Bit(sim.readAllStandardError());
+    QVERIFY2(error.contains(QLatin1String("needs a value, not the option --")), qPrintable(error));
+    QVERIFY(QDir(dir.path()).isEmpty());
 }
 
 void TstSimLine::consoleSetReachesTheLine()
