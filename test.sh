@@ -3,17 +3,27 @@
 # again with AddressSanitizer and UndefinedBehaviorSanitizer.
 #   ./test.sh              both builds
 #   ./test.sh --quick      the normal build only
+#   ./test.sh --fuzz [S]   instead: builds the fuzz targets with clang and runs each for S seconds
+#                          (default 30); any finding fails
 # Extra arguments after -- go to ctest (e.g. ./test.sh --quick -- -R tst_codec).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 source tools/deps.sh
-kv_install_deps
 
 quick=0
+fuzz=0
+fuzz_seconds=30
 ctest_args=()
 while (($#)); do
     case $1 in
     --quick) quick=1 ;;
+    --fuzz)
+        fuzz=1
+        if [[ ${2:-} =~ ^[0-9]+$ ]]; then
+            fuzz_seconds=$2
+            shift
+        fi
+        ;;
     --) shift; ctest_args=("$@"); break ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
     esac
@@ -21,6 +31,12 @@ while (($#)); do
 done
 
 jobs=$(nproc)
+
+if ((fuzz)); then
+    kv_install_deps "${KV_FUZZ_PACKAGES[@]}"
+    exec bash tools/fuzz.sh "$fuzz_seconds"
+fi
+kv_install_deps
 
 run_suite() { # build-dir, cmake options...
     local dir=$1

@@ -11,17 +11,19 @@ KV_PACKAGES=(
     fonts-wqy-microhei fonts-dejavu-core fonts-liberation
     dpkg-dev file lintian desktop-file-utils appstream man-db
 )
+# Only for the fuzz targets (./test.sh --fuzz): clang with libFuzzer.
+KV_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
-kv_missing_packages() {
+kv_missing_packages() { # packages...
     local p
-    for p in "${KV_PACKAGES[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
     done
 }
 
-kv_install_deps() {
+kv_install_deps() { # extra packages...
     local missing
-    mapfile -t missing < <(kv_missing_packages)
+    mapfile -t missing < <(kv_missing_packages "${KV_PACKAGES[@]}" "$@")
     ((${#missing[@]} == 0)) && return 0
     local cmd="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
     if [[ $(id -u) -ne 0 ]]; then
