@@ -1,6 +1,7 @@
 // The simulated module's request handler on any sequence of requests: it never reads past one,
 // and what it answers is a whole frame for the module's own station, never a wrapped function.
 #include "check.h"
+#include "codec.h"
 #include "control.h"
 #include "registers.h"
 #include "responder.h"
@@ -15,13 +16,8 @@ namespace {
 
 bool crcHolds(const std::vector<std::uint8_t> &f)
 {
-    std::uint16_t crc = 0xFFFF;
-    for (size_t i = 0; i + 2 < f.size(); ++i) {
-        crc ^= f[i];
-        for (int b = 0; b < 8; ++b)
-            crc = static_cast<std::uint16_t>((crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1);
-    }
-    return f.size() >= 4 && f[f.size() - 2] == (crc & 0xFF) && f[f.size() - 1] == crc >> 8;
+    const QByteArray bytes(reinterpret_cast<const char *>(f.data()), qsizetype(f.size()));
+    return f.size() >= 4 && CheckCRC(bytes, int(bytes.size()));
 }
 
 } // namespace
