@@ -1,6 +1,6 @@
-// Every reply decoder of every group, reached as the window reaches it: by the awaited reply code,
-// after the reply's classification. A decoder never reads past the reply nor takes its CRC bytes
-// as data, and the fields of registers a short reply does not carry keep their cleared text.
+// Every reply decoder of every group of both windows, reached as a window reaches it: by the
+// awaited reply code, after the reply's classification. A decoder never reads past the reply nor takes its
+// CRC bytes as data, and the fields of registers a short reply does not carry keep their cleared text.
 #include "check.h"
 #include "codec.h"
 #include "fakehost.h"
@@ -16,26 +16,31 @@
 
 namespace {
 
-// The reply codes that have a decoder, and the lists their groups hold (a decoder may read them).
-struct Registry
+// A window's groups, the reply codes that have a decoder there and the lists its groups hold (a
+// decoder may read them).
+struct Window
 {
+    std::span<const ModuleGroup *const> groups;
     std::vector<int> codes;
     std::vector<const char *> lists;
 };
 
-const Registry &registry()
+Window window(std::span<const ModuleGroup *const> groups)
 {
-    static const Registry r = [] {
-        Registry out;
-        for (const ModuleGroup *group : AllGroups()) {
-            for (const Operation &op : group->operations)
-                if (op.decode) out.codes.push_back(op.code);
-            for (const ControlRow &c : group->controls)
-                if (c.kind == Kind::Combo) out.lists.push_back(c.name);
-        }
-        return out;
-    }();
-    return r;
+    Window w{groups, {}, {}};
+    for (const ModuleGroup *group : groups) {
+        for (const Operation &op : group->operations)
+            if (op.decode) w.codes.push_back(op.code);
+        for (const ControlRow &c : group->controls)
+            if (c.kind == Kind::Combo) w.lists.push_back(c.name);
+    }
+    return w;
+}
+
+const std::vector<Window> &windows()
+{
+    static const std::vector<Window> all{window(AllGroups()), window(SecondPortGroups())};
+    return all;
 }
 
 // The bytes in a heap block of exactly their size: a read past the end is a finding.
@@ -61,15 +66,15 @@ bool sameControls(const FakeHost &a, const FakeHost &b)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 {
-    const Registry &reg = registry();
-    KV_FUZZ_CHECK(!reg.codes.empty());
     FuzzedDataProvider in(data, size);
+    const Window &win = windows()[in.ConsumeIntegralInRange<size_t>(0, windows().size() - 1)];
+    if (win.codes.empty()) return 0;
 
-    FakeHost host;
-    host.dataCase = reg.codes[in.ConsumeIntegralInRange<size_t>(0, reg.codes.size() - 1)];
-    const Operation *row = FakeHost::decoderOf(host.dataCase);
+    FakeHost host(win.groups);
+    host.dataCase = win.codes[in.ConsumeIntegralInRange<size_t>(0, win.codes.size() - 1)];
+    const Operation *row = host.decoderOf(host.dataCase);
     KV_FUZZ_CHECK(row != nullptr);
-    for (const char *list : reg.lists)
+    for (const char *list : win.lists)
         if (in.ConsumeBool()) host.lists[QString::fromLatin1(list)] = in.ConsumeIntegralInRange(-1, 40);
     // As the click left it: the row's fields cleared.
     BlankFields(host, *row);

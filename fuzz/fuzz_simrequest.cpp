@@ -50,7 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
             KV_FUZZ_CHECK(a.bytes.empty() && !a.applyLineAfter);
             continue;
         }
-        KV_FUZZ_CHECK(!a.bytes.empty());
+        // Only a communication reset outside its window goes unanswered.
+        if (a.bytes.empty()) {
+            KV_FUZZ_CHECK((req[1] == 0x06 || req[1] == 0x10) && faults.exception == 0 && !a.applyLineAfter);
+            continue;
+        }
         const std::vector<std::uint8_t> &r = a.bytes;
         KV_FUZZ_CHECK(crcHolds(r) && r[0] == station && (r[1] & 0x7F) == req[1]);
         if (r[1] & 0x80) {

@@ -53,8 +53,9 @@ const char *const HelpText[] = {
     "set REG=VALUE   (REG hex; VALUE decimal, -32768..65535, or 0x hex; VALUE auto releases a live register)",
     "get REG         (prints REG=VALUE, VALUE unsigned decimal as function 03 reads it)",
     "freeze on|off",
-    "restart         (as the restart over the line: the line settings in the registers take effect, the "
-    "reset window opens again)",
+    // One entry over two lines.
+    ("restart         (as the restart over the line: the line settings in the registers take effect, the "
+     "reset window opens again)"),
     "quit",
 };
 
