@@ -13,8 +13,8 @@ namespace kvsim {
 
 namespace {
 
-// Bytes after the function code that a request of `function` must carry (CRC not counted);
-// -1 for a function the module does not have.
+// Bytes after the function code that a request of `function` carries (CRC not counted), the values
+// of a write of several not counted either; -1 for a function the module does not have.
 int dataNeeded(int function)
 {
     switch (function) {
@@ -89,7 +89,10 @@ Responder::Answer Responder::answer(std::vector<std::uint8_t> req, int station)
     const int needed = dataNeeded(function);
     const size_t data = req.size() - 4;
     if (needed < 0) return {frame(req, static_cast<int>(Exception::IllegalFunction), nullptr)};
-    if (data < static_cast<size_t>(needed))
+    // Too short to read, or longer than its function: libmodbus would refuse to answer such a
+    // request after we had acted on it, so it is refused before.
+    const bool fixedLength = function != 0x10;
+    if (data < static_cast<size_t>(needed) || (fixedLength && data != static_cast<size_t>(needed)))
         return {frame(req, static_cast<int>(Exception::IllegalValue), nullptr)};
 
     const auto word = [&req](size_t at) { return req[at] << 8 | req[at + 1]; };
@@ -110,7 +113,7 @@ Responder::Answer Responder::answer(std::vector<std::uint8_t> req, int station)
         values = {v};
     } else {
         const size_t bytes = req[6];
-        if (count < 1 || bytes != static_cast<size_t>(count) * 2 || data < 5 + bytes) {
+        if (count < 1 || bytes != static_cast<size_t>(count) * 2 || data != 5 + bytes) {
             ex = Exception::IllegalValue;
         } else {
             for (int i = 0; i < count; ++i)
