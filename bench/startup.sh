@@ -17,7 +17,8 @@ fi
 tmp=$(mktemp -d)
 socat "pty,raw,echo=0,link=$tmp/com1" "pty,raw,echo=0,link=$tmp/peer" &
 socat_pid=$!
-trap 'kill $socat_pid 2>/dev/null; pkill -P $$ kv7310tool 2>/dev/null; rm -rf "$tmp"' EXIT
+pid=
+trap 'kill $socat_pid ${pid:-} 2>/dev/null; rm -rf "$tmp"' EXIT
 for _ in $(seq 100); do [[ -e $tmp/com1 ]] && break; sleep 0.05; done
 export XDG_CONFIG_HOME=$tmp/config   # a first start every time, nothing remembered
 export QT_LOGGING_RULES="kv.timing.info=true"
@@ -38,7 +39,7 @@ for run in $(seq "$runs"); do
     probe=$(sed -n 's/.*opened in \([0-9.]*\) ms.*/\1/p' "$log")
     sleep 1 # the splash closes half a second after the main window came up
     printf '%3d  %8d  %9d  %8s  %11d\n' "$run" $((shown - start)) $((splash - start)) "$probe" "$(rss_of $pid)"
-    if ((run < runs)); then kill $pid; wait $pid 2>/dev/null || true; fi
+    if ((run < runs)); then kill $pid; wait $pid 2>/dev/null || true; pid=; fi
 done
 
 # Open COM1 from the panel of the last run: "打开" sits at (112 + 19, 95 + 11) in the window.

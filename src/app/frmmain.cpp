@@ -15,7 +15,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
@@ -116,13 +115,6 @@ frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *par
 frmMain::~frmMain()
 {
     Form_Unload();
-}
-
-template <class T> T *frmMain::ctl(const char *name) const
-{
-    T *w = form().get<T>(QString::fromLatin1(name));
-    Q_ASSERT_X(w, "frmMain::ctl", name);
-    return w;
 }
 
 QWidget *frmMain::control(const QString &name) const
@@ -375,93 +367,4 @@ void frmMain::Analog_type_to_ListIndex(std::uint8_t code, std::uint8_t &index) c
 void frmMain::Analog_ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const
 {
     ::Analog_ListIndex_to_type(index, code);
-}
-
-void frmMain::Command1_Click()
-{
-    for (const char *name : {"CH1", "just1", "fhGPRSaddr"})
-        setText(name, QStringLiteral(" "));
-    setListIndex("bt", 0);
-    const QByteArray probe =
-        WithCRC(GetByteArrForHexString(QStringLiteral("00 03 00 00 00 05"), QStringLiteral(" ")));
-    ctl<QPushButton>("Command1")->setEnabled(false);
-    DataCase = -1;
-    newAutoComm();
-    m_oAC->InitComm(m_oComm.get(), &m_timer1, probe);
-    m_oAC->StartAutoDetect();
-}
-
-void frmMain::newAutoComm()
-{
-    releaseAutoComm();
-    m_oAC = new cAutoComm(*this, this);
-    connect(m_oAC, &cAutoComm::StartDetect, this, &frmMain::oAC_StartDetect);
-    connect(m_oAC, &cAutoComm::EndDetect, this, &frmMain::oAC_EndDetect);
-    connect(m_oAC, &cAutoComm::RecvData, this, &frmMain::oAC_RecvData);
-    connect(m_oAC, &cAutoComm::AllOK, this, &frmMain::oAC_AllOK);
-}
-
-void frmMain::releaseAutoComm()
-{
-    if (!m_oAC) return;
-    m_oAC->StopAutoDetect();
-    // Its own handler may be what called us: it goes once that has returned.
-    m_oAC->deleteLater();
-    m_oAC = nullptr;
-}
-
-bool frmMain::refuseWhileScanning()
-{
-    if (!scanRunning()) return false;
-    ShowMessage(this, QStringLiteral("正在自动查找，请稍候!"), MsgIcon::Information);
-    return true;
-}
-
-void frmMain::DoEvents()
-{
-    QCoreApplication::processEvents();
-}
-
-void frmMain::oAC_StartDetect(int CurCommPort, int CurBaudrate)
-{
-    AppendMonitor(QStringLiteral("开始检测: COM-%1, 波特率 = %2").arg(CurCommPort).arg(CurBaudrate));
-}
-
-void frmMain::oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK)
-{
-    AppendMonitor(QStringLiteral("完成检测: COM-%1, 波特率 = %2, ").arg(CurCommPort).arg(CurBaudrate) +
-                  (isOK ? QStringLiteral("通讯正常") : QStringLiteral("通讯超时")));
-}
-
-void frmMain::oAC_RecvData(QByteArray &outData, bool &isContinue)
-{
-    AppendMonitor(QStringLiteral("收到: \r\n    ") + cAutoComm::GetHEXString(outData));
-    isContinue = false;
-    // A port that was not there when the list was filled goes in at its place in the order.
-    auto *comboPort = ctl<QComboBox>("ComboPort");
-    const int port = m_oAC->ComPort();
-    const QString item = QStringLiteral("COM") + QString::number(port);
-    int at = comboPort->findText(item);
-    if (at < 0) {
-        at = 0;
-        while (at < comboPort->count() && comboPort->itemText(at).mid(3).toInt() < port)
-            ++at;
-        comboPort->insertItem(at, item);
-        comboPort->setItemData(at, PortToolTip(m_options.ports.devicePath(port)), Qt::ToolTipRole);
-    }
-    comboPort->setCurrentIndex(at);
-    auto *combt = ctl<QComboBox>("Combt");
-    for (int i = 0; i < combt->count(); ++i) {
-        if (combt->itemText(i).toInt() == m_oAC->Baudrate()) {
-            combt->setCurrentIndex(i);
-            break;
-        }
-    }
-}
-
-void frmMain::oAC_AllOK()
-{
-    AppendMonitor(QStringLiteral("检测完成!"));
-    releaseAutoComm();
-    ctl<QPushButton>("Command1")->setEnabled(true);
 }

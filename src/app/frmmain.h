@@ -116,3 +116,10 @@ private:
     QPointer<cAutoComm> m_oAC;
     bool m_unloaded = false;
 };
+
+template <class T> T *frmMain::ctl(const char *name) const
+{
+    T *w = form().get<T>(QString::fromLatin1(name));
+    Q_ASSERT_X(w, "frmMain::ctl", name);
+    return w;
+}

@@ -40,7 +40,7 @@ std::uint16_t readGuard(QSettings &store, const QString &value, std::uint16_t fa
     const QString text = store.value(QStringLiteral("Module/") + value).toString().trimmed();
     bool ok = false;
     const uint guard = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toUInt(&ok, 16)
-                                                                                  : text.toUInt(&ok, 10);
+                                                                                 : text.toUInt(&ok, 10);
     return ok && guard <= 0xFFFF ? static_cast<std::uint16_t>(guard) : fallback;
 }
 } // namespace

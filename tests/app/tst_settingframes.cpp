@@ -37,7 +37,10 @@ private slots:
 
 private:
     std::unique_ptr<frmMain> openWindow();
-    template <class T> T *get(frmMain &w, const char *name) { return w.findChild<T *>(QString::fromLatin1(name)); }
+    template <class T> T *get(frmMain &w, const char *name)
+    {
+        return w.findChild<T *>(QString::fromLatin1(name));
+    }
     void click(frmMain &w, const char *name);
     void decodeReply(frmMain &w, const QByteArray &reply);
 
@@ -90,7 +93,8 @@ void TstSettingFrames::frames_data()
     QTest::addColumn<QString>("station");
     QTest::addColumn<QStringList>("ui"); // control=text or list=#index
     QTest::addColumn<QByteArray>("frame");
-    auto row = [](const char *name, const char *button, const char *station, QStringList ui, const char *hex) {
+    auto row = [](const char *name, const char *button, const char *station, QStringList ui,
+                  const char *hex) {
         QTest::newRow(name) << QString(button) << QString(station) << ui << QByteArray::fromHex(hex);
     };
     row("read offset 1", "Command2", "1", {}, "010302F800010443");
@@ -106,7 +110,8 @@ void TstSettingFrames::frames_data()
     row("write sensor type NTC", "Command26", "1", {"Array_type=#10"}, "010600DC001F");
     row("write upper limit CH1 100", "Command50", "1", {"CHx=#0", "Conversion_H=100"}, "0106003C03E8");
     row("write analog type CH2 4~20mA", "Command41", "1", {"CHx=#1", "Analog_type1=#5"}, "010600C90042");
-    row("typed entry text counts as chosen", "Command41", "1", {"CHx=#1", "Analog_type1=0~10V"}, "010600C9002D");
+    row("typed entry text counts as chosen", "Command41", "1", {"CHx=#1", "Analog_type1=0~10V"},
+        "010600C9002D");
 }
 
 void TstSettingFrames::frames()
@@ -141,19 +146,22 @@ void TstSettingFrames::decodedReplies_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QStringList>("shown"); // control=text
-    QTest::newRow("offset 1") << "Command2" << QByteArray::fromHex("010302FFFBB837") << QStringList{"just1=-0.5"};
+    QTest::newRow("offset 1") << "Command2" << QByteArray::fromHex("010302FFFBB837")
+                              << QStringList{"just1=-0.5"};
     QTest::newRow("all offsets") << "Command22" << QByteArray::fromHex("0103080005FFFB0000007F70EC")
                                  << QStringList{"just1=0.5", "just2=-0.5", "just3=0", "just4=12.7"};
     QTest::newRow("all corrections") << "Command67"
                                      << QByteArray::fromHex("010310FFFF0001007FFF80123456789ABCDEF0793A")
-                                     << QStringList{"ADC_Full1=-1", "ADC_Full2=1", "ADC_Full3=127", "ADC_Full4=-128"};
-    QTest::newRow("B value") << "B_read" << QByteArray::fromHex("010302F6C93FB2") << QStringList{"Array_Bx=63177"};
+                                     << QStringList{"ADC_Full1=-1", "ADC_Full2=1", "ADC_Full3=127",
+                                                    "ADC_Full4=-128"};
+    QTest::newRow("B value") << "B_read" << QByteArray::fromHex("010302F6C93FB2")
+                             << QStringList{"Array_Bx=63177"};
     QTest::newRow("sensor type RES") << "Command27" << WithCRC(QByteArray::fromHex("010302001E"))
                                      << QStringList{"Array_type=RES(电阻)"};
     QTest::newRow("sensor type unknown: no choice, no text")
         << "Command27" << WithCRC(QByteArray::fromHex("0103020005")) << QStringList{"Array_type="};
-    QTest::newRow("exception: nothing decoded") << "Command22" << WithCRC(QByteArray::fromHex("018302"))
-                                                << QStringList{"just1= ", "just4= "};
+    QTest::newRow("exception: nothing decoded")
+        << "Command22" << WithCRC(QByteArray::fromHex("018302")) << QStringList{"just1= ", "just4= "};
 }
 
 void TstSettingFrames::decodedReplies()
@@ -197,8 +205,9 @@ void TstSettingFrames::sensorChoiceEnablesFrames()
         const char *code;
         bool res, b;
     };
-    for (const Step &step : {Step{10, "1F", true, true}, Step{11, "1E", true, false}, Step{2, "10", false, false},
-                             Step{10, "1F", true, true}, Step{0, "00", false, false}}) {
+    for (const Step &step :
+         {Step{10, "1F", true, true}, Step{11, "1E", true, false}, Step{2, "10", false, false},
+          Step{10, "1F", true, true}, Step{0, "00", false, false}}) {
         if (byUser) {
             types->setCurrentIndex(step.index);
             emit types->activated(step.index);

@@ -75,16 +75,20 @@ void TstInstall::files_data()
     QStringList programs{"kv7310tool"};
     QStringList packages{"kv7310tool"};
 #ifdef KV_HAVE_SIM
-    programs << "kv7310ctl" << "kv7310sim";
+    programs << "kv7310ctl"
+             << "kv7310sim";
     packages << "kv7310sim";
 #endif
     for (const QString &p : programs) {
         QTest::newRow(qPrintable(p)) << "usr/bin/" + p << "program" << 0;
-        QTest::newRow(qPrintable(p + ".1")) << "usr/share/man/man1/" + p + ".1.gz" << "man" << 0;
+        QTest::newRow(qPrintable(p + ".1")) << "usr/share/man/man1/" + p + ".1.gz"
+                                            << "man" << 0;
     }
     for (const QString &p : packages) {
-        QTest::newRow(qPrintable(p + " copyright")) << "usr/share/doc/" + p + "/copyright" << "copyright" << 0;
-        QTest::newRow(qPrintable(p + " changelog")) << "usr/share/doc/" + p + "/changelog.gz" << "changelog" << 0;
+        QTest::newRow(qPrintable(p + " copyright")) << "usr/share/doc/" + p + "/copyright"
+                                                    << "copyright" << 0;
+        QTest::newRow(qPrintable(p + " changelog")) << "usr/share/doc/" + p + "/changelog.gz"
+                                                    << "changelog" << 0;
     }
     QTest::newRow("desktop entry") << "usr/share/applications/" KV_APP_ID ".desktop"
                                    << "desktop" << 0;

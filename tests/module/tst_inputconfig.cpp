@@ -29,71 +29,94 @@ private slots:
 void TstInputConfig::requests_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("channel");   // CHx, -1 none
-    QTest::addColumn<QStringList>("ui"); // list=index or box=text before the click
+    QTest::addColumn<int>("channel");     // CHx, -1 none
+    QTest::addColumn<QStringList>("ui");  // list=index or box=text before the click
     QTest::addColumn<QString>("request"); // empty: refused
     QTest::addColumn<QString>("told");
-    QTest::addColumn<int>("code");        // DataCase after the click (it starts at 99)
-    QTest::addColumn<QString>("after");   // control=state after: list index or box text
+    QTest::addColumn<int>("code");      // DataCase after the click (it starts at 99)
+    QTest::addColumn<QString>("after"); // control=state after: list index or box text
 
     // Reads: code, clear, refuse, send — the limit reads refuse before they clear.
-    QTest::newRow("sensor type read") << "Command27" << -1 << QStringList{"Array_type=3"} << "01 03 00 DC 00 01" << ""
-                                      << 20 << "Array_type=-1";
-    QTest::newRow("analog type read CH2") << "Command40" << 1 << QStringList{"Analog_type1=5"} << "01 03 00 C9 00 01"
-                                          << "" << 21 << "Analog_type1=-1";
-    QTest::newRow("analog type read, no channel")
-        << "Command40" << -1 << QStringList{"Analog_type1=5"} << "" << "请先选择通道" << 21 << "Analog_type1=-1";
-    QTest::newRow("analog enable read CH4") << "Command43" << 3 << QStringList{"CV_EN=1"} << "01 03 07 D3 00 01" << ""
-                                            << 56 << "CV_EN=-1";
-    QTest::newRow("sensor enable read CH1") << "Command44" << 0 << QStringList{"Sensor_EN=0"} << "01 03 02 58 00 01"
-                                            << "" << 57 << "Sensor_EN=-1";
-    QTest::newRow("sensor enable read, no channel")
-        << "Command44" << -1 << QStringList{"Sensor_EN=0"} << "" << "请先选择通道" << 57 << "Sensor_EN=-1";
-    QTest::newRow("upper limit read CH3") << "Command51" << 2 << QStringList{"Conversion_H=100"}
-                                          << "01 03 00 3E 00 01" << "" << 54 << "Conversion_H= ";
+    QTest::newRow("sensor type read")
+        << "Command27" << -1 << QStringList{"Array_type=3"} << "01 03 00 DC 00 01"
+        << "" << 20 << "Array_type=-1";
+    QTest::newRow("analog type read CH2")
+        << "Command40" << 1 << QStringList{"Analog_type1=5"} << "01 03 00 C9 00 01"
+        << "" << 21 << "Analog_type1=-1";
+    QTest::newRow("analog type read, no channel") << "Command40" << -1 << QStringList{"Analog_type1=5"} << ""
+                                                  << "请先选择通道" << 21 << "Analog_type1=-1";
+    QTest::newRow("analog enable read CH4")
+        << "Command43" << 3 << QStringList{"CV_EN=1"} << "01 03 07 D3 00 01"
+        << "" << 56 << "CV_EN=-1";
+    QTest::newRow("sensor enable read CH1")
+        << "Command44" << 0 << QStringList{"Sensor_EN=0"} << "01 03 02 58 00 01"
+        << "" << 57 << "Sensor_EN=-1";
+    QTest::newRow("sensor enable read, no channel") << "Command44" << -1 << QStringList{"Sensor_EN=0"} << ""
+                                                    << "请先选择通道" << 57 << "Sensor_EN=-1";
+    QTest::newRow("upper limit read CH3")
+        << "Command51" << 2 << QStringList{"Conversion_H=100"} << "01 03 00 3E 00 01"
+        << "" << 54 << "Conversion_H= ";
     QTest::newRow("upper limit read, no channel leaves the box")
-        << "Command51" << -1 << QStringList{"Conversion_H=100"} << "" << "请先选择通道" << 54 << "Conversion_H=100";
-    QTest::newRow("lower limit read CH4") << "Command49" << 3 << QStringList{"Conversion_L=0"} << "01 03 00 53 00 01"
-                                          << "" << 55 << "Conversion_L= ";
+        << "Command51" << -1 << QStringList{"Conversion_H=100"} << ""
+        << "请先选择通道" << 54 << "Conversion_H=100";
+    QTest::newRow("lower limit read CH4")
+        << "Command49" << 3 << QStringList{"Conversion_L=0"} << "01 03 00 53 00 01"
+        << "" << 55 << "Conversion_L= ";
 
     // Writes.
-    QTest::newRow("sensor type NTC") << "Command26" << -1 << QStringList{"Array_type=10"} << "01 06 00 DC 00 1F"
+    QTest::newRow("sensor type NTC") << "Command26" << -1 << QStringList{"Array_type=10"}
+                                     << "01 06 00 DC 00 1F"
                                      << "" << 0 << "Array_type=10";
-    QTest::newRow("sensor type RES") << "Command26" << -1 << QStringList{"Array_type=11"} << "01 06 00 DC 00 1E"
+    QTest::newRow("sensor type RES") << "Command26" << -1 << QStringList{"Array_type=11"}
+                                     << "01 06 00 DC 00 1E"
                                      << "" << 0 << "Array_type=11";
-    QTest::newRow("sensor type K") << "Command26" << -1 << QStringList{"Array_type=2"} << "01 06 00 DC 00 10" << ""
-                                   << 0 << "Array_type=2";
+    QTest::newRow("sensor type K") << "Command26" << -1 << QStringList{"Array_type=2"} << "01 06 00 DC 00 10"
+                                   << "" << 0 << "Array_type=2";
     QTest::newRow("sensor type, no entry keeps the code")
-        << "Command26" << -1 << QStringList{"Array_type=-1"} << "" << "请先选择\r\n" << 99 << "Array_type=-1";
-    QTest::newRow("analog type CH2 4~20mA") << "Command41" << 1 << QStringList{"Analog_type1=5"}
-                                            << "01 06 00 C9 00 42" << "" << 0 << "Analog_type1=5";
-    QTest::newRow("analog type CH1 0~5V") << "Command41" << 0 << QStringList{"Analog_type1=0"}
-                                          << "01 06 00 C8 00 2A" << "" << 0 << "Analog_type1=0";
+        << "Command26" << -1 << QStringList{"Array_type=-1"} << ""
+        << "请先选择\r\n"
+        << 99 << "Array_type=-1";
+    QTest::newRow("analog type CH2 4~20mA")
+        << "Command41" << 1 << QStringList{"Analog_type1=5"} << "01 06 00 C9 00 42"
+        << "" << 0 << "Analog_type1=5";
+    QTest::newRow("analog type CH1 0~5V")
+        << "Command41" << 0 << QStringList{"Analog_type1=0"} << "01 06 00 C8 00 2A"
+        << "" << 0 << "Analog_type1=0";
     // The analog type write tests the channel first and stores code 0 only when it sends.
     QTest::newRow("analog type, no channel and no entry")
-        << "Command41" << -1 << QStringList{"Analog_type1=-1"} << "" << "请先选择通道" << 99 << "Analog_type1=-1";
-    QTest::newRow("analog type, no entry")
-        << "Command41" << 0 << QStringList{"Analog_type1=-1"} << "" << "请先选择\r\n" << 99 << "Analog_type1=-1";
-    QTest::newRow("analog enable on CH3") << "Command42" << 2 << QStringList{"CV_EN=1"} << "01 06 07 D2 00 01" << ""
-                                          << 0 << "CV_EN=1";
-    QTest::newRow("analog enable, no entry")
-        << "Command42" << 2 << QStringList{"CV_EN=-1"} << "" << "请先选择\r\n" << 0 << "CV_EN=-1";
+        << "Command41" << -1 << QStringList{"Analog_type1=-1"} << ""
+        << "请先选择通道" << 99 << "Analog_type1=-1";
+    QTest::newRow("analog type, no entry") << "Command41" << 0 << QStringList{"Analog_type1=-1"} << ""
+                                           << "请先选择\r\n"
+                                           << 99 << "Analog_type1=-1";
+    QTest::newRow("analog enable on CH3") << "Command42" << 2 << QStringList{"CV_EN=1"} << "01 06 07 D2 00 01"
+                                          << "" << 0 << "CV_EN=1";
+    QTest::newRow("analog enable, no entry") << "Command42" << 2 << QStringList{"CV_EN=-1"} << ""
+                                             << "请先选择\r\n"
+                                             << 0 << "CV_EN=-1";
     QTest::newRow("analog enable, no channel and no entry")
-        << "Command42" << -1 << QStringList{"CV_EN=-1"} << "" << "请先选择通道" << 0 << "CV_EN=-1";
-    QTest::newRow("sensor enable off CH2") << "Command45" << 1 << QStringList{"Sensor_EN=0"} << "01 06 02 59 00 00"
-                                           << "" << 0 << "Sensor_EN=0";
-    QTest::newRow("upper limit 100 CH1") << "Command50" << 0 << QStringList{"Conversion_H=100"}
-                                         << "01 06 00 3C 03 E8" << "" << 0 << "Conversion_H=100";
-    QTest::newRow("upper limit 12.3 CH2") << "Command50" << 1 << QStringList{"Conversion_H=12.3"}
-                                          << "01 06 00 3D 00 7B" << "" << 0 << "Conversion_H=12.3";
-    QTest::newRow("lower limit -5 CH4") << "Command48" << 3 << QStringList{"Conversion_L=-5"} << "01 06 00 53 FF CE"
-                                        << "" << 0 << "Conversion_L=-5";
-    QTest::newRow("lower limit 0.25 to even") << "Command48" << 0 << QStringList{"Conversion_L=0.25"}
-                                              << "01 06 00 50 00 02" << "" << 0 << "Conversion_L=0.25";
-    QTest::newRow("lower limit 0.35 to even") << "Command48" << 0 << QStringList{"Conversion_L=0.35"}
-                                              << "01 06 00 50 00 04" << "" << 0 << "Conversion_L=0.35";
-    QTest::newRow("lower limit, no channel")
-        << "Command48" << -1 << QStringList{"Conversion_L=1"} << "" << "请先选择通道" << 0 << "Conversion_L=1";
+        << "Command42" << -1 << QStringList{"CV_EN=-1"} << ""
+        << "请先选择通道" << 0 << "CV_EN=-1";
+    QTest::newRow("sensor enable off CH2")
+        << "Command45" << 1 << QStringList{"Sensor_EN=0"} << "01 06 02 59 00 00"
+        << "" << 0 << "Sensor_EN=0";
+    QTest::newRow("upper limit 100 CH1")
+        << "Command50" << 0 << QStringList{"Conversion_H=100"} << "01 06 00 3C 03 E8"
+        << "" << 0 << "Conversion_H=100";
+    QTest::newRow("upper limit 12.3 CH2")
+        << "Command50" << 1 << QStringList{"Conversion_H=12.3"} << "01 06 00 3D 00 7B"
+        << "" << 0 << "Conversion_H=12.3";
+    QTest::newRow("lower limit -5 CH4")
+        << "Command48" << 3 << QStringList{"Conversion_L=-5"} << "01 06 00 53 FF CE"
+        << "" << 0 << "Conversion_L=-5";
+    QTest::newRow("lower limit 0.25 to even")
+        << "Command48" << 0 << QStringList{"Conversion_L=0.25"} << "01 06 00 50 00 02"
+        << "" << 0 << "Conversion_L=0.25";
+    QTest::newRow("lower limit 0.35 to even")
+        << "Command48" << 0 << QStringList{"Conversion_L=0.35"} << "01 06 00 50 00 04"
+        << "" << 0 << "Conversion_L=0.35";
+    QTest::newRow("lower limit, no channel") << "Command48" << -1 << QStringList{"Conversion_L=1"} << ""
+                                             << "请先选择通道" << 0 << "Conversion_L=1";
 }
 
 void TstInputConfig::requests()
@@ -164,23 +187,40 @@ void TstInputConfig::decoders_data()
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("shown"); // list index or box text
-    QTest::newRow("sensor NTC") << 20 << QByteArray("001F") << "Array_type" << "10";
-    QTest::newRow("sensor RES") << 20 << QByteArray("001E") << "Array_type" << "11";
-    QTest::newRow("sensor K") << 20 << QByteArray("0010") << "Array_type" << "2";
-    QTest::newRow("sensor K, high byte ignored") << 20 << QByteArray("0110") << "Array_type" << "2";
-    QTest::newRow("sensor unknown code: no choice") << 20 << QByteArray("0002") << "Array_type" << "-1";
-    QTest::newRow("analog 4~20mA") << 21 << QByteArray("0042") << "Analog_type1" << "5";
-    QTest::newRow("analog 0~5V") << 21 << QByteArray("002A") << "Analog_type1" << "0";
-    QTest::newRow("analog unknown code: no choice") << 21 << QByteArray("0041") << "Analog_type1" << "-1";
-    QTest::newRow("analog enable on") << 56 << QByteArray("0001") << "CV_EN" << "1";
-    QTest::newRow("analog enable off") << 56 << QByteArray("0000") << "CV_EN" << "0";
-    QTest::newRow("analog enable 2: no choice") << 56 << QByteArray("0002") << "CV_EN" << "-1";
-    QTest::newRow("sensor enable on") << 57 << QByteArray("0001") << "Sensor_EN" << "1";
-    QTest::newRow("sensor enable 0101: low byte") << 57 << QByteArray("0101") << "Sensor_EN" << "1";
-    QTest::newRow("upper -5") << 54 << QByteArray("FFCE") << "Conversion_H" << "-5";
-    QTest::newRow("upper 100") << 54 << QByteArray("03E8") << "Conversion_H" << "100";
-    QTest::newRow("upper F800 is a value here") << 54 << QByteArray("F800") << "Conversion_H" << "-204.8";
-    QTest::newRow("lower 12.3") << 55 << QByteArray("007B") << "Conversion_L" << "12.3";
+    QTest::newRow("sensor NTC") << 20 << QByteArray("001F") << "Array_type"
+                                << "10";
+    QTest::newRow("sensor RES") << 20 << QByteArray("001E") << "Array_type"
+                                << "11";
+    QTest::newRow("sensor K") << 20 << QByteArray("0010") << "Array_type"
+                              << "2";
+    QTest::newRow("sensor K, high byte ignored") << 20 << QByteArray("0110") << "Array_type"
+                                                 << "2";
+    QTest::newRow("sensor unknown code: no choice") << 20 << QByteArray("0002") << "Array_type"
+                                                    << "-1";
+    QTest::newRow("analog 4~20mA") << 21 << QByteArray("0042") << "Analog_type1"
+                                   << "5";
+    QTest::newRow("analog 0~5V") << 21 << QByteArray("002A") << "Analog_type1"
+                                 << "0";
+    QTest::newRow("analog unknown code: no choice") << 21 << QByteArray("0041") << "Analog_type1"
+                                                    << "-1";
+    QTest::newRow("analog enable on") << 56 << QByteArray("0001") << "CV_EN"
+                                      << "1";
+    QTest::newRow("analog enable off") << 56 << QByteArray("0000") << "CV_EN"
+                                       << "0";
+    QTest::newRow("analog enable 2: no choice") << 56 << QByteArray("0002") << "CV_EN"
+                                                << "-1";
+    QTest::newRow("sensor enable on") << 57 << QByteArray("0001") << "Sensor_EN"
+                                      << "1";
+    QTest::newRow("sensor enable 0101: low byte") << 57 << QByteArray("0101") << "Sensor_EN"
+                                                  << "1";
+    QTest::newRow("upper -5") << 54 << QByteArray("FFCE") << "Conversion_H"
+                              << "-5";
+    QTest::newRow("upper 100") << 54 << QByteArray("03E8") << "Conversion_H"
+                               << "100";
+    QTest::newRow("upper F800 is a value here") << 54 << QByteArray("F800") << "Conversion_H"
+                                                << "-204.8";
+    QTest::newRow("lower 12.3") << 55 << QByteArray("007B") << "Conversion_L"
+                                << "12.3";
 }
 
 void TstInputConfig::decoders()
@@ -237,10 +277,18 @@ void TstInputConfig::badLimitSendsNothing_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("blank") << "Command50" << " " << "上限必须是数字";
-    QTest::newRow("word") << "Command48" << "abc" << "下限必须是数字";
-    QTest::newRow("above") << "Command50" << "3276.8" << "上限超出范围(-3276.8~3276.7)";
-    QTest::newRow("below") << "Command48" << "-3276.9" << "下限超出范围(-3276.8~3276.7)";
+    QTest::newRow("blank") << "Command50"
+                           << " "
+                           << "上限必须是数字";
+    QTest::newRow("word") << "Command48"
+                          << "abc"
+                          << "下限必须是数字";
+    QTest::newRow("above") << "Command50"
+                           << "3276.8"
+                           << "上限超出范围(-3276.8~3276.7)";
+    QTest::newRow("below") << "Command48"
+                           << "-3276.9"
+                           << "下限超出范围(-3276.8~3276.7)";
 }
 
 void TstInputConfig::badLimitSendsNothing()
