@@ -52,10 +52,7 @@ const ControlRow kControls[] = {
 // signed one: 32768-65535 go out as 80 00-FF FF, -1 as FF FF.
 void writeB(ModuleHost &host, const Operation &row)
 {
-    host.setDataCase(0);
-    const std::optional<std::uint16_t> w =
-        EncodeWord(host, host.text(row.fields), QString::fromUtf8(row.labels), 1, -32768, 65535);
-    if (w) SendWords(host, row, 0, {*w});
+    Clicks::WriteScaled(host, row, 1, -32768, 65535);
 }
 
 void resetOffsets(ModuleHost &host, const Operation &row)

@@ -33,10 +33,7 @@ constexpr auto kControls = PortFrames::Join(std::to_array(kOwnControls),
 // taken modulo 65536.
 void writeStation(ModuleHost &host, const Operation &row)
 {
-    host.setDataCase(0);
-    const std::optional<std::uint16_t> v =
-        EncodeWord(host, host.text(row.fields), QString::fromUtf8(row.labels), 1, 0, 65535);
-    if (v) SendWords(host, row, 0, {*v});
+    Clicks::WriteScaled(host, row, 1, 0, 65535);
 }
 
 void decodeBaud(ModuleHost &host, const Operation &row, const QByteArray &reply)

@@ -110,16 +110,15 @@ void ReadCheckFirst(ModuleHost &host, const Operation &row)
     send(host, row.request, channel);
 }
 
-namespace {
-void writeScaled(ModuleHost &host, const Operation &row, double scale)
+void WriteScaled(ModuleHost &host, const Operation &row, double scale, int min, int max)
 {
     host.setDataCase(0);
     const QStringList fields = Fields(row);
     const QStringList labels = row.labels ? QString::fromUtf8(row.labels).split(u'|') : fields;
     QList<std::uint16_t> words;
     for (qsizetype k = 0; k < fields.size(); ++k) {
-        const std::optional<std::uint16_t> w = EncodeWord(host, host.text(fields[k].toLatin1().constData()),
-                                                          labels.value(k), scale, -32768, 32767);
+        const std::optional<std::uint16_t> w =
+            EncodeWord(host, host.text(fields[k].toLatin1().constData()), labels.value(k), scale, min, max);
         if (!w) return; // one bad box stops the whole request
         words << *w;
     }
@@ -131,16 +130,15 @@ void writeScaled(ModuleHost &host, const Operation &row, double scale)
     }
     SendWords(host, row, channel, words);
 }
-} // namespace
 
 void WriteTenths(ModuleHost &host, const Operation &row)
 {
-    writeScaled(host, row, 10);
+    WriteScaled(host, row, 10, -32768, 32767);
 }
 
 void WriteWhole(ModuleHost &host, const Operation &row)
 {
-    writeScaled(host, row, 1);
+    WriteScaled(host, row, 1, -32768, 32767);
 }
 
 void WriteListPosition(ModuleHost &host, const Operation &row)

@@ -130,6 +130,7 @@ void ReadCheckFirst(ModuleHost &host, const Operation &row);
 // Code 0, every field encoded as a word (the user hears which one is bad, and nothing is sent),
 // refuse without a channel, send the words high byte first after the register (function 06) or
 // after count and byte count (function 10).
+void WriteScaled(ModuleHost &host, const Operation &row, double scale, int min, int max); // see EncodeWord
 void WriteTenths(ModuleHost &host, const Operation &row); // text × 10, signed word
 void WriteWhole(ModuleHost &host, const Operation &row);  // text as it is, signed word
 // Refuse without an entry chosen in the row's list (DataCase untouched), code 0, send the entry's
