@@ -86,12 +86,14 @@ int main(int argc, char **argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     SetMessageHook([](const ShownMessage &m) { std::fprintf(stderr, "message: %s\n", qPrintable(m.text)); });
 
-    std::printf("designed waits: 300 ms before the first attempt, 10 ms after each attempt\n");
+    std::printf("designed waits: %d ms before the first attempt, %d ms after each attempt\n",
+                cAutoComm::ReplyTimerMs, cAutoComm::StepMs);
     for (int silent : {1, 3}) {
         for (int i = 0; i < runs; ++i) {
             const auto s = scan(silent, QString());
             if (!s) return 1;
-            const double designed = 300.0 + s->timeoutsMs + 10.0 * s->attempts;
+            const double designed =
+                cAutoComm::ReplyTimerMs + s->timeoutsMs + double(cAutoComm::StepMs) * s->attempts;
             std::printf("no module, %d silent port%s: %d attempts, scan %.0f ms, time-outs %.0f ms, "
                         "designed %.0f ms, overhead %.2f ms/attempt beyond the design "
                         "(%.2f ms/attempt beyond the time-outs alone)\n",

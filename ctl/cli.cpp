@@ -138,12 +138,10 @@ bool ParseArguments(const QStringList &args, Options &opt, QString &error)
             const qsizetype eq = value.indexOf(u'=');
             if (eq >= 0) {
                 // The window's form: a map entry, which also picks that port unless another is given.
-                const int n = PortMap::parsePortName(value.left(eq));
-                if (n == 0 || eq + 1 >= value.size()) {
+                if (!opt.map.takeArguments({arg, value}).isEmpty()) {
                     error = bad;
                     return false;
                 }
-                opt.map.setOverride(n, value.mid(eq + 1));
                 if (opt.port.isEmpty()) opt.port = value.left(eq);
             } else {
                 opt.port = value;

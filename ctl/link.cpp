@@ -1,5 +1,6 @@
 #include "link.h"
 
+#include "regmap.h"
 #include "reply.h"
 
 #include <cerrno>
@@ -118,7 +119,9 @@ int Link::probeStation()
     ++m_transactions;
     // libmodbus drops a reply from another station than the one asked, after storing its bytes:
     // its first byte is all we take, and the caller confirms with a proper read at that station.
-    const std::uint8_t request[] = {0x00, 0x03, 0x00, 0x1E, 0x00, 0x01};
+    const std::uint16_t reg = RegMap::Find("station")->address;
+    const std::uint8_t request[] = {
+        0x00, 0x03, static_cast<std::uint8_t>(reg >> 8), static_cast<std::uint8_t>(reg & 0xFF), 0x00, 0x01};
     std::uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH] = {};
     modbus_set_slave(m_ctx, 0);
     int station = 0;

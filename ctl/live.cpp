@@ -93,36 +93,34 @@ bool LiveValues::read(Link &link)
     return ReadAll(link, registersToRead(), m_snapshot);
 }
 
+QString LiveValues::text(const Column &c) const
+{
+    const std::vector<std::uint16_t> words =
+        m_snapshot.words(c.element).value_or(std::vector<std::uint16_t>{});
+    if (words.empty()) return QString();
+    if (!c.analog) return ValueText(c.element, words);
+    const Element type = analogType(c.element);
+    const std::uint16_t code = m_snapshot.words(type).value().at(0);
+    const Code *known = CodeOf(*type.row, code);
+    if (!known) return QStringLiteral("未知类型 0x%1").arg(code, 2, 16, QLatin1Char('0'));
+    // The window's list position of the type.
+    const auto index = static_cast<int>(known - type.row->codes.data());
+    return Measurements::AnalogText(Measurements::AdLayout::Qorven, static_cast<std::int16_t>(words[0]),
+                                    index);
+}
+
 QStringList LiveValues::texts() const
 {
     QStringList out;
-    for (const Column &c : m_columns) {
-        const std::vector<std::uint16_t> words =
-            m_snapshot.words(c.element).value_or(std::vector<std::uint16_t>{});
-        if (words.empty()) {
-            out << QString();
-        } else if (c.analog) {
-            const Element type = analogType(c.element);
-            const std::uint16_t code = m_snapshot.words(type).value().at(0);
-            int index = -1; // the window's list position, -1 for a code it does not know
-            for (size_t i = 0; i < AnalogTypes().size(); ++i)
-                if (AnalogTypes()[i].value == code) index = static_cast<int>(i);
-            if (index < 0)
-                out << QStringLiteral("未知类型 0x%1").arg(code, 2, 16, QLatin1Char('0'));
-            else
-                out << Measurements::AnalogText(Measurements::AdLayout::Qorven,
-                                                static_cast<std::int16_t>(words[0]), index);
-        } else {
-            out << ValueText(c.element, words);
-        }
-    }
+    for (const Column &c : m_columns)
+        out << text(c);
     return out;
 }
 
 QJsonValue LiveValues::json(int column) const
 {
     const Column &c = m_columns.at(static_cast<size_t>(column));
-    if (c.analog) return texts().at(column);
+    if (c.analog) return text(c);
     const auto words = m_snapshot.words(c.element);
     return words ? ValueJson(c.element, *words) : QJsonValue(QJsonValue::Null);
 }

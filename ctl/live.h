@@ -24,6 +24,7 @@ private:
         bool analog = false;
     };
     std::vector<RegMap::Element> registersToRead() const;
+    QString text(const Column &c) const;
 
     std::vector<Column> m_columns;
     Snapshot m_snapshot;

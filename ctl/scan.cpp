@@ -134,7 +134,7 @@ int Scan(const Options &opt)
                 if (station == 0) continue;
                 // Confirm at the station the reply named, with libmodbus's own checks.
                 line.station = station;
-                link.open(line);
+                if (!link.open(line)) continue;
                 std::vector<std::uint16_t> id;
                 if (!link.read(3, RegMap::Find("id")->address, 1, id)) continue;
                 found.add({port.name, port.device, QString::number(rate),

@@ -61,7 +61,11 @@ int Watch(const Options &opt)
         return rc;
     }
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return Exit::Module;
+    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        Err(QStringLiteral("无法等待中断信号: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        if (file != stdout) std::fclose(file);
+        return Exit::Module;
+    }
     g_wakeFd = pipeFds[1];
     struct sigaction sa = {};
     sa.sa_handler = onStop;

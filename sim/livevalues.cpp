@@ -43,9 +43,9 @@ const Range *rangeOf(int code)
 // Fractions of the span beyond which a live-zero input counts as open or over range.
 constexpr double OpenBelow = -0.125;
 constexpr double OverAbove = 1.0625;
-constexpr std::uint16_t MarkOpen = 0x7FF0;
-constexpr std::uint16_t MarkOver = 0x7FFF;
-constexpr std::uint16_t MarkFailed = 0xF800;
+using RegMap::MarkOpen;
+using RegMap::MarkOver;
+constexpr std::uint16_t MarkFailed = RegMap::FailedReading;
 
 std::uint16_t word(long v)
 {

@@ -124,12 +124,17 @@ void Registers::restart()
     m_armedAtMs = m_uptimeMs;
 }
 
-void Registers::setLine(const LineSettings &line)
+void Registers::storeLine(const LineSettings &line)
 {
     m_store[RegStation] = static_cast<std::uint16_t>(line.station);
     m_store[RegBaud] = static_cast<std::uint16_t>(line.baudCode);
     m_store[RegStop] = static_cast<std::uint16_t>(line.stopCode);
     m_store[RegParity] = static_cast<std::uint16_t>(line.parityCode);
+}
+
+void Registers::setLine(const LineSettings &line)
+{
+    storeLine(line);
     applyStored();
 }
 
@@ -208,11 +213,7 @@ Registers::WriteResult Registers::write(int address, std::span<const std::uint16
             m_armedAtMs = m_uptimeMs;
             result.applyLineAfterReply = true;
         } else { // the reset of the communication settings
-            const LineSettings factory;
-            m_store[RegStation] = static_cast<std::uint16_t>(factory.station);
-            m_store[RegBaud] = static_cast<std::uint16_t>(factory.baudCode);
-            m_store[RegStop] = static_cast<std::uint16_t>(factory.stopCode);
-            m_store[RegParity] = static_cast<std::uint16_t>(factory.parityCode);
+            storeLine(LineSettings{});
             result.applyLineAfterReply = true;
         }
     }

@@ -107,6 +107,7 @@ public:
     void setAnalogFraction(int channel, double fraction); // of the range's span above its zero
 
 private:
+    void storeLine(const LineSettings &line); // into the registers only
     enum class Kind { Config, Constant, Live, Command };
     // What the shared register map says about one register: how the module treats it, and its row
     // (whose codes and range a write must keep to). Nothing for an address outside the map.

@@ -95,7 +95,7 @@ int cAutoComm::Baudrate() const
 int cAutoComm::AttemptTimeoutMs(int rate) const
 {
     if (rate <= 0) return 100;
-    const double probe = std::nearbyint(double(m_probeFrame.size()) * 10.0 / double(rate) * 4.5 * 1000.0);
+    const double probe = std::nearbyint(lineMs(int(m_probeFrame.size()), rate) * 4.5);
     const int base = std::max(100, int(probe));
     // The answer must also cross the line, and the channel reports it only after its idle gap,
     // measured from the poll that read its last bytes.

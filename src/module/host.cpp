@@ -178,32 +178,21 @@ void SendWords(ModuleHost &host, const Operation &row, int channel, const QList<
 
 namespace Decoders {
 
-namespace {
-template <class F> void eachRegister(ModuleHost &host, const Operation &row, const QByteArray &reply, F text)
-{
-    const QStringList fields = Fields(row);
-    for (int k = 0; k < int(fields.size()); ++k) {
-        if (!HasRegister(reply, k)) return;
-        host.setText(fields[k].toLatin1().constData(), text(HighByte(reply, k), LowByte(reply, k)));
-    }
-}
-} // namespace
-
 void Tenths(ModuleHost &host, const Operation &row, const QByteArray &reply)
 {
-    eachRegister(host, row, reply,
+    EachRegister(host, row, reply,
                  [](std::uint8_t h, std::uint8_t l) { return NumberText(SignedWord(h, l) / 10.0f); });
 }
 
 void Signed(ModuleHost &host, const Operation &row, const QByteArray &reply)
 {
-    eachRegister(host, row, reply,
+    EachRegister(host, row, reply,
                  [](std::uint8_t h, std::uint8_t l) { return NumberText(SignedWord(h, l)); });
 }
 
 void Unsigned(ModuleHost &host, const Operation &row, const QByteArray &reply)
 {
-    eachRegister(host, row, reply,
+    EachRegister(host, row, reply,
                  [](std::uint8_t h, std::uint8_t l) { return QString::number(h * 256 + l); });
 }
 

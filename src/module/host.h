@@ -147,6 +147,15 @@ void SendWords(ModuleHost &host, const Operation &row, int channel, const QList<
 
 // Generic decoders: register k of the reply goes to field k of the row.
 namespace Decoders {
+// Register k of the reply, as text(high, low), into field k of the row, while the reply holds it.
+template <class F> void EachRegister(ModuleHost &host, const Operation &row, const QByteArray &reply, F text)
+{
+    const QStringList fields = Fields(row);
+    for (int k = 0; k < int(fields.size()); ++k) {
+        if (!HasRegister(reply, k)) return;
+        host.setText(fields[k].toLatin1().constData(), text(HighByte(reply, k), LowByte(reply, k)));
+    }
+}
 // Signed word ÷ 10, shortest text.
 void Tenths(ModuleHost &host, const Operation &row, const QByteArray &reply);
 // Signed word, whole number.

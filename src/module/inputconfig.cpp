@@ -124,13 +124,6 @@ void decodeAnalogType(ModuleHost &host, const Operation &row, const QByteArray &
     if (HasRegister(reply, 0)) host.setListIndex(row.fields, indexOf(kAnalogCodes, LowByte(reply, 0)));
 }
 
-void decodeEnable(ModuleHost &host, const Operation &row, const QByteArray &reply)
-{
-    if (!HasRegister(reply, 0)) return;
-    const std::uint8_t v = LowByte(reply, 0);
-    host.setListIndex(row.fields, v <= 1 ? v : -1);
-}
-
 using Clicks::Read;
 using Clicks::ReadCheckFirst;
 constexpr Request perChannel(int function, int reg)
@@ -145,9 +138,9 @@ const Operation kOperations[] = {
     {"Command26",    0, {0x06, 0x00DC, 1},               "Array_type",   writeSensorType},
     {"Command40",   21, perChannel(0x03, 0x00C8),        "Analog_type1", Read,                 decodeAnalogType, Blank::List},
     {"Command41",    0, perChannel(0x06, 0x00C8),        "Analog_type1", writeAnalogType},
-    {"Command43",   56, perChannel(0x03, 0x07D0),        "CV_EN",        Read,                 decodeEnable, Blank::List},
+    {"Command43",   56, perChannel(0x03, 0x07D0),        "CV_EN",        Read,                 Decoders::ListPosition, Blank::List},
     {"Command42",    0, perChannel(0x06, 0x07D0),        "CV_EN",        writeEnable},
-    {"Command44",   57, perChannel(0x03, 0x0258),        "Sensor_EN",    Read,                 decodeEnable, Blank::List},
+    {"Command44",   57, perChannel(0x03, 0x0258),        "Sensor_EN",    Read,                 Decoders::ListPosition, Blank::List},
     {"Command45",    0, perChannel(0x06, 0x0258),        "Sensor_EN",    writeEnable},
     {"Command51",   54, perChannel(0x03, 0x003C),        "Conversion_H", ReadCheckFirst,       Decoders::Tenths},
     {"Command50",    0, perChannel(0x06, 0x003C),        "Conversion_H", Clicks::WriteTenths,  nullptr, Blank::Space, "上限"},

@@ -62,11 +62,7 @@ const ControlRow kControls[] = {
 // A tenths value with the failure mark, register k into field k.
 void decodeTenths(ModuleHost &host, const Operation &row, const QByteArray &reply)
 {
-    const QStringList fields = Fields(row);
-    for (int k = 0; k < int(fields.size()); ++k) {
-        if (!HasRegister(reply, k)) return;
-        host.setText(fields[k].toLatin1().constData(), TenthsText(HighByte(reply, k), LowByte(reply, k)));
-    }
+    Decoders::EachRegister(host, row, reply, TenthsText);
 }
 
 void decodeResistance(ModuleHost &host, const Operation &row, const QByteArray &reply)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace RegMap {
 namespace {
@@ -30,9 +31,9 @@ constexpr double TenLo = -3276.8, TenHi = 3276.7;
 
 // clang-format off
 const Row kRows[] = {
-    // address fn  write count width key caption kind scale codes min max marks layout
-    {0x0000, 3, R,  4, 1, "ad#_p1", "实时AD值（16Bit)协议1", Kind::Live, Scale::Unsigned, {}, 0, 65535, Mark::None, 1},
-    {0x0000, 4, R,  4, 1, "ad#_p2", "实时AD值（16Bit)协议2", Kind::Live, Scale::Unsigned, {}, 0, 65535, Mark::None, 2},
+    // address fn  write count width key caption kind scale codes min max marks
+    {0x0000, 3, R,  4, 1, "ad#_p1", "实时AD值（16Bit)协议1", Kind::Live, Scale::Unsigned, {}, 0, 65535, Mark::None},
+    {0x0000, 4, R,  4, 1, "ad#_p2", "实时AD值（16Bit)协议2", Kind::Live, Scale::Unsigned, {}, 0, 65535, Mark::None},
     // Completes the five registers of the auto-detection probe.
     {0x0004, 3, R,  1, 1, "status", "状态字", Kind::Spare, Scale::Unsigned, {}, 0, 65535},
     {0x001E, 3, W1, 1, 1, "station", "站地址", Kind::Comm, Scale::Unsigned, {}, 1, 247},
@@ -55,7 +56,7 @@ const Row kRows[] = {
     {0x017C, 3, WN, 4, 1, "fullscale#", "模拟量满量程修正", Kind::Calibration, Scale::Signed, {}, S16Lo, S16Hi},
     // Returned by the window's read of eight from 017C.
     {0x0180, 3, R,  4, 1, "spare#", "保留", Kind::Spare, Scale::Unsigned, {}, 0, 65535},
-    {0x0190, 3, R,  4, 1, "ad#_qorven", "实时AD值（16Bit)QORVEN协议", Kind::Live, Scale::Signed, {}, S16Lo, S16Hi, Mark::OpenOver, 3},
+    {0x0190, 3, R,  4, 1, "ad#_qorven", "实时AD值（16Bit)QORVEN协议", Kind::Live, Scale::Signed, {}, S16Lo, S16Hi, Mark::OpenOver},
     {0x0258, 3, W1, 4, 1, "sensor_enable#", "传感器输入使能", Kind::Setting, Scale::Code, kEnables, 0, 1},
     {0x02F8, 3, WN, 4, 1, "offset#", "偏移值", Kind::Calibration, Scale::Tenths, {}, TenLo, TenHi},
     // The tooltip offers 1-65535; the module has no use for 0.
@@ -103,18 +104,18 @@ std::optional<Element> Find(std::string_view key)
 {
     for (const Row &row : kRows)
         for (int i = 0; i < row.count; ++i)
-            if (KeyOf(row, i) == key)
+            if (std::string k = KeyOf(row, i); k == key)
                 return Element{&row, i, static_cast<std::uint16_t>(row.address + i * row.width),
-                               KeyOf(row, i)};
+                               std::move(k)};
     return std::nullopt;
 }
 
 const Row *RowAt(int address, int readFunction)
 {
     for (const Row &row : kRows) {
-        const bool function =
-            row.readFunction == readFunction || (row.readFunction == 0 && readFunction == 0);
-        if (function && address >= row.address && address < row.address + row.count * row.width) return &row;
+        if (row.readFunction == readFunction && address >= row.address &&
+            address < row.address + row.count * row.width)
+            return &row;
     }
     return nullptr;
 }
@@ -126,22 +127,6 @@ std::span<const Code> SensorTypes()
 std::span<const Code> AnalogTypes()
 {
     return kAnalogTypes;
-}
-std::span<const Code> Enables()
-{
-    return kEnables;
-}
-std::span<const Code> BaudCodes()
-{
-    return kBaudCodes;
-}
-std::span<const Code> StopCodes()
-{
-    return kStopCodes;
-}
-std::span<const Code> ParityCodes()
-{
-    return kParityCodes;
 }
 
 const Code *CodeOf(const Row &row, std::uint16_t value)

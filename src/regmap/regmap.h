@@ -65,7 +65,6 @@ struct Row
     std::span<const Code> codes; // Scale::Code only
     double min, max;             // allowed values in their units; for codes the allowed code range
     unsigned marks = Mark::None;
-    int adLayout = 0; // raw AD rows: layout 1, 2 or 3 of the window's three AD frames
 };
 
 // One register value (or 32-bit pair) of a row: channel `index` from 0.
@@ -89,10 +88,6 @@ const Row *RowAt(int address, int readFunction = 3);
 // The code tables, as the window's lists hold them.
 std::span<const Code> SensorTypes();
 std::span<const Code> AnalogTypes();
-std::span<const Code> Enables();
-std::span<const Code> BaudCodes();
-std::span<const Code> StopCodes();
-std::span<const Code> ParityCodes();
 
 const Code *CodeOf(const Row &row, std::uint16_t value);
 // The first code whose text matches (ASCII letters in any case); nullptr when none does.
