@@ -229,7 +229,7 @@ void TstAutoDetect::closingStopsTheScan()
     m_lib->present = {1};
     m_lib->port = 1;
     m_lib->rate = 300;
-    m_lib->turnaroundMs = 200; // the answer is on its way as the window closes
+    m_lib->turnaroundMs = 200; // not due before the window closes: the scan is still waiting on it
     m_window = makeWindow();
     startScan();
     QTRY_VERIFY(monitor().endsWith(startLine(1, 300)));

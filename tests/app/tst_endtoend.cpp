@@ -348,7 +348,7 @@ void TstEndToEnd::settingsWriteThenRead_data()
         {"02F8=5", "02F9=65531", "02FA=0", "02FB=127"}, {"just1=0.5", "just2=-0.5", "just3=0", "just4=12.7"});
     row("correction 3", -1, {"ADC_Full3=-128"}, "Command69", "Command70", {"017E=65408"}, {"ADC_Full3=-128"});
     row("all corrections", -1, {"ADC_Full1=1", "ADC_Full2=-2", "ADC_Full3=3", "ADC_Full4=127"}, "Command68",
-        "Command67", {"017C=1", "017D=65534", "017F=127"},
+        "Command67", {"017C=1", "017D=65534", "017E=3", "017F=127"},
         {"ADC_Full1=1", "ADC_Full2=-2", "ADC_Full3=3", "ADC_Full4=127"});
     row("B value", -1, {"Array_Bx=4100"}, "B_set", "B_read", {"05F0=4100"}, {"Array_Bx=4100"});
     row("B value above 32767", -1, {"Array_Bx=40000"}, "B_set", "B_read", {"05F0=40000"}, {"Array_Bx=40000"});

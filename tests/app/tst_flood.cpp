@@ -132,8 +132,10 @@ void TstFlood::floodLeavesTheWindowListening()
     const qint64 recovered = sinceFlood.elapsed();
     qInfo("first reply shown %lld ms after the flood", recovered);
     QVERIFY2(recovered <= 3000, qPrintable(QString::number(recovered)));
-    if (RssMeansSomething)
+    if (RssMeansSomething) {
+        QVERIFY2(rssBefore > 0 && rssAfter > 0, "the resident set could not be read");
         QVERIFY2(rssAfter - rssBefore < 4'000'000, qPrintable(QString::number(rssAfter - rssBefore)));
+    }
 }
 
 QTEST_MAIN(TstFlood)

@@ -812,15 +812,15 @@ void TstFrmMain::commWireFrames_data()
     row("read baud", false, "1", "", "", "Command7", hex("0103001F0001B5CC"), 10);
     row("write 43000 goes as 9600", false, "1", "bt", "8", "Command6", hex("0106001F0005780F"), 0);
     row("write 115200", false, "1", "bt", "11", "Command6", hex("0106001F000BF9CB"), 0);
-    row("write first 不支持", false, "1", "bt", "0", "Command6", WithCRC(hex("0106001F0000")), 0);
+    row("write first 不支持", false, "1", "bt", "0", "Command6", hex("0106001F0000B80C"), 0);
     row("read stop bits", false, "1", "", "", "Command65", hex("0103002200012400"), 50);
     row("write stop 2.0", false, "1", "usart_stop", "2", "Command64", hex("010600220002A801"), 0);
     row("read parity", false, "1", "", "", "Command57", hex("01030023000175C0"), 51);
     row("write EVEN", false, "1", "usart_PS", "2", "Command60", hex("010600230002F9C1"), 0);
     row("read ID", false, "1", "", "", "Command58", hex("010300210001D400"), 15);
-    row("restart", false, "1", "", "", "Command59", WithCRC(hex("0106002555AA")), 0);
-    row("reset", false, "1", "", "", "Command32", WithCRC(hex("01060109A55A")), 17);
-    row("reset at start text 0", false, "0", "", "", "Command32", WithCRC(hex("00060109A55A")), 17);
+    row("restart", false, "1", "", "", "Command59", hex("0106002555AA272E"), 0);
+    row("reset", false, "1", "", "", "Command32", hex("01060109A55AA35F"), 17);
+    row("reset at start text 0", false, "0", "", "", "Command32", hex("00060109A55AA28E"), 17);
     row("COMM2 read baud", true, "5", "", "", "Command7", hex("0003010B0001F5E5"), 22);
     row("COMM2 write 9600", true, "5", "COMM2", "5", "Command6", hex("0006010B00053826"), 0);
     row("COMM2 write 43000", true, "5", "COMM2", "8", "Command6", hex("0006010B0008F9E3"), 0);
@@ -1075,8 +1075,9 @@ void TstFrmMain::secondPortSharesTheRequestCycle()
     second<QPushButton>(*w, "Command65")->click();
     click(*w, "Command58"); // the main window's request takes over the pending reply
     QCOMPARE(w->DataCase, 15);
-    m_lib.toRead = WithCRC(QByteArray::fromHex("010302A1B2"));
-    QTRY_COMPARE(get<QLineEdit>(*w, "random_ID")->text(), QString("41394"));
+    // 2 is a stop-bit entry too ("2.0"): had the reply gone to COMM2's list, it would show.
+    m_lib.toRead = WithCRC(QByteArray::fromHex("0103020002"));
+    QTRY_COMPARE(get<QLineEdit>(*w, "random_ID")->text(), QString("2"));
     QCOMPARE(second<QComboBox>(*w, "usart2_stop")->currentIndex(), -1);
 }
 

@@ -10,7 +10,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <grp.h>
 #include <memory>
+#include <unistd.h>
 
 // The port panel beyond its fixed layout: the auto-detection switch, which device each entry
 // stands for, and what a user hears when a device refuses them.
@@ -122,19 +124,33 @@ void TstPortPanel::entriesNameTheirDevice()
 void TstPortPanel::deniedPort_data()
 {
     QTest::addColumn<bool>("denied");
-    QTest::newRow("user may not open the device") << true;
-    QTest::newRow("device fails otherwise") << false;
+    QTest::addColumn<QString>("owner");  // the device's group; empty: leave it as created
+    QTest::addColumn<QString>("advice"); // the group the message tells the user to join
+    // root's own group is one no one should join: the advice falls back to dialout.
+    QTest::newRow("denied, device of root's group") << true << "root"
+                                                    << "dialout";
+    QTest::newRow("denied, device of its own group") << true << "uucp"
+                                                     << "uucp";
+    QTest::newRow("device fails otherwise") << false << ""
+                                            << "";
 }
 
-// A device the user may not open is listed, and opening it says why and how to mend it; any other
-// failure to open stays silent.
+// A device the user may not open is listed, and opening it says why and how to mend it, naming the
+// group that owns the device; any other failure to open stays silent.
 void TstPortPanel::deniedPort()
 {
     QFETCH(bool, denied);
+    QFETCH(QString, owner);
+    QFETCH(QString, advice);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString device = dir.filePath("ttyUSB1");
     QVERIFY(QFile(device).open(QIODevice::WriteOnly));
+    if (!owner.isEmpty()) {
+        const group *g = ::getgrnam(qPrintable(owner));
+        if (!g || ::chown(QFile::encodeName(device).constData(), static_cast<uid_t>(-1), g->gr_gid) != 0)
+            QSKIP(qPrintable("the device file cannot be given to group " + owner));
+    }
     if (denied)
         m_lib.denied = {2};
     else
@@ -162,8 +178,8 @@ void TstPortPanel::deniedPort()
     QCOMPARE(m.icon, MsgIcon::Warning);
     QVERIFY2(m.text.startsWith(QString("没有权限打开 COM2（%1）。\n请把用户 ").arg(device)),
              qPrintable(m.text));
-    // The file's group is root's own, which no one should join: the advice falls back to dialout.
-    QVERIFY2(m.text.contains(" 加入 dialout 组：\n    sudo usermod -aG dialout "), qPrintable(m.text));
+    QVERIFY2(m.text.contains(QString(" 加入 %1 组：\n    sudo usermod -aG %1 ").arg(advice)),
+             qPrintable(m.text));
     QVERIFY2(m.text.endsWith("\n然后注销并重新登录。"), qPrintable(m.text));
 }
 

@@ -107,11 +107,11 @@ void TstSettingFrames::frames_data()
     row("write correction 1 -128", "Command73", "1", {"ADC_Full1=-128"}, "0106017CFF8009BE");
     row("read B value", "B_read", "1", {}, "010305F0000184F5");
     row("write B value 3950", "B_set", "1", {"Array_Bx=3950"}, "010605F00F6E0D29");
-    row("write sensor type NTC", "Command26", "1", {"Array_type=#10"}, "010600DC001F");
-    row("write upper limit CH1 100", "Command50", "1", {"CHx=#0", "Conversion_H=100"}, "0106003C03E8");
-    row("write analog type CH2 4~20mA", "Command41", "1", {"CHx=#1", "Analog_type1=#5"}, "010600C90042");
+    row("write sensor type NTC", "Command26", "1", {"Array_type=#10"}, "010600DC001F09F8");
+    row("write upper limit CH1 100", "Command50", "1", {"CHx=#0", "Conversion_H=100"}, "0106003C03E84978");
+    row("write analog type CH2 4~20mA", "Command41", "1", {"CHx=#1", "Analog_type1=#5"}, "010600C90042D9C5");
     row("typed entry text counts as chosen", "Command41", "1", {"CHx=#1", "Analog_type1=0~10V"},
-        "010600C9002D");
+        "010600C9002D99E9");
 }
 
 void TstSettingFrames::frames()
@@ -136,9 +136,7 @@ void TstSettingFrames::frames()
     }
     click(*w, button.toLatin1().constData());
     QVERIFY(m_messages.isEmpty());
-    // Where the example gives no CRC, the codec adds it.
-    const QByteArray expected = CheckCRC(frame, int(frame.size())) ? frame : WithCRC(frame);
-    QCOMPARE(m_lib.written.toHex(' '), expected.toHex(' '));
+    QCOMPARE(m_lib.written.toHex(' '), frame.toHex(' '));
 }
 
 void TstSettingFrames::decodedReplies_data()

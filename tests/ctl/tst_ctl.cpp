@@ -383,7 +383,7 @@ void TstCtl::moduleFailuresExitOne_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message"); // a pattern
     QTest::newRow("no reply") << "silent" << QStringList{"read"} << "模块无应答";
     QTest::newRow("illegal function") << "exception:1" << QStringList{"dump"} << "从站返回异常: 01 非法功能";
     QTest::newRow("illegal address") << "exception:2" << QStringList{"get", "id"}
@@ -393,7 +393,8 @@ void TstCtl::moduleFailuresExitOne_data()
     QTest::newRow("device failure") << "exception:4" << QStringList{"restart"}
                                     << "从站返回异常: 04 从站设备故障";
     QTest::newRow("other exception") << "exception:6" << QStringList{"read", "ch1"} << "从站返回异常: 06";
-    QTest::newRow("bad reply") << "noise" << QStringList{"get", "id"} << "";
+    // The noise in front of the reply makes a wrong station, or by chance a bad CRC: never "no reply".
+    QTest::newRow("bad reply") << "noise" << QStringList{"get", "id"} << "应答(站地址不符|校验错误)";
 }
 
 void TstCtl::moduleFailuresExitOne()
@@ -404,7 +405,7 @@ void TstCtl::moduleFailuresExitOne()
     QVERIFY(m_sim->command("fault " + fault));
     const Result r = ctl(args + QStringList{"--timeout", "300", "--port", m_sim->device()});
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QRegularExpression(message)), qPrintable(r.err));
     QVERIFY(r.err.contains(m_sim->device()));
 }
 

@@ -157,6 +157,7 @@ void TstCalibration::badInputSendsNothing()
     QFETCH(QStringList, boxes);
     QFETCH(QString, message);
     FakeHost host;
+    host.dataCase = 31; // an earlier read's code: the write stores 0 before it checks the boxes
     for (const QString &b : boxes)
         host.texts[b.section('=', 0, 0)] = b.section('=', 1);
     QVERIFY(host.click(button));

@@ -255,9 +255,14 @@ void TstInputConfig::enableRule()
     QFETCH(QByteArray, data);
     QFETCH(bool, res);
     QFETCH(bool, b);
-    // The decoded sensor type runs the rule as a user's choice does.
+    // The decoded sensor type runs the rule as a user's choice does. Every control starts in the
+    // state opposite to the expected one, so both enabling and disabling are seen.
     FakeHost host;
     host.dataCase = 20;
+    for (const QString &c : kResFrame)
+        if (res) host.disabled.insert(c);
+    for (const QString &c : kBFrame)
+        if (b) host.disabled.insert(c);
     QVERIFY(host.decode(Reply03(data.constData())));
     for (const QString &c : kResFrame)
         QCOMPARE(!host.disabled.contains(c), res);
