@@ -36,6 +36,8 @@ private slots:
     void restartTakesTheWindowsGuardAndPortMap();
     void scanFindsModuleByRateAndStation();
     void scanOfSilentLineFindsNothing();
+    void lineOptionsReachTheLine_data();
+    void lineOptionsReachTheLine();
     void watchLogsCountedSamples();
     void watchEndsCleanlyOnCtrlC();
     void watchKeepsLoggingThroughNoReply();
@@ -438,6 +440,31 @@ void TstCtl::scanFindsModuleByRateAndStation()
     const Result r = ctl({"scan", "--ports", "COM3", "--port", "COM3=" + sim->device()});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.out.contains(QRegularExpression(R"(COM3 +\S+ +115200 +站 17 +ID 23117)")), qPrintable(r.out));
+}
+
+// A module on 19200 baud with two stop bits answers only a master on the same line. (A
+// pseudo-terminal keeps no parity bit, so parity cannot be told apart here.)
+void TstCtl::lineOptionsReachTheLine_data()
+{
+    QTest::addColumn<QStringList>("line");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("same line") << QStringList{"--baud", "19200", "--stop", "2"} << 0;
+    QTest::newRow("other rate") << QStringList{"--baud", "9600", "--stop", "2"} << 1;
+    QTest::newRow("other stop bits") << QStringList{"--baud", "19200", "--stop", "1"} << 1;
+}
+
+void TstCtl::lineOptionsReachTheLine()
+{
+    QFETCH(QStringList, line);
+    QFETCH(int, exitCode);
+    auto sim = startSim({"--baud", "19200", "--stop", "2"}, m_dir.filePath("line.log"));
+    QVERIFY(sim);
+    const Result r = ctl(QStringList{"get", "id", "--timeout", "300", "--port", sim->device()} + line);
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode == 0)
+        QVERIFY2(r.out.contains("23117"), qPrintable(r.out));
+    else
+        QVERIFY2(r.err.contains("模块无应答"), qPrintable(r.err));
 }
 
 void TstCtl::scanOfSilentLineFindsNothing()
