@@ -112,3 +112,12 @@ QString VersionText()
 {
     return QStringLiteral("kv7310tool " KV_VERSION "\n");
 }
+
+MainOptions MainOptionsFrom(const CommandLine &cl, QSettings &settings)
+{
+    MainOptions options;
+    options.autoDetect = cl.autoDetect;
+    options.ports.loadOverrides(settings);
+    options.ports.takeArguments(cl.portArgs); // the command line wins
+    return options;
+}

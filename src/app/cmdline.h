@@ -1,6 +1,10 @@
 #pragma once
+#include "mainoptions.h"
+
 #include <QString>
 #include <QStringList>
+
+class QSettings;
 
 // What the command line asks of the tool, read before any window exists, so that --help and
 // --version work without a display.
@@ -22,3 +26,7 @@ CommandLine ParseCommandLine(const QStringList &args);
 
 QString UsageText();
 QString VersionText();
+
+// The main window's options of a command line that runs the tool: the COM map from the settings'
+// [Ports] section, where the command line's --port mappings win.
+MainOptions MainOptionsFrom(const CommandLine &cl, QSettings &settings);

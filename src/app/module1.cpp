@@ -54,10 +54,7 @@ int Main(int argc, char **argv)
     InstallFontSubstitutes();
     InstallQtTranslation();
 
-    MainOptions options;
-    options.autoDetect = cl.autoDetect;
-    options.ports.loadOverrides(*Settings::Open());
-    options.ports.takeArguments(cl.portArgs); // the command line wins
+    const MainOptions options = MainOptionsFrom(cl, *Settings::Open());
 
     QtPComm lib(options.ports);
     SystemTick tick;

@@ -1,6 +1,8 @@
 #include "cmdline.h"
 
 #include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Action = CommandLine::Action;
@@ -15,6 +17,7 @@ private slots:
     void parse();
     void program_data();
     void program();
+    void portMapOfSettingsAndCommandLine();
 };
 
 void TstCmdline::parse_data()
@@ -115,6 +118,25 @@ void TstCmdline::program()
     if (args == QStringList{"--help"})
         for (const char *option : {"--port COMn=", "--autodetect", "--version", "dialout"})
             QVERIFY2(stdOut.contains(QString::fromUtf8(option)), option);
+}
+
+// The settings' [Ports] entries stand unless the command line maps the same port.
+void TstCmdline::portMapOfSettingsAndCommandLine()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QSettings settings(dir.filePath("kv7310tool.ini"), QSettings::IniFormat);
+    settings.setValue("Ports/COM3", "/dev/from-settings3");
+    settings.setValue("Ports/COM4", "/dev/from-settings4");
+    const CommandLine cl =
+        ParseCommandLine({"kv7310tool", "--port", "COM3=/dev/from-args3", "--port=COM5=/dev/from-args5"});
+    QCOMPARE(cl.action, Action::Run);
+    const MainOptions options = MainOptionsFrom(cl, settings);
+    QCOMPARE(options.ports.devicePath(3), QString("/dev/from-args3"));
+    QCOMPARE(options.ports.devicePath(4), QString("/dev/from-settings4"));
+    QCOMPARE(options.ports.devicePath(5), QString("/dev/from-args5"));
+    QCOMPARE(options.ports.devicePath(1), PortMap().devicePath(1)); // untouched: the default
+    QVERIFY(!options.autoDetect);
 }
 
 QTEST_GUILESS_MAIN(TstCmdline)
