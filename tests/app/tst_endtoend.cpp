@@ -554,7 +554,7 @@ void TstEndToEnd::secondPortOnTheWire()
 
 void TstEndToEnd::replyAfterSecondPortClosed()
 {
-    QVERIFY(m_sim->command("fault late:800"));
+    QVERIFY(m_sim->command("fault late:1500")); // far longer than closing the window takes
     second<QPushButton>("Command7")->click();
     QTRY_VERIFY(simLogged("RX " + hexOf("0003010B0001F5E5")));
     QPointer<COMM2> comm2 = m_window->comm2();
