@@ -2,7 +2,7 @@
 
 #include "document.h"
 #include "session.h"
-#include "settings.h"
+#include "settings/settings.h"
 #include "table.h"
 
 #include <QSaveFile>

@@ -1,7 +1,7 @@
 #include "link.h"
 
-#include "regmap.h"
-#include "reply.h"
+#include "regmap/regmap.h"
+#include "rtu/reply.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "live.h"
 
-#include "measurements.h"
+#include "module/measurements.h"
 
 using namespace RegMap;
 

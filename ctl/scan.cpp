@@ -1,5 +1,5 @@
 #include "commands.h"
-#include "regmap.h"
+#include "regmap/regmap.h"
 #include "table.h"
 
 #include <QFileInfo>

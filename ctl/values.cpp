@@ -1,7 +1,7 @@
 #include "values.h"
 
 #include "link.h"
-#include "numtext.h"
+#include "rtu/numtext.h"
 
 #include <QStringList>
 #include <algorithm>

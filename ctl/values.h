@@ -1,5 +1,5 @@
 #pragma once
-#include "regmap.h"
+#include "regmap/regmap.h"
 
 #include <QJsonValue>
 #include <QString>

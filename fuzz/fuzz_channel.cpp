@@ -1,9 +1,9 @@
 // The channel's poll against a serial library that lies: counts beyond what was asked, failures
 // of every kind, a port that vanishes, a clock that jumps and wraps.
-#include "ccomm.h"
+#include "serial/ccomm.h"
 #include "check.h"
-#include "pcomm.h"
-#include "tick.h"
+#include "serial/pcomm.h"
+#include "serial/tick.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

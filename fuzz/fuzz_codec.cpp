@@ -1,7 +1,7 @@
 // The frame codec and the number texts on any input: round trips hold and nothing reads past it.
 #include "check.h"
-#include "codec.h"
-#include "numtext.h"
+#include "rtu/codec.h"
+#include "rtu/numtext.h"
 
 #include <cmath>
 #include <cstdint>

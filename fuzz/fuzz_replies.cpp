@@ -2,10 +2,10 @@
 // awaited reply code, after the reply's classification. A decoder never reads past the reply nor takes its
 // CRC bytes as data, and the fields of registers a short reply does not carry keep their cleared text.
 #include "check.h"
-#include "codec.h"
+#include "rtu/codec.h"
 #include "fakehost.h"
-#include "groups.h"
-#include "reply.h"
+#include "module/groups.h"
+#include "rtu/reply.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,7 +1,7 @@
 // The simulated module's request handler on any sequence of requests: it never reads past one,
 // and what it answers is a whole frame for the module's own station, never a wrapped function.
 #include "check.h"
-#include "codec.h"
+#include "rtu/codec.h"
 #include "control.h"
 #include "registers.h"
 #include "responder.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "guards.h"
-#include "regmap.h"
+#include "regmap/guards.h"
+#include "regmap/regmap.h"
 
 #include <cstdint>
 #include <map>

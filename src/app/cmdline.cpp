@@ -1,5 +1,5 @@
-#include "cmdline.h"
-#include "portmap.h"
+#include "app/cmdline.h"
+#include "serial/portmap.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "mainoptions.h"
+#include "app/mainoptions.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "comm2.h"
+#include "app/comm2.h"
 
-#include "formbuilder.h"
-#include "frmmain.h"
-#include "groups.h"
+#include "app/formbuilder.h"
+#include "app/frmmain.h"
+#include "module/groups.h"
 
 #include <QCloseEvent>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "widgethost.h"
+#include "app/widgethost.h"
 
 #include <QWidget>
 

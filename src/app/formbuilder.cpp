@@ -1,4 +1,4 @@
-#include "formbuilder.h"
+#include "app/formbuilder.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

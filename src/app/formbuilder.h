@@ -1,5 +1,5 @@
 #pragma once
-#include "formtable.h"
+#include "module/formtable.h"
 
 #include <QFont>
 #include <QHash>

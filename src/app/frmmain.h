@@ -1,8 +1,8 @@
 #pragma once
-#include "cautocomm.h"
-#include "comm2.h"
-#include "mainoptions.h"
-#include "widgethost.h"
+#include "autodetect/cautocomm.h"
+#include "app/comm2.h"
+#include "app/mainoptions.h"
+#include "app/widgethost.h"
 
 #include <QByteArray>
 #include <QHash>

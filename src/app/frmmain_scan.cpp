@@ -1,8 +1,8 @@
-#include "frmmain.h"
+#include "app/frmmain.h"
 
-#include "codec.h"
-#include "msgbox.h"
-#include "portinfo.h"
+#include "rtu/codec.h"
+#include "app/msgbox.h"
+#include "app/portinfo.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
-#include "frmsplash.h"
+#include "app/frmsplash.h"
 
-#include "formbuilder.h"
-#include "modopenfile.h"
-#include "module1.h"
-#include "settings.h"
+#include "app/formbuilder.h"
+#include "app/modopenfile.h"
+#include "app/module1.h"
+#include "settings/settings.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>

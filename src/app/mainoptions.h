@@ -1,5 +1,5 @@
 #pragma once
-#include "portmap.h"
+#include "serial/portmap.h"
 
 // What the command line changes in the main window.
 struct MainOptions

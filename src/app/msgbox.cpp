@@ -1,4 +1,4 @@
-#include "msgbox.h"
+#include "app/msgbox.h"
 
 #include <QMessageBox>
 

@@ -1,5 +1,5 @@
-#include "portinfo.h"
-#include "portmap.h"
+#include "app/portinfo.h"
+#include "serial/portmap.h"
 
 #include <QFile>
 #include <QFileInfo>

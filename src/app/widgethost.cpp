@@ -1,7 +1,7 @@
-#include "widgethost.h"
+#include "app/widgethost.h"
 
-#include "formbuilder.h"
-#include "msgbox.h"
+#include "app/formbuilder.h"
+#include "app/msgbox.h"
 
 #include <QComboBox>
 #include <QEvent>

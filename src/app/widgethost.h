@@ -1,6 +1,6 @@
 #pragma once
-#include "formbuilder.h"
-#include "host.h"
+#include "app/formbuilder.h"
+#include "module/host.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
-#include "cautocomm.h"
+#include "autodetect/cautocomm.h"
 
-#include "ccomm.h"
-#include "codec.h"
-#include "global.h"
+#include "serial/ccomm.h"
+#include "rtu/codec.h"
+#include "serial/global.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "calibration.h"
+#include "module/calibration.h"
 
 namespace Calibration {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "host.h"
+#include "module/host.h"
 
 // Calibration values: an offset per channel in tenths, a full-scale correction per analog
 // input, and the B value of the NTC thermistor.

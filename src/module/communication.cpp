@@ -1,6 +1,6 @@
-#include "communication.h"
+#include "module/communication.h"
 
-#include "portframes.h"
+#include "module/portframes.h"
 
 namespace Communication {
 namespace {

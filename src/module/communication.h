@@ -1,5 +1,5 @@
 #pragma once
-#include "host.h"
+#include "module/host.h"
 
 // The module's communication parameters (station, baud rate, stop bits, parity, ID), its restart
 // and the reset of its communication settings.

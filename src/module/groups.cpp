@@ -1,10 +1,10 @@
-#include "groups.h"
+#include "module/groups.h"
 
-#include "calibration.h"
-#include "communication.h"
-#include "inputconfig.h"
-#include "measurements.h"
-#include "secondport.h"
+#include "module/calibration.h"
+#include "module/communication.h"
+#include "module/inputconfig.h"
+#include "module/measurements.h"
+#include "module/secondport.h"
 
 std::span<const ModuleGroup *const> AllGroups()
 {

@@ -1,6 +1,6 @@
-#include "host.h"
+#include "module/host.h"
 
-#include "numtext.h"
+#include "rtu/numtext.h"
 
 QStringList Fields(const Operation &row)
 {

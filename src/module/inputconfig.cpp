@@ -1,6 +1,6 @@
-#include "inputconfig.h"
+#include "module/inputconfig.h"
 
-#include "numtext.h"
+#include "rtu/numtext.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "host.h"
+#include "module/host.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "measurements.h"
+#include "module/measurements.h"
 
-#include "numtext.h"
+#include "rtu/numtext.h"
 
 namespace Measurements {
 namespace {

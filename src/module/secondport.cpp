@@ -1,6 +1,6 @@
-#include "secondport.h"
+#include "module/secondport.h"
 
-#include "portframes.h"
+#include "module/portframes.h"
 
 namespace SecondPort {
 namespace {

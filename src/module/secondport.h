@@ -1,5 +1,5 @@
 #pragma once
-#include "host.h"
+#include "module/host.h"
 
 // The line settings of the module's second port, in the window COMM2. Its requests always go to
 // station 00.

@@ -1,4 +1,4 @@
-#include "codec.h"
+#include "rtu/codec.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "reply.h"
+#include "rtu/reply.h"
 
-#include "codec.h"
-#include "numtext.h"
+#include "rtu/codec.h"
+#include "rtu/numtext.h"
 
 #include <cstdint>
 

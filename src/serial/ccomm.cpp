@@ -1,7 +1,7 @@
-#include "ccomm.h"
-#include "global.h"
-#include "pcomm.h"
-#include "tick.h"
+#include "serial/ccomm.h"
+#include "serial/global.h"
+#include "serial/pcomm.h"
+#include "serial/tick.h"
 
 #include <QLoggingCategory>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "global.h"
+#include "serial/global.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
-#include "portmap.h"
-#include "pcomm.h"
+#include "serial/portmap.h"
+#include "serial/pcomm.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "qtpcomm.h"
-#include "global.h"
+#include "serial/qtpcomm.h"
+#include "serial/global.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

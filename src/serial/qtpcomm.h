@@ -1,6 +1,6 @@
 #pragma once
-#include "pcomm.h"
-#include "portmap.h"
+#include "serial/pcomm.h"
+#include "serial/portmap.h"
 
 #include <QObject>
 #include <QSerialPort>

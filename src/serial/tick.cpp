@@ -1,4 +1,4 @@
-#include "tick.h"
+#include "serial/tick.h"
 
 // Start from the clock's own reading (time since boot on Linux) so that the counter wraps after
 // 49.7 days of uptime, as the platform tick does, rather than only after as long a run.

@@ -1,10 +1,10 @@
-#include "ccomm.h"
-#include "codec.h"
-#include "comm2.h"
+#include "serial/ccomm.h"
+#include "rtu/codec.h"
+#include "app/comm2.h"
 #include "fakemodule.h"
-#include "frmmain.h"
-#include "msgbox.h"
-#include "settings.h"
+#include "app/frmmain.h"
+#include "app/msgbox.h"
+#include "settings/settings.h"
 
 #include <QComboBox>
 #include <QLineEdit>

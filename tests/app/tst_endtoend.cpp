@@ -1,13 +1,13 @@
-#include "ccomm.h"
-#include "codec.h"
-#include "comm2.h"
-#include "frmmain.h"
-#include "msgbox.h"
-#include "portmap.h"
-#include "qtpcomm.h"
-#include "settings.h"
+#include "serial/ccomm.h"
+#include "rtu/codec.h"
+#include "app/comm2.h"
+#include "app/frmmain.h"
+#include "app/msgbox.h"
+#include "serial/portmap.h"
+#include "serial/qtpcomm.h"
+#include "settings/settings.h"
 #include "simprocess.h"
-#include "tick.h"
+#include "serial/tick.h"
 
 #include <QComboBox>
 #include <QDir>

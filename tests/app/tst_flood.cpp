@@ -1,12 +1,12 @@
-#include "ccomm.h"
-#include "codec.h"
-#include "frmmain.h"
-#include "msgbox.h"
-#include "portmap.h"
+#include "serial/ccomm.h"
+#include "rtu/codec.h"
+#include "app/frmmain.h"
+#include "app/msgbox.h"
+#include "serial/portmap.h"
 #include "ptypeer.h"
-#include "qtpcomm.h"
-#include "settings.h"
-#include "tick.h"
+#include "serial/qtpcomm.h"
+#include "settings/settings.h"
+#include "serial/tick.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

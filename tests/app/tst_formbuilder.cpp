@@ -1,5 +1,5 @@
-#include "formbuilder.h"
-#include "widgethost.h"
+#include "app/formbuilder.h"
+#include "app/widgethost.h"
 
 #include <QComboBox>
 #include <QTest>

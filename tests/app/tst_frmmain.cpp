@@ -1,11 +1,11 @@
-#include "ccomm.h"
-#include "codec.h"
-#include "comm2.h"
+#include "serial/ccomm.h"
+#include "rtu/codec.h"
+#include "app/comm2.h"
 #include "fakepcomm.h"
-#include "formbuilder.h"
-#include "frmmain.h"
-#include "msgbox.h"
-#include "settings.h"
+#include "app/formbuilder.h"
+#include "app/frmmain.h"
+#include "app/msgbox.h"
+#include "settings/settings.h"
 
 #include <QComboBox>
 #include <QGroupBox>

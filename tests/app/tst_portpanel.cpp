@@ -1,8 +1,8 @@
-#include "ccomm.h"
+#include "serial/ccomm.h"
 #include "fakepcomm.h"
-#include "frmmain.h"
-#include "msgbox.h"
-#include "settings.h"
+#include "app/frmmain.h"
+#include "app/msgbox.h"
+#include "settings/settings.h"
 
 #include <QComboBox>
 #include <QFile>

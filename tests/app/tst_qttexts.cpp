@@ -1,5 +1,5 @@
-#include "msgbox.h"
-#include "qttexts.h"
+#include "app/msgbox.h"
+#include "app/qttexts.h"
 
 #include <QApplication>
 #include <QLineEdit>

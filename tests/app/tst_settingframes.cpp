@@ -1,9 +1,9 @@
-#include "ccomm.h"
-#include "codec.h"
+#include "serial/ccomm.h"
+#include "rtu/codec.h"
 #include "fakepcomm.h"
-#include "frmmain.h"
-#include "msgbox.h"
-#include "settings.h"
+#include "app/frmmain.h"
+#include "app/msgbox.h"
+#include "settings/settings.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,5 +1,5 @@
-#include "guards.h"
-#include "settings.h"
+#include "regmap/guards.h"
+#include "settings/settings.h"
 
 #include <QSettings>
 #include <QTest>

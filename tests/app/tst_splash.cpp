@@ -1,6 +1,6 @@
-#include "frmsplash.h"
-#include "modopenfile.h"
-#include "module1.h"
+#include "app/frmsplash.h"
+#include "app/modopenfile.h"
+#include "app/module1.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
-#include "comm2.h"
+#include "app/comm2.h"
 #include "fakepcomm.h"
-#include "formbuilder.h"
-#include "frmmain.h"
-#include "msgbox.h"
-#include "settings.h"
+#include "app/formbuilder.h"
+#include "app/frmmain.h"
+#include "app/msgbox.h"
+#include "settings/settings.h"
 
 #include <QComboBox>
 #include <QGroupBox>

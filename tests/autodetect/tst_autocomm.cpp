@@ -1,6 +1,6 @@
-#include "cautocomm.h"
-#include "ccomm.h"
-#include "codec.h"
+#include "autodetect/cautocomm.h"
+#include "serial/ccomm.h"
+#include "rtu/codec.h"
 #include "fakemodule.h"
 #include "virtualclock.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "groups.h"
-#include "guards.h"
-#include "host.h"
+#include "module/groups.h"
+#include "regmap/guards.h"
+#include "module/host.h"
 
 #include <QHash>
 #include <QSet>

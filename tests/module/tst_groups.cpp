@@ -1,4 +1,4 @@
-#include "groups.h"
+#include "module/groups.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "fakehost.h"
-#include "inputconfig.h"
+#include "module/inputconfig.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "fakehost.h"
-#include "measurements.h"
+#include "module/measurements.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "fakehost.h"
-#include "groups.h"
-#include "inputconfig.h"
-#include "regmap.h"
+#include "module/groups.h"
+#include "module/inputconfig.h"
+#include "regmap/regmap.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "regmap.h"
+#include "regmap/regmap.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "numtext.h"
+#include "rtu/numtext.h"
 
 #include <QTest>
 

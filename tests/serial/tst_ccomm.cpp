@@ -1,4 +1,4 @@
-#include "ccomm.h"
+#include "serial/ccomm.h"
 #include "fakepcomm.h"
 
 #include <QSignalSpy>

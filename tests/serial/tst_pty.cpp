@@ -1,7 +1,7 @@
-#include "ccomm.h"
+#include "serial/ccomm.h"
 #include "ptypeer.h"
-#include "qtpcomm.h"
-#include "tick.h"
+#include "serial/qtpcomm.h"
+#include "serial/tick.h"
 
 #include <QElapsedTimer>
 #include <QSerialPort>

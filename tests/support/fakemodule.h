@@ -1,7 +1,7 @@
 #pragma once
-#include "codec.h"
+#include "rtu/codec.h"
 #include "fakepcomm.h"
-#include "global.h"
+#include "serial/global.h"
 
 #include <cmath>
 #include <deque>

@@ -1,6 +1,6 @@
 #pragma once
-#include "pcomm.h"
-#include "tick.h"
+#include "serial/pcomm.h"
+#include "serial/tick.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "settings.h"
+#include "settings/settings.h"
 
-#include "guards.h"
+#include "regmap/guards.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
