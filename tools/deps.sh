@@ -6,6 +6,8 @@ set -euo pipefail
 KV_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
+    libqcustomplot-dev qt6-svg-dev
+    qt6-charts-dev libqt6opengl6-dev  # only bench/trendplot.cpp, which weighs Qt Charts against QCustomPlot
     libmodbus-dev socat mbpoll
     xvfb xauth xdotool imagemagick
     fonts-wqy-microhei fonts-dejavu-core fonts-liberation

@@ -1,0 +1,50 @@
+#pragma once
+#include "trend/samplestore.h"
+
+#include <QFile>
+#include <QString>
+#include <QTimeZone>
+#include <memory>
+
+namespace Trend {
+
+// Writes the trend's rows to CSV files in one folder, a line at a time, each line handed to the
+// system at once, so a crash loses at most the line being written. A new file starts with the
+// first row of a new day (in the recorder's time zone) and, if a size is set, before a line that
+// would take the file past it. Files are never overwritten.
+class CsvRecorder
+{
+public:
+    struct Options
+    {
+        QString folder;
+        QString prefix = QStringLiteral("kv7310");
+        std::int64_t splitBytes = 0; // 0: a file per day only
+        bool temperature = false;   // a column for the module temperature
+    };
+    explicit CsvRecorder(QTimeZone zone = QTimeZone::systemTimeZone()) : m_zone(std::move(zone)) {}
+
+    // The folder must exist and be writable; otherwise false and `error` says why.
+    bool start(const Options &options, QString *error);
+    void stop();
+    bool active() const { return m_active; }
+    QString currentFile() const { return m_file ? m_file->fileName() : QString(); }
+    // Files written since start(), oldest first.
+    const QStringList &files() const { return m_files; }
+
+    // False when the line could not be written (disk full, file gone); the recorder then stops
+    // and `error` says why.
+    bool write(std::int64_t msecs, const Values &values, RowStatus status, QString *error);
+
+private:
+    bool openFile(const QDateTime &at, QString *error);
+
+    QTimeZone m_zone;
+    Options m_options;
+    bool m_active = false;
+    std::unique_ptr<QFile> m_file;
+    QDate m_day;
+    QStringList m_files;
+};
+
+} // namespace Trend

@@ -1,0 +1,122 @@
+#include "trend/poller.h"
+
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace Trend {
+namespace {
+
+constexpr std::uint16_t kChannels = 0x0028;
+constexpr std::uint16_t kTemperatureRegister = 0x0020;
+
+std::int16_t wordAt(const QByteArray &data, int k)
+{
+    return static_cast<std::int16_t>((std::uint8_t(data[2 * k]) << 8) | std::uint8_t(data[2 * k + 1]));
+}
+
+} // namespace
+
+Poller::Poller(TrendLink &link, std::function<std::int64_t()> now, QObject *parent)
+    : QObject(parent), m_link(link), m_now(now ? std::move(now) : [] { return QDateTime::currentMSecsSinceEpoch(); })
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(m_intervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &Poller::tick);
+}
+
+Poller::~Poller() = default;
+
+int Poller::floorMs() const
+{
+    int ms = m_link.transactionMs(8);
+    if (m_temperature) ms += m_link.transactionMs(1);
+    return std::max(kMinIntervalMs, ms);
+}
+
+void Poller::setIntervalMs(int ms)
+{
+    m_intervalMs = std::clamp(ms, floorMs(), kMaxIntervalMs);
+    m_timer.setInterval(m_intervalMs);
+}
+
+void Poller::setTemperature(bool on)
+{
+    m_temperature = on;
+    setIntervalMs(m_intervalMs);
+}
+
+void Poller::start()
+{
+    if (m_timer.isActive()) return;
+    setIntervalMs(m_intervalMs);
+    m_timer.start();
+    tick();
+}
+
+void Poller::stop()
+{
+    m_timer.stop();
+    // A read still out is forgotten: its answer belongs to no row any more.
+    m_generation = std::make_shared<int>(0);
+    m_pending = Pending{};
+    setPauseReason(QString());
+}
+
+void Poller::setPauseReason(const QString &reason)
+{
+    if (reason == m_pauseReason) return;
+    m_pauseReason = reason;
+    emit pauseReasonChanged(reason);
+}
+
+void Poller::tick()
+{
+    if (m_pending.outstanding > 0) return; // the last read still waits its answer
+    const std::int64_t now = m_now();
+    if (m_link.scanRunning()) {
+        setPauseReason(QStringLiteral("自动查找进行中，曲线暂停"));
+        emit row(now, Values{}, RowStatus::Paused);
+        return;
+    }
+    if (!m_link.portOpen()) {
+        setPauseReason(QStringLiteral("串口未打开，曲线暂停"));
+        emit row(now, Values{}, RowStatus::PortClosed);
+        return;
+    }
+    const std::optional<std::uint8_t> station = m_link.station();
+    if (!station) {
+        setPauseReason(QStringLiteral("站地址必须是数字!"));
+        emit row(now, Values{}, RowStatus::NoReply);
+        return;
+    }
+    setPauseReason(QString());
+    m_pending = Pending{now, Values{}, false, m_temperature ? 2 : 1};
+    const std::weak_ptr<int> generation = m_generation;
+    m_link.readRegisters(*station, kChannels, 8, [this, generation](std::optional<QByteArray> data) {
+        if (generation.expired()) return;
+        if (data && data->size() >= 16) {
+            m_pending.channels = true;
+            for (int k = 0; k < 8; ++k) m_pending.values[k] = wordAt(*data, k);
+        }
+        finish();
+    });
+    if (m_temperature && !generation.expired())
+        m_link.readRegisters(*station, kTemperatureRegister, 1, [this, generation](std::optional<QByteArray> data) {
+            if (generation.expired()) return;
+            if (data && data->size() >= 2) m_pending.values[kTemperature] = wordAt(*data, 0);
+            finish();
+        });
+}
+
+void Poller::finish()
+{
+    if (--m_pending.outstanding > 0) return;
+    // Without the channels the row is a gap, whatever the temperature did.
+    if (m_pending.channels)
+        emit row(m_pending.msecs, m_pending.values, RowStatus::Ok);
+    else
+        emit row(m_pending.msecs, Values{}, RowStatus::NoReply);
+}
+
+} // namespace Trend

@@ -1,0 +1,68 @@
+#pragma once
+#include "trend/samplestore.h"
+#include "trend/trendlink.h"
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+namespace Trend {
+
+// Reads CH1 to CH8 (and, if asked, the module temperature) at a fixed interval through the
+// window's request queue, and hands on one row per tick. A tick while the port is closed or 自动查找
+// scans gives a gap row; a tick while the last read still waits is skipped, so the queue never
+// fills with the trend's requests.
+class Poller : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kMinIntervalMs = 500;
+    static constexpr int kMaxIntervalMs = 60000;
+
+    // `now` gives wall-clock milliseconds since the epoch (a test passes its virtual clock).
+    explicit Poller(TrendLink &link, std::function<std::int64_t()> now = {}, QObject *parent = nullptr);
+    ~Poller() override;
+
+    // The shortest interval the line allows: one read (two with the temperature), not below 0.5 s.
+    int floorMs() const;
+    // Clamped to [floorMs(), 60 s].
+    void setIntervalMs(int ms);
+    int intervalMs() const { return m_intervalMs; }
+    void setTemperature(bool on);
+    bool temperature() const { return m_temperature; }
+
+    void start();
+    void stop();
+    bool running() const { return m_timer.isActive(); }
+
+    // Why no values come, or empty while they do.
+    QString pauseReason() const { return m_pauseReason; }
+
+signals:
+    void row(std::int64_t msecs, const Trend::Values &values, Trend::RowStatus status);
+    void pauseReasonChanged(const QString &reason);
+
+private:
+    void tick();
+    void finish();
+    void setPauseReason(const QString &reason);
+
+    TrendLink &m_link;
+    std::function<std::int64_t()> m_now;
+    QTimer m_timer;
+    int m_intervalMs = 1000;
+    bool m_temperature = false;
+    QString m_pauseReason;
+    // The row being read: its time, what came so far and how many reads are still out.
+    struct Pending
+    {
+        std::int64_t msecs = 0;
+        Values values{};
+        bool channels = false;
+        int outstanding = 0;
+    } m_pending;
+    // Replies that come after stop() must not reach a poller that is gone or stopped.
+    std::shared_ptr<int> m_generation = std::make_shared<int>(0);
+};
+
+} // namespace Trend
