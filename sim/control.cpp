@@ -49,7 +49,7 @@ std::string hex4(int address)
 }
 
 const char *const HelpText[] = {
-    "fault none|silent|late:MS|split:MS|exception:CODE|noise|failch:N",
+    "fault none|silent|late:MS|split:MS|exception:CODE|noise|failch:N|station0:own|ignore|zero",
     "set REG=VALUE   (REG hex; VALUE decimal, -32768..65535, or 0x hex; VALUE auto releases a live register)",
     "get REG         (prints REG=VALUE, VALUE unsigned decimal as function 03 reads it)",
     "freeze on|off",
@@ -97,6 +97,15 @@ std::string applyFault(std::string_view what, Faults &faults, Registers &regs)
         const auto code = parseBounded(arg, 1, 11);
         if (!code) return "bad exception code (1..11)";
         faults.exception = *code;
+    } else if (name == "station0") {
+        if (arg == "own")
+            faults.stationZero = StationZero::Own;
+        else if (arg == "ignore")
+            faults.stationZero = StationZero::Ignore;
+        else if (arg == "zero")
+            faults.stationZero = StationZero::AsZero;
+        else
+            return "expected station0:own, station0:ignore or station0:zero";
     } else if (name == "failch") {
         const auto ch = parseBounded(arg, 1, 8);
         if (!ch) return "bad channel (1..8)";

@@ -9,9 +9,14 @@
 // Faults to inject and the console commands (stdin, and the same words as options) that set them.
 namespace kvsim {
 
+// What a request to station 0 gets: answered under the module's own address (as this module
+// does), ignored, or answered under address 0 (as some other modules do).
+enum class StationZero { Own, Ignore, AsZero };
+
 // How the module answers while faults are set; failed channels live in Registers.
 struct Faults
 {
+    StationZero stationZero = StationZero::Own;
     bool silent = false;
     int lateMs = 0;
     std::optional<int> splitMs;
@@ -19,7 +24,8 @@ struct Faults
     bool noise = false;
 };
 
-// "none", "silent", "late:MS", "split:MS", "exception:CODE", "noise", "failch:N". An empty result
+// "none", "silent", "late:MS", "split:MS", "exception:CODE", "noise", "failch:N",
+// "station0:own|ignore|zero". An empty result
 // is success; otherwise the reason it was refused, and nothing changed.
 std::string applyFault(std::string_view what, Faults &faults, Registers &regs);
 

@@ -45,20 +45,31 @@ std::uint16_t crc16(const std::uint8_t *p, size_t n)
     return crc;
 }
 
-// Length of a request libmodbus has read but not handed over, for the log.
-int requestLength(const std::vector<std::uint8_t> &req)
+// Length of a request whose function tells it once `rx` holds enough of it; 0 when only the
+// line's silence can end it (functions the module does not know, a write of several whose byte
+// count has not arrived yet).
+size_t knownLength(const std::vector<std::uint8_t> &rx)
 {
-    switch (req[1]) {
+    if (rx.size() < 2) return 0;
+    switch (rx[1]) {
     case 3:
     case 4:
     case 6:
         return 8;
     case 0x10:
-        return std::min(9 + req[6], MODBUS_RTU_MAX_ADU_LENGTH);
+        return rx.size() >= 7 ? 9 + size_t(rx[6]) : 0;
     default:
-        return 2;
+        return 0;
     }
 }
+
+bool crcHolds(const std::uint8_t *p, size_t n)
+{
+    return n >= 4 && crc16(p, n - 2) == (p[n - 2] | p[n - 1] << 8);
+}
+
+// Anything longer is no request of this module: the line is flooded.
+constexpr size_t MaxRequest = 512;
 
 speed_t speedConstant(int baud)
 {
@@ -176,11 +187,8 @@ bool Line::setupContext(std::string &error)
         error = std::string("libmodbus: ") + modbus_strerror(errno);
         return false;
     }
-    modbus_set_slave(m_ctx, m_line.station);
-    modbus_set_error_recovery(m_ctx, MODBUS_ERROR_RECOVERY_NONE);
-    // The whole request is already there when the line turns readable; these only bound a cut-off frame.
-    modbus_set_indication_timeout(m_ctx, 0, 20000);
-    modbus_set_byte_timeout(m_ctx, 0, 100000);
+    // libmodbus only opens and sets up the device: requests are framed here.
+    m_rx.clear();
     if (m_options.pty) {
         modbus_set_socket(m_ctx, m_master);
     } else {
@@ -217,49 +225,60 @@ bool Line::toolMatches(std::string &why) const
     return same;
 }
 
-void Line::drainInput()
+Line::Clock::duration Line::silence() const
 {
-    // Whatever is left of a broken frame goes, up to the first quiet gap.
-    std::uint8_t buf[256];
-    const auto end = Clock::now() + std::chrono::milliseconds(200);
-    for (;;) {
-        pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN) || Clock::now() > end) return;
-        if (::read(m_fd, buf, sizeof buf) <= 0) return;
-    }
+    // 3.5 characters end a frame; above 19200 baud a fixed 1.75 ms.
+    const int baud = std::max(1, baudForCode(m_line.baudCode));
+    const double us = baud > 19200 ? 1750.0 : 3.5 * bitsPerChar(m_line) * 1e6 / baud;
+    return std::chrono::microseconds(static_cast<long long>(us));
 }
 
 bool Line::onReadable()
 {
-    // Judge the tool's line settings as the bytes arrive: by the time the frame is complete the
-    // tool may already have reopened the port with other settings.
-    std::string why;
-    const bool matches = toolMatches(why);
-    std::vector<std::uint8_t> req(MODBUS_RTU_MAX_ADU_LENGTH);
-    const int rc = modbus_receive(m_ctx, req.data());
-    const auto lastByte = Clock::now();
-    if (rc > 0) {
-        // Exactly the request, so that a read past its end is caught, not served from spare room.
-        handle(std::vector<std::uint8_t>(req.begin(), req.begin() + std::min(rc, MODBUS_RTU_MAX_ADU_LENGTH)),
-               lastByte, matches, why);
+    std::uint8_t buf[512];
+    const ssize_t n = ::read(m_fd, buf, sizeof buf);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+    if (n <= 0) {
+        m_log.note(std::string("line read failed: ") + (n == 0 ? "end of file" : std::strerror(errno)));
+        return false;
+    }
+    if (m_rx.empty()) {
+        // Judge the tool's line settings as the bytes arrive: by the time the frame is complete the
+        // tool may already have reopened the port with other settings.
+        m_rxWhy.clear();
+        m_rxMatches = toolMatches(m_rxWhy);
+    }
+    m_rx.insert(m_rx.end(), buf, buf + n);
+    m_rxLast = Clock::now();
+    if (m_rx.size() > MaxRequest) {
+        m_log.note("flood dropped: " + std::to_string(m_rx.size()) + " bytes without a pause");
+        m_rx.clear();
         return true;
     }
-    if (rc == 0) {
-        m_log.received(req.data(), requestLength(req),
-                       matches ? "for station " + std::to_string(req[0]) + ", not ours" : why);
-        // libmodbus would now take the next frame as the other station's answer and drop it;
-        // on this line nobody else answers, so start afresh.
-        std::string error;
-        return setupContext(error);
+    takeFrames(false);
+    return true;
+}
+
+void Line::takeFrames(bool silence)
+{
+    while (!m_rx.empty()) {
+        const size_t length = knownLength(m_rx);
+        if (length && m_rx.size() >= length && crcHolds(m_rx.data(), length)) {
+            std::vector<std::uint8_t> req(m_rx.begin(), m_rx.begin() + static_cast<std::ptrdiff_t>(length));
+            m_rx.erase(m_rx.begin(), m_rx.begin() + static_cast<std::ptrdiff_t>(length));
+            handle(std::move(req), m_rxLast, m_rxMatches, m_rxWhy);
+            continue;
+        }
+        if (!silence) return;
+        // The line went quiet: what came since the last frame is one frame, whatever its function.
+        std::vector<std::uint8_t> req;
+        req.swap(m_rx);
+        if (crcHolds(req.data(), req.size()))
+            handle(std::move(req), m_rxLast, m_rxMatches, m_rxWhy);
+        else
+            m_log.received(req.data(), static_cast<int>(req.size()),
+                           req.size() < 4 ? "broken frame dropped: too short" : "broken frame dropped: bad CRC");
     }
-    const int err = errno;
-    if (err == EMBBADCRC || err == ETIMEDOUT || err == EMBBADDATA || err == EMBBADSLAVE) {
-        m_log.note(std::string("broken frame dropped: ") + modbus_strerror(err));
-        drainInput();
-        return true;
-    }
-    m_log.note(std::string("line read failed: ") + modbus_strerror(err));
-    return false;
 }
 
 std::vector<std::uint8_t> Line::noise(std::vector<std::uint8_t> frame)
@@ -294,6 +313,10 @@ void Line::handle(std::vector<std::uint8_t> req, Clock::time_point lastByte, boo
         m_log.received(req.data(), length, "for station " + std::to_string(station) + ", not ours");
         return;
     }
+    if (station == 0 && m_faults.stationZero == StationZero::Ignore) {
+        m_log.received(req.data(), length, "not answered (fault station0:ignore)");
+        return;
+    }
     if (m_faults.silent) {
         m_log.received(req.data(), length, "not answered (fault silent)");
         return;
@@ -303,11 +326,34 @@ void Line::handle(std::vector<std::uint8_t> req, Clock::time_point lastByte, boo
         return;
     }
     Responder::Answer a = m_responder.answer(req, m_line.station);
+    // A write to station 0 is a broadcast: every module carries it out, none answers.
+    const bool broadcast = station == 0 && (req[1] == 0x06 || req[1] == 0x10);
+    if (broadcast) {
+        std::string note = "broadcast: carried out, not answered";
+        if (a.bytes.empty() && !a.why.empty())
+            note = a.why;
+        else if (a.bytes.size() > 2 && (a.bytes[1] & 0x80)) {
+            char text[64];
+            std::snprintf(text, sizeof text, "broadcast: refused (exception %02X), not answered",
+                          static_cast<unsigned>(a.bytes[2]));
+            note = text;
+        }
+        m_log.received(req.data(), length, note);
+        m_applyNow = a.applyLineAfter;
+        return;
+    }
     if (a.bytes.empty()) {
         m_log.received(req.data(), length, a.why);
         return;
     }
     m_log.received(req.data(), length);
+    if (station == 0 && m_faults.stationZero == StationZero::AsZero) {
+        // Some modules answer station 0 under address 0.
+        a.bytes[0] = 0;
+        const std::uint16_t crc = crc16(a.bytes.data(), a.bytes.size() - 2);
+        a.bytes[a.bytes.size() - 2] = static_cast<std::uint8_t>(crc & 0xFF);
+        a.bytes.back() = static_cast<std::uint8_t>(crc >> 8);
+    }
     if (m_faults.noise) a.bytes = noise(std::move(a.bytes));
     schedule(std::move(a.bytes), lastByte, a.applyLineAfter);
 }
@@ -332,10 +378,31 @@ void Line::schedule(std::vector<std::uint8_t> bytes, Clock::time_point requestEn
 
 std::optional<Line::Clock::duration> Line::service(std::string &error)
 {
+    std::optional<Clock::duration> rxDue;
+    if (!m_rx.empty()) {
+        const auto quietFor = Clock::now() - m_rxLast;
+        if (quietFor >= silence())
+            takeFrames(true);
+        else
+            rxDue = silence() - quietFor;
+    }
+    if (m_applyNow) {
+        m_applyNow = false;
+        if (!m_options.pty) ::tcdrain(m_fd);
+        m_regs.applyStored();
+        if (!setupContext(error)) return std::nullopt;
+    }
     if (!m_out) {
         if (m_regs.lineGeneration() != m_generation) setupContext(error);
-        return std::nullopt;
+        return rxDue;
     }
+    const auto due = serviceOut(error);
+    if (!due) return rxDue;
+    return rxDue ? std::min(*due, *rxDue) : due;
+}
+
+std::optional<Line::Clock::duration> Line::serviceOut(std::string &error)
+{
     Outgoing &o = *m_out;
     const auto now = Clock::now();
     size_t end = o.next;

@@ -12,8 +12,9 @@
 
 struct _modbus;
 
-// The module's end of the serial line: a device or a pseudo-terminal pair of its own, requests
-// taken and answered through libmodbus, replies written out at the pace of the line's baud rate.
+// The module's end of the serial line: a device or a pseudo-terminal pair of its own. Requests are
+// framed here (by their length where the function tells it, else by the line's silence), answered
+// through libmodbus and written out at the pace of the line's baud rate.
 namespace kvsim {
 
 struct LineOptions
@@ -39,11 +40,12 @@ public:
     const std::string &slavePath() const { return m_slavePath; }
     int fd() const { return m_fd; }
 
-    // Takes one request off the line and answers it; false when the line has gone.
+    // Takes what has arrived off the line and answers the requests it completes; false when the
+    // line has gone.
     bool onReadable();
-    // Writes the reply bytes that are due and reconfigures after a restart. Returns how long until
-    // something is due again, nullopt when nothing is pending; sets error and returns nullopt when
-    // the line cannot go on.
+    // Ends a request at the line's silence, writes the reply bytes that are due and reconfigures
+    // after a restart. Returns how long until something is due again, nullopt when nothing is
+    // pending; sets error and returns nullopt when the line cannot go on.
     std::optional<Clock::duration> service(std::string &error);
 
 private:
@@ -53,7 +55,10 @@ private:
     void handle(std::vector<std::uint8_t> req, Clock::time_point lastByte, bool lineMatches,
                 const std::string &why);
     bool toolMatches(std::string &why) const;
-    void drainInput();
+    // Frames of the bytes received so far; at the line's silence what is left is one frame.
+    void takeFrames(bool silence);
+    Clock::duration silence() const;
+    std::optional<Clock::duration> serviceOut(std::string &error);
     void schedule(std::vector<std::uint8_t> bytes, Clock::time_point requestEnd, bool applyAfter);
     std::vector<std::uint8_t> noise(std::vector<std::uint8_t> frame);
 
@@ -83,6 +88,11 @@ private:
     LineSettings m_line;
     LineSettings m_announced{0, 0, 0, 0};
     std::optional<Outgoing> m_out;
+    bool m_applyNow = false; // a broadcast restart: the line follows without an answer
+    std::vector<std::uint8_t> m_rx; // the request being received
+    Clock::time_point m_rxLast;
+    bool m_rxMatches = true; // the tool's line settings were ours when it began
+    std::string m_rxWhy;
     std::uint32_t m_noiseSeed = 0x7310;
 };
 

@@ -46,7 +46,8 @@ Behaviour:
   --freeze           live values hold still (same as "freeze on")
   --reset-window MS  the communication reset is taken only this long after power-up and after
                      each restart (default 2000)
-  --fault FAULT       none|silent|late:MS|split:MS|exception:CODE|noise|failch:N (repeatable)
+  --fault FAULT      none|silent|late:MS|split:MS|exception:CODE|noise|failch:N|
+                     station0:own|ignore|zero (repeatable)
   --set REG=VALUE    preset a register, REG hex, VALUE decimal or 0x hex (repeatable)
   --log FILE         log every frame as hex with time and turnaround; "-" for stderr
   --exit-on-eof      end when stdin closes (otherwise only on quit or a signal)
@@ -182,11 +183,23 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
     return true;
 }
 
-void print(const std::vector<std::string> &lines)
+void print(kvsim::Outbox &console, const std::vector<std::string> &lines)
 {
     for (const std::string &l : lines)
-        std::fprintf(stdout, "%s\n", l.c_str());
-    std::fflush(stdout);
+        console.put(l + '\n');
+}
+
+// What is still queued for the console and the log goes out if a reader takes it soon.
+void flushAtExit(kvsim::Outbox &console, kvsim::FrameLog &log)
+{
+    for (int round = 0; round < 20; ++round) {
+        console.flush();
+        log.flush();
+        kvsim::Outbox *logStream = log.stream();
+        pollfd fds[2] = {{console.waitingFd(), POLLOUT, 0}, {logStream ? logStream->waitingFd() : -1, POLLOUT, 0}};
+        if (fds[0].fd < 0 && fds[1].fd < 0) return;
+        if (::poll(fds, 2, 10) <= 0) return;
+    }
 }
 
 } // namespace
@@ -232,30 +245,37 @@ int main(int argc, char **argv)
     sigaction(SIGTERM, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // The console never holds the line up: what nobody reads is dropped, and counted in the log.
+    kvsim::Outbox console(STDOUT_FILENO);
     kvsim::Line line(regs, faults, log);
     std::string error;
     if (!line.open(opt.line, error)) return die(error, 1);
-    if (opt.line.pty) {
-        std::fprintf(stdout, "PTY %s\n", line.slavePath().c_str());
-        std::fflush(stdout);
-    }
+    if (opt.line.pty) print(console, {"PTY " + line.slavePath()});
 
     const auto start = kvsim::Line::Clock::now();
     bool stdinOpen = true, quit = false;
-    kvsim::ConsoleInput console;
+    kvsim::ConsoleInput input;
     while (!quit && !g_stop) {
         regs.setTimeMs(
             std::chrono::duration_cast<std::chrono::milliseconds>(kvsim::Line::Clock::now() - start).count());
         const auto due = line.service(error);
         if (!error.empty()) return die(error, 1);
-        pollfd fds[2] = {{stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}, {line.fd(), POLLIN, 0}};
+        console.flush();
+        if (const std::uint64_t dropped = console.takeDropped())
+            log.note(std::to_string(dropped) + " console lines dropped: nobody read them");
+        log.flush();
+        kvsim::Outbox *logStream = log.stream();
+        pollfd fds[4] = {{stdinOpen ? STDIN_FILENO : -1, POLLIN, 0},
+                         {line.fd(), POLLIN, 0},
+                         {console.waitingFd(), POLLOUT, 0},
+                         {logStream ? logStream->waitingFd() : -1, POLLOUT, 0}};
         // Without a pending reply, wake now and then anyway so that the live values keep moving.
         timespec ts{0, 100'000'000};
         if (due) {
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*due).count();
             ts = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
         }
-        const int n = ::ppoll(fds, 2, &ts, &waitMask);
+        const int n = ::ppoll(fds, 4, &ts, &waitMask);
         if (n < 0) {
             if (errno == EINTR) continue;
             return die(std::string("poll: ") + std::strerror(errno), 1);
@@ -264,14 +284,14 @@ int main(int argc, char **argv)
             char buf[4096];
             const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
             if (got > 0) {
-                for (const auto &cmd : console.feed(std::string_view(buf, static_cast<size_t>(got)))) {
+                for (const auto &cmd : input.feed(std::string_view(buf, static_cast<size_t>(got)))) {
                     if (quit) break;
                     if (!cmd) {
-                        print({"ERR line too long"});
+                        print(console, {"ERR line too long"});
                         continue;
                     }
                     const kvsim::CommandResult r = kvsim::execute(*cmd, faults, regs);
-                    print(r.lines);
+                    print(console, r.lines);
                     quit = r.quit;
                 }
             } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
@@ -285,5 +305,6 @@ int main(int argc, char **argv)
             return die("the line has gone", 1);
         }
     }
+    flushAtExit(console, log);
     return 0;
 }

@@ -526,14 +526,17 @@ void TstEndToEnd::secondPortOnTheWire()
     QTRY_VERIFY(simLogged("RX " + hexOf("0003010B0001F5E5")));
     QTRY_COMPARE(second<QComboBox>("COMM2")->currentText(), QString("9600"));
 
+    // Writes to station 00 are broadcasts: the module carries them out and does not answer.
     second<QComboBox>("COMM2")->setCurrentText("43000"); // writable here
-    clickAndWaitEcho(second<QPushButton>("Command6"));
+    second<QPushButton>("Command6")->click();
+    QTRY_VERIFY(simLogged("RX " + hexOf("0006010B0008F9E3") + "  broadcast: carried out"));
     second<QComboBox>("usart2_stop")->setCurrentText("2.0");
-    clickAndWaitEcho(second<QPushButton>("Command64"));
+    second<QPushButton>("Command64")->click();
+    QTRY_VERIFY(simLogged("RX " + hexOf("0006010C0002C825") + "  broadcast: carried out"));
     second<QComboBox>("usart2_PS")->setCurrentText("ODD");
-    clickAndWaitEcho(second<QPushButton>("Command60"));
-    for (const char *frame : {"0006010B0008F9E3", "0006010C0002C825", "0006010D0001D9E4"})
-        QVERIFY2(simLogged("RX " + hexOf(frame)), frame);
+    second<QPushButton>("Command60")->click();
+    QTRY_VERIFY(simLogged("RX " + hexOf("0006010D0001D9E4") + "  broadcast: carried out"));
+    QCOMPARE(monitor().count("接收: "), 1); // the read's answer only
     for (const char *reg : {"010B=8", "010C=2", "010D=1"}) {
         QVERIFY(m_sim->command(QStringLiteral("get ") + QString(reg).section('=', 0, 0)));
         QCOMPARE(m_sim->lastLines(), QStringList{reg});

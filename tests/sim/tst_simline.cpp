@@ -2,6 +2,7 @@
 #include "registers.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -9,6 +10,9 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +49,9 @@ private slots:
     void answersOwnStationAndStationZero();
     void otherStationsGetNoAnswer_data();
     void otherStationsGetNoAnswer();
+    void broadcastWritesAreCarriedOutUnanswered_data();
+    void broadcastWritesAreCarriedOutUnanswered();
+    void stationZeroFaults();
     void refusalsAreExceptionReplies_data();
     void refusalsAreExceptionReplies();
     void exceptionCodesGetNoAnswer_data();
@@ -68,6 +75,7 @@ private slots:
     void optionValueIsNeverAnOption_data();
     void optionValueIsNeverAnOption();
     void consoleSetReachesTheLine();
+    void unreadConsoleNeverHoldsTheLine();
     void linkFollowsTheSlaveAndGoesAtExit();
 
 private:
@@ -230,6 +238,57 @@ void TstSimLine::otherStationsGetNoAnswer()
     QCOMPARE(expected.mid(3, 2).toHex(), QByteArray("0000"));
 }
 
+void TstSimLine::broadcastWritesAreCarriedOutUnanswered_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QStringList>("stored"); // REG=value afterwards
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("one register") << frame("00 06 02 F8 00 05") << QStringList{"02F8=5"}
+                                  << "broadcast: carried out, not answered";
+    QTest::newRow("several") << frame("00 10 02 F8 00 02 04 00 07 FF FE") << QStringList{"02F8=7", "02F9=65534"}
+                             << "broadcast: carried out, not answered";
+    QTest::newRow("refused value") << frame("00 06 00 DC 00 55") << QStringList{"00DC=0"}
+                                   << "broadcast: refused (exception 03), not answered";
+}
+
+void TstSimLine::broadcastWritesAreCarriedOutUnanswered()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, logged);
+    cleanup();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString log = dir.filePath("frames.log");
+    QVERIFY(startSim({"--log", log}));
+    QVERIFY(openPort(9600));
+    QCOMPARE(transact(request, 1, SilenceMs).toHex(' '), QByteArray());
+    for (const QString &s : stored) {
+        const QString reg = s.section(u'=', 0, 0);
+        QCOMPARE(QString::number(get(reg.toInt(nullptr, 16))), s.section(u'=', 1));
+    }
+    QFile f(log);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY2(f.readAll().contains(logged.toLatin1()), qPrintable(logged));
+    // A read to station 0 is still answered, under the module's address.
+    QCOMPARE(transact(frame("00 03 00 21 00 01"), 7).toHex(' '), frame("01 03 02 5A 4D").toHex(' '));
+}
+
+void TstSimLine::stationZeroFaults()
+{
+    QCOMPARE(command("fault station0:ignore").last(), QStringLiteral("OK"));
+    QCOMPARE(transact(frame("00 03 00 1E 00 01"), 1, SilenceMs).toHex(' '), QByteArray());
+    QCOMPARE(transact(frame("00 06 02 F8 00 05"), 1, SilenceMs).toHex(' '), QByteArray());
+    QCOMPARE(get(0x02F8), quint16(0)); // ignored, not carried out
+    QCOMPARE(transact(frame("01 03 00 1E 00 01"), 7).toHex(' '), frame("01 03 02 00 01").toHex(' '));
+
+    QCOMPARE(command("fault station0:zero").last(), QStringLiteral("OK"));
+    QCOMPARE(transact(frame("00 03 00 1E 00 01"), 7).toHex(' '), frame("00 03 02 00 01").toHex(' '));
+    QCOMPARE(transact(frame("01 03 00 1E 00 01"), 7).toHex(' '), frame("01 03 02 00 01").toHex(' '));
+    QCOMPARE(command("fault none").last(), QStringLiteral("OK"));
+    QCOMPARE(transact(frame("00 03 00 1E 00 01"), 7).toHex(' '), frame("01 03 02 00 01").toHex(' '));
+}
+
 void TstSimLine::refusalsAreExceptionReplies_data()
 {
     QTest::addColumn<QByteArray>("request");
@@ -243,11 +302,16 @@ void TstSimLine::refusalsAreExceptionReplies_data()
         << frame("01 10 02 FA 00 04 08 00 01 00 02 00 03 00 04") << frame("01 90 02");
     QTest::newRow("function 01") << frame("01 01 00 00 00 01") << frame("01 81 01");
     QTest::newRow("restart with a wrong guard") << frame("01 06 00 25 55 AB") << frame("01 86 03");
-    QTest::newRow("reset with a wrong guard") << frame("00 06 01 09 5A A5") << frame("01 86 03");
+    QTest::newRow("reset with a wrong guard") << frame("01 06 01 09 5A A5") << frame("01 86 03");
     // libmodbus hands these over as station and function alone: nothing behind them may be read.
     QTest::newRow("function 07 without data") << frame("01 07") << frame("01 87 01");
     QTest::newRow("function 11 without data") << frame("01 11") << frame("01 91 01");
     QTest::newRow("function 2B without data") << frame("00 2B") << frame("01 AB 01");
+    // Functions of other devices, with their data: as long as their CRC, not as libmodbus guesses.
+    QTest::newRow("function 08, diagnostics") << frame("01 08 00 00 12 34") << frame("01 88 01");
+    QTest::newRow("function 2B, device identification") << frame("01 2B 0E 01 00") << frame("01 AB 01");
+    QTest::newRow("function 41, a maker's own") << frame("01 41 00 01 02 03 04") << frame("01 C1 01");
+    QTest::newRow("read longer than its function") << frame("01 03 00 28 00 01 00") << frame("01 83 03");
     QTest::newRow("write of several without values") << frame("01 10 00 21 00 01 00") << frame("01 90 03");
 }
 
@@ -313,8 +377,10 @@ void TstSimLine::exceptionFaultAnswersEveryRequest()
 {
     QCOMPARE(command("fault exception:4").last(), QStringLiteral("OK"));
     QCOMPARE(transact(frame("01 03 00 28 00 01"), 5).toHex(' '), frame("01 83 04").toHex(' '));
-    QCOMPARE(transact(frame("00 06 02 F8 00 05"), 5).toHex(' '), frame("01 86 04").toHex(' '));
-    // And the refused write changed nothing.
+    QCOMPARE(transact(frame("01 06 02 F8 00 05"), 5).toHex(' '), frame("01 86 04").toHex(' '));
+    // A broadcast is refused in silence.
+    QCOMPARE(transact(frame("00 06 02 F8 00 05"), 1, SilenceMs).toHex(' '), QByteArray());
+    // And the refused writes changed nothing.
     QCOMPARE(command("fault none").last(), QStringLiteral("OK"));
     QCOMPARE(get(0x02F8), quint16(0));
 }
@@ -384,10 +450,9 @@ void TstSimLine::lineSettingsChangeOnRestartAndReset()
     QCOMPARE(transact(frame("01 03 00 28 00 01"), 1, SilenceMs).toHex(' '), QByteArray());
     QCOMPARE(transact(frame("05 03 00 1E 00 01"), 7).toHex(' '), frame("05 03 02 00 05").toHex(' '));
 
-    // The reset, sent to station 0 as the tool does, goes back to 9600 8N1 at station 1.
-    const QByteArray reset = withCrc(QByteArray::fromHex("00060109") + word(kvsim::CommResetGuard));
-    const QByteArray echo = withCrc(QByteArray::fromHex("05060109") + word(kvsim::CommResetGuard));
-    QCOMPARE(transact(reset, 8).toHex(' '), echo.toHex(' '));
+    // The reset goes back to 9600 8N1 at station 1 once its echo is out.
+    const QByteArray reset = withCrc(QByteArray::fromHex("05060109") + word(kvsim::CommResetGuard));
+    QCOMPARE(transact(reset, 8).toHex(' '), reset.toHex(' '));
     QCOMPARE(transact(frame("05 03 00 28 00 01"), 1, SilenceMs).toHex(' '), QByteArray());
     QVERIFY(openPort(9600));
     QCOMPARE(transact(frame("01 03 00 1E 00 01"), 7).toHex(' '), frame("01 03 02 00 01").toHex(' '));
@@ -399,10 +464,10 @@ void TstSimLine::consoleRestartActsAsTheRegisterWrite()
     QCOMPARE(transact(frame("01 06 00 1E 00 11"), 8).size(), 8);
     QCOMPARE(command("restart"), QStringList{"OK"});
     QVERIFY(openPort(19200));
-    // The restart has opened the reset's window again.
+    // The restart has opened the reset's window again. Sent to station 0, as to a module whose
+    // station nobody knows, the reset is carried out without an answer.
     const QByteArray reset = withCrc(QByteArray::fromHex("00060109") + word(kvsim::CommResetGuard));
-    const QByteArray echo = withCrc(QByteArray::fromHex("11060109") + word(kvsim::CommResetGuard));
-    QCOMPARE(transact(reset, 8).toHex(' '), echo.toHex(' '));
+    QCOMPARE(transact(reset, 1, SilenceMs).toHex(' '), QByteArray());
     QVERIFY(openPort(9600));
     QCOMPARE(transact(frame("01 03 00 1E 00 01"), 7).toHex(' '), frame("01 03 02 00 01").toHex(' '));
 }
@@ -518,6 +583,42 @@ void TstSimLine::consoleSetReachesTheLine()
     QCOMPARE(transact(frame("01 03 00 2B 00 01"), 7).toHex(' '), frame("01 03 02 F8 00").toHex(' '));
     QCOMPARE(command("set 002B=auto"), QStringList{"OK"});
     QVERIFY(get(0x002B) != 0xF800);
+}
+
+// Nobody reads the console: its lines pile up to a bound and are dropped, counted in the log, and
+// the module goes on answering.
+void TstSimLine::unreadConsoleNeverHoldsTheLine()
+{
+    cleanup();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fifo = dir.filePath("console");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    // Held open and never read: the pipe fills after 64 KB.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    const QString link = dir.filePath("kv7310");
+    const QString log = dir.filePath("frames.log");
+    QProcess sim;
+    sim.setStandardOutputFile(fifo);
+    sim.start(qEnvironmentVariable("KV7310SIM"), {"--pty", "--freeze", "--exit-on-eof", "--link", link, "--log", log});
+    QVERIFY(sim.waitForStarted(5000));
+    QTRY_VERIFY(QFileInfo(link).isSymLink());
+    m_ptyPath = link;
+    QVERIFY(openPort(9600));
+    // About 600 KB of help text asked for.
+    for (int i = 0; i < 2000; ++i)
+        sim.write("help\n");
+    QVERIFY(sim.waitForBytesWritten(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(log).size() > 0 && [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("console lines dropped: nobody read them");
+    }(), 20000);
+    QCOMPARE(transact(frame("01 03 00 21 00 01"), 7).toHex(' '), frame("01 03 02 5A 4D").toHex(' '));
+    sim.closeWriteChannel();
+    QVERIFY(sim.waitForFinished(5000));
+    ::close(reader);
+    m_port.close();
 }
 
 void TstSimLine::linkFollowsTheSlaveAndGoesAtExit()
