@@ -24,6 +24,16 @@ QString ExceptionName(int code)
         return QStringLiteral("非法数据值");
     case 4:
         return QStringLiteral("从站设备故障");
+    case 5:
+        return QStringLiteral("确认");
+    case 6:
+        return QStringLiteral("从站设备忙");
+    case 8:
+        return QStringLiteral("存储奇偶性差错");
+    case 0x0A:
+        return QStringLiteral("不可用网关路径");
+    case 0x0B:
+        return QStringLiteral("网关目标设备响应失败");
     default:
         return QString();
     }
