@@ -1,6 +1,6 @@
 #include "commands.h"
 
-#include "document.h"
+#include "document/document.h"
 #include "session.h"
 #include "settings/settings.h"
 #include "table.h"

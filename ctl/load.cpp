@@ -1,6 +1,6 @@
 #include "commands.h"
 
-#include "document.h"
+#include "document/document.h"
 #include "session.h"
 
 #include <QFile>
@@ -123,14 +123,9 @@ int Load(const Options &opt)
         elements.push_back(t.element);
     Snapshot current;
     if (!ReadAll(link, elements, current)) return LinkFailed(link);
-    // Settings and calibration first, then the communication settings: the order they are written in.
     std::vector<Change> changes;
-    for (const bool comm : {false, true})
-        for (const Document::Target &t : targets) {
-            const auto before = current.words(t.element);
-            if (before != t.words && (t.element.row->kind == Kind::Comm) == comm)
-                changes.push_back({t, before});
-        }
+    for (const Document::Difference &d : Document::Differences(targets, current))
+        changes.push_back({{d.element, d.file}, d.module});
     if (changes.empty()) {
         Out(QStringLiteral("模块与文件一致，无需写入"));
         return Exit::Done;
@@ -157,7 +152,7 @@ int Set(const Options &opt)
     for (const QString &arg : opt.names) {
         const qsizetype eq = arg.indexOf(u'=');
         const QString name = eq < 0 ? arg : arg.left(eq);
-        const std::optional<Element> e = Find(name.toStdString());
+        const std::optional<Element> e = Document::FindKey(name);
         QString why;
         if (eq < 0)
             why = QStringLiteral("应为 名称=值");
@@ -165,7 +160,7 @@ int Set(const Options &opt)
             why = QStringLiteral("未知的名称");
         else if (!IsWritable(*e))
             why = QStringLiteral("只读");
-        else if (const auto words = EncodeValue(*e, ArgumentValue(*e, arg.mid(eq + 1)), why))
+        else if (const auto words = Document::EncodeValue(*e, Document::ArgumentValue(*e, arg.mid(eq + 1)), why, Document::Source::CommandLine))
             changes.push_back({{*e, *words}, std::nullopt});
         if (!why.isEmpty()) {
             Err(name + QStringLiteral(": ") + why);

@@ -45,20 +45,3 @@ bool SelectLive(const Options &opt, LiveValues &live)
     Err(error);
     return false;
 }
-
-namespace {
-QString csvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n')) return text;
-    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-} // namespace
-
-QString CsvLine(const QStringList &fields)
-{
-    QStringList out;
-    for (const QString &f : fields)
-        out << csvField(f);
-    return out.join(u',');
-}

@@ -1,5 +1,6 @@
 #pragma once
 #include "cli.h"
+#include "document/csvlog.h"
 #include "live.h"
 
 class QSettings;
@@ -15,4 +16,4 @@ int OpenLink(const Options &opt, Link &link);
 int LinkFailed(const Link &link);
 // The live values named on the command line; false after telling the user.
 bool SelectLive(const Options &opt, LiveValues &live);
-QString CsvLine(const QStringList &fields);
+using Document::CsvLine;

@@ -156,7 +156,7 @@ void TstCtl::readShowsValuesAndMarks_data()
     QTest::newRow("temperature in tenths") << QStringList{} << "ch1" << QJsonValue(25.3);
     QTest::newRow("physical quantity") << QStringList{} << "ch6" << QJsonValue(50);
     QTest::newRow("module temperature") << QStringList{} << "module_temp" << QJsonValue(26.8);
-    QTest::newRow("failed channel") << QStringList{"fault failch:2"} << "ch2" << QJsonValue("错误");
+    QTest::newRow("failed channel") << QStringList{"fault failch:2"} << "ch2" << QJsonValue(QJsonValue::Null);
     QTest::newRow("negative tenths") << QStringList{"set 002B=0xFFFB"} << "ch4" << QJsonValue(-0.5);
     QTest::newRow("resistance 32-bit")
         << QStringList{"set 067E=0x0001", "set 067F=0x86A0"} << "resistance2" << QJsonValue(100000);
@@ -301,12 +301,12 @@ void TstCtl::badFileIsRefusedBeforeAnythingIsSent_data()
     QTest::newRow("live value") << QByteArray(R"({"settings": {"ch1": 2}})") << "settings.ch1: 未知的名称";
     QTest::newRow("text for a number")
         << QByteArray(R"({"settings": {"upper1": "100"}})") << "settings.upper1: 应为数字";
-    QTest::newRow("number for a code") << QByteArray(R"({"settings": {"sensor_type": 16}})")
+    QTest::newRow("code beyond 16 bits") << QByteArray(R"({"settings": {"sensor_type": 65536}})")
                                        << "settings.sensor_type: 应为以下之一: PT100, PT1000, K";
-    QTest::newRow("unknown list text") << QByteArray(R"({"settings": {"analog_enable2": "on"}})")
-                                       << "settings.analog_enable2: 应为以下之一: 关闭, 开启";
+    QTest::newRow("unknown list text") << QByteArray(R"({"settings": {"analog_enable2": "maybe"}})")
+                                       << "settings.analog_enable2: 应为以下之一: off, on";
     QTest::newRow("unsupported baud")
-        << QByteArray(R"({"communication": {"baud": "不支持"}})") << "communication.baud: 应为以下之一: 1200";
+        << QByteArray(R"({"communication": {"baud": "300"}})") << "communication.baud: 应为以下之一: 1200";
     QTest::newRow("null") << QByteArray(R"({"calibration": {"b_value": null}})")
                           << "calibration.b_value: 应为数字";
     QTest::newRow("station out of range") << QByteArray(R"({"communication": {"station": 300}})")

@@ -1,0 +1,61 @@
+#include "document/csvlog.h"
+
+#include <QLocale>
+
+namespace Document {
+
+QStringList LogKeys()
+{
+    QStringList keys;
+    for (int ch = 1; ch <= 8; ++ch)
+        keys << QStringLiteral("ch%1").arg(ch);
+    return keys;
+}
+
+QString CsvTimestamp(const QDateTime &at)
+{
+    const QDateTime local = at.toLocalTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
+QString CsvField(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString CsvLine(const QStringList &fields)
+{
+    QStringList out;
+    for (const QString &f : fields)
+        out << CsvField(f);
+    return out.join(u',');
+}
+
+QByteArray CsvHeader(const QStringList &keys)
+{
+    return (CsvLine(QStringList{QStringLiteral("time")} + keys + QStringList{QStringLiteral("status")}) + u'\n')
+        .toUtf8();
+}
+
+QByteArray CsvRow(const QDateTime &at, const QList<std::optional<double>> &values, const QString &status)
+{
+    QStringList fields{CsvTimestamp(at)};
+    for (const std::optional<double> &v : values)
+        fields << (v ? QString::number(*v, 'g', QLocale::FloatingPointShortest) : QString());
+    fields << status;
+    return (CsvLine(fields) + u'\n').toUtf8();
+}
+
+QString StatusOk()
+{
+    return QStringLiteral("ok");
+}
+
+QString FaultStatus(const QStringList &keys)
+{
+    return QStringLiteral("错误 ") + keys.join(u' ');
+}
+
+} // namespace Document
