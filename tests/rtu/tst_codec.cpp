@@ -1,4 +1,5 @@
 #include "rtu/codec.h"
+#include "rtu/reply.h"
 
 #include <QTest>
 
@@ -17,6 +18,8 @@ private slots:
     void checkCrc();
     void hexString_data();
     void hexString();
+    void exceptionLines_data();
+    void exceptionLines();
 };
 
 void TstCodec::hexTextToFrame_data()
@@ -122,6 +125,31 @@ void TstCodec::hexString()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(GetHEXString(bytes), text);
+}
+
+void TstCodec::exceptionLines_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("01") << 0x01 << "从站返回异常: 01 非法功能";
+    QTest::newRow("02") << 0x02 << "从站返回异常: 02 非法数据地址";
+    QTest::newRow("03") << 0x03 << "从站返回异常: 03 非法数据值";
+    QTest::newRow("04") << 0x04 << "从站返回异常: 04 从站设备故障";
+    QTest::newRow("05") << 0x05 << "从站返回异常: 05 确认";
+    QTest::newRow("06") << 0x06 << "从站返回异常: 06 从站设备忙";
+    QTest::newRow("07 has no name") << 0x07 << "从站返回异常: 07";
+    QTest::newRow("08") << 0x08 << "从站返回异常: 08 存储奇偶性差错";
+    QTest::newRow("09 has no name") << 0x09 << "从站返回异常: 09";
+    QTest::newRow("0A") << 0x0A << "从站返回异常: 0A 不可用网关路径";
+    QTest::newRow("0B") << 0x0B << "从站返回异常: 0B 网关目标设备响应失败";
+    QTest::newRow("FF") << 0xFF << "从站返回异常: FF";
+}
+
+void TstCodec::exceptionLines()
+{
+    QFETCH(int, code);
+    QFETCH(QString, line);
+    QCOMPARE(ExceptionLine(code), line);
 }
 
 QTEST_APPLESS_MAIN(TstCodec)
