@@ -17,6 +17,10 @@ public:
     // Throws std::logic_error for a name that is taken or a frame that does not exist.
     void build(std::span<const ControlRow> rows);
     QWidget *find(const QString &name) const { return m_widgets.value(name); }
+    // Where the twips of the form's own rows (not of a frame's contents) are measured from, in
+    // pixels: below a menu bar, say. Set it before build().
+    void setOrigin(QPoint origin) { m_origin = origin; }
+    QPoint origin() const { return m_origin; }
     template <class T> T *get(const QString &name) const { return qobject_cast<T *>(find(name)); }
 
     // 15 twips make one pixel at 96 dpi.
@@ -30,6 +34,7 @@ private:
 
     QWidget *m_form;
     double m_windowFontPt;
+    QPoint m_origin;
     QHash<QString, QWidget *> m_widgets;
 };
 

@@ -6,6 +6,8 @@
 #include "app/formbuilder.h"
 #include "module/groups.h"
 #include "module/inputconfig.h"
+#include "app/monitor.h"
+#include "trend/trendlink.h"
 #include "app/msgbox.h"
 #include "rtu/numtext.h"
 #include "app/portinfo.h"
@@ -76,7 +78,9 @@ frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *par
     setWindowTitle(QStringLiteral("KV7310 混合型模块 调试软件 ") + Settings::MakerUrl().toUpper() +
                    QStringLiteral(" V" KV_VERSION));
     setWindowIcon(QIcon(QStringLiteral(":/assets/kv7310.png")));
-    setFixedSize(FormBuilder::px(10260), FormBuilder::px(13440));
+    // The form keeps its twips, measured from the menu bar's foot; the window grows by the bar.
+    buildMenu();
+    setFixedSize(FormBuilder::px(10260), FormBuilder::px(13440) + form().origin().y());
 
     form().build(kLayout);
     for (const ModuleGroup *group : AllGroups()) {
@@ -90,6 +94,7 @@ frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *par
     auto *monitor = ctl<QPlainTextEdit>("txtMonitor");
     monitor->setPlainText(forMonitor(QString::fromUtf8(kMonitorIntro)));
     monitor->moveCursor(QTextCursor::End);
+    m_monitor = new Monitor(monitor);
 
     // Children by name, like the window's other controls; as members they go before the window does.
     m_timerPCComm.setParent(this);
@@ -105,6 +110,7 @@ frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *par
     connect(ctl<QPushButton>("Command23"), &QPushButton::clicked, this, &frmMain::Command23_Click);
     connect(ctl<QPushButton>("Command33"), &QPushButton::clicked, this, &frmMain::Command33_Click);
     connect(ctl<QPushButton>("Command1"), &QPushButton::clicked, this, &frmMain::Command1_Click);
+    connectMenu();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -276,12 +282,7 @@ void frmMain::Command33_Click()
 
 void frmMain::AppendMonitor(const QString &text)
 {
-    auto *monitor = ctl<QPlainTextEdit>("txtMonitor");
-    QTextCursor cursor(monitor->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(forMonitor(text) + QLatin1Char('\n'));
-    monitor->moveCursor(QTextCursor::End);
-    monitor->ensureCursorVisible();
+    m_monitor->append(text);
 }
 
 void frmMain::byte_to_Integer(float &result, std::uint8_t high, std::uint8_t low) const

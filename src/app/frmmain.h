@@ -17,6 +17,12 @@ class TickSource;
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
+class MainMenu;
+class Monitor;
+namespace Trend {
+class TrendWindow;
+class TrendLink;
+}
 
 // The working window: port panel, station address, monitor and the module operations' frames.
 class frmMain : public QWidget, public WidgetHost, public AutoCommHost
@@ -44,6 +50,10 @@ public:
     QWidget *control(const QString &name) const;
     COMM2 *comm2() const { return m_comm2; }
     cAutoComm *oAC() const { return m_oAC; }
+    MainMenu *menu() const { return m_menu; }
+    Monitor *monitor() const { return m_monitor; }
+    // 实时曲线, while it is open.
+    Trend::TrendWindow *trend() const;
 
     // List index <-> register code of the sensor and analog type lists.
     void type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const;
@@ -83,6 +93,12 @@ private:
     void setLineSettingsEnabled(bool enabled);
     void showAutoDetect();
 
+    // The menu bar and what its entries do (frmmain_menu.cpp).
+    void buildMenu();
+    void connectMenu();
+    void showTrend();
+    void saveMonitor();
+
     template <class T> T *ctl(const char *name) const;
 
     // Auto-detection ("自动查找"): while a scan runs it alone drives oComm and Timer1.
@@ -111,6 +127,10 @@ private:
     };
     QHash<int, Binding> m_decoders;
     QPointer<COMM2> m_comm2;
+    MainMenu *m_menu = nullptr;
+    Monitor *m_monitor = nullptr;
+    std::unique_ptr<Trend::TrendLink> m_trendLink;
+    QPointer<Trend::TrendWindow> m_trend;
     std::uint16_t m_restartGuard = 0;
     std::uint16_t m_commResetGuard = 0;
     QPointer<cAutoComm> m_oAC;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QMenuBar>
 #include <QTest>
 #include <memory>
 
@@ -153,7 +154,11 @@ void TstFrmMain::windowFrame()
     auto w = makeWindow();
     QCOMPARE(w->objectName(), QString("frmMain"));
     QCOMPARE(w->windowTitle(), QString("KV7310 混合型模块 调试软件 WWW.EXAMPLE.COM V1.1"));
-    QCOMPARE(w->size(), QSize(684, 896));
+    // 10260 x 13440 twips below the menu bar.
+    auto *bar = w->findChild<QMenuBar *>("mnuMain");
+    QVERIFY(bar);
+    QCOMPARE(bar->geometry(), QRect(0, 0, 684, bar->sizeHint().height()));
+    QCOMPARE(w->size(), QSize(684, 896 + bar->height()));
     QCOMPARE(w->minimumSize(), w->maximumSize());
     QVERIFY(!(w->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -250,6 +255,8 @@ void TstFrmMain::layout()
     QWidget *c = w->findChild<QWidget *>(name);
     QVERIFY(c);
     QCOMPARE(c->parentWidget()->objectName(), parent);
+    // The window's own controls are measured from the menu bar's foot.
+    if (parent == "frmMain") geometry.translate(0, w->findChild<QMenuBar *>("mnuMain")->height());
     QCOMPARE(c->geometry(), geometry);
     if (caption.isNull()) return;
     if (auto *box = qobject_cast<QGroupBox *>(c))
@@ -773,6 +780,7 @@ void TstFrmMain::commControls()
         secondPort ? second<QWidget>(*w, name.toLatin1().constData()) : w->findChild<QWidget *>(name);
     QVERIFY(c);
     QCOMPARE(c->parentWidget()->objectName(), parent);
+    if (parent == "frmMain") geometry.translate(0, w->findChild<QMenuBar *>("mnuMain")->height());
     QCOMPARE(c->geometry(), geometry);
     QCOMPARE(c->toolTip(), tooltip);
     if (auto *combo = qobject_cast<QComboBox *>(c)) {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QMenuBar>
 #include <QTest>
 #include <grp.h>
 #include <memory>
@@ -81,7 +82,8 @@ void TstPortPanel::autoDetectSwitch()
 
     // Whole and clickable at its place in the panel (4200, 225 twips from the frame's corner),
     // not clipped by the frame's right edge.
-    QCOMPARE(QRect(button->mapTo(w.get(), QPoint(0, 0)), button->size()), QRect(296, 71, 89, 49));
+    const int bar = w->findChild<QMenuBar *>("mnuMain")->height();
+    QCOMPARE(QRect(button->mapTo(w.get(), QPoint(0, 0)), button->size()), QRect(296, 71 + bar, 89, 49));
     QCOMPARE(button->visibleRegion().boundingRect(), button->rect());
     QCOMPARE(button->text(), QString("自动查找"));
     QCOMPARE(button->toolTip(), QString("请先关闭串口"));

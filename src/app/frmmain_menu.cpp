@@ -1,0 +1,70 @@
+#include "app/frmmain.h"
+
+#include "app/mainmenu.h"
+#include "app/monitor.h"
+#include "app/msgbox.h"
+#include "trend/trendwindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+
+// The menu bar: its place above the form, and what its entries do.
+
+void frmMain::buildMenu()
+{
+    m_menu = new MainMenu(this);
+    const int height = m_menu->sizeHint().height();
+    m_menu->setGeometry(0, 0, FormBuilder::px(10260), height);
+    form().setOrigin(QPoint(0, height));
+}
+
+void frmMain::connectMenu()
+{
+    connect(m_menu->exit(), &QAction::triggered, this, &QWidget::close);
+    connect(m_menu->saveMonitor(), &QAction::triggered, this, &frmMain::saveMonitor);
+    connect(m_menu->trend(), &QAction::triggered, this, &frmMain::showTrend);
+    // The same scan as the hidden button, refused in the same states.
+    connect(m_menu->autoDetect(), &QAction::triggered, this, [this] {
+        if (ctl<QPushButton>("Command1")->isEnabled()) Command1_Click();
+    });
+    connect(m_menu, &MainMenu::toolsAboutToShow, this,
+            [this] { m_menu->autoDetect()->setEnabled(ctl<QPushButton>("Command1")->isEnabled()); });
+    connect(m_menu->comm2(), &QAction::triggered, this, &frmMain::Command33_Click);
+    connect(m_menu->help(), &QAction::triggered, this,
+            [this] { ShowMessage(this, MainMenu::HelpText(), MsgIcon::Information, QStringLiteral("使用说明")); });
+    connect(m_menu->about(), &QAction::triggered, this,
+            [this] { ShowMessage(this, MainMenu::AboutText(), MsgIcon::Information, QStringLiteral("关于")); });
+    m_menu->trend()->setEnabled(m_trendLink != nullptr);
+    m_menu->backup()->setEnabled(false);
+    m_menu->restore()->setEnabled(false);
+}
+
+Trend::TrendWindow *frmMain::trend() const
+{
+    return m_trend;
+}
+
+void frmMain::showTrend()
+{
+    if (!m_trendLink) return;
+    // A window closed a moment ago waits for its deletion: it does not count.
+    if (!m_trend || !m_trend->isVisible())
+        m_trend = new Trend::TrendWindow(*m_trendLink, [this](const QString &text) {
+            ShowMessage(m_trend, text, MsgIcon::Warning, QStringLiteral("实时曲线"));
+        });
+    m_trend->show();
+    m_trend->raise();
+    m_trend->activateWindow();
+}
+
+void frmMain::saveMonitor()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存监视记录"),
+                                                      QDir::home().filePath(QStringLiteral("监视记录.txt")),
+                                                      QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
+    if (path.isEmpty()) return;
+    QString error;
+    if (!m_monitor->save(path, &error)) ShowMessage(this, error, MsgIcon::Warning, QStringLiteral("警告"));
+}

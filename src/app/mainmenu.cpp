@@ -1,0 +1,63 @@
+#include "app/mainmenu.h"
+
+#include "app/formbuilder.h"
+
+#include <QMenu>
+
+namespace {
+
+QAction *entry(QMenu *menu, const char *name, const QString &text)
+{
+    QAction *a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+} // namespace
+
+MainMenu::MainMenu(QWidget *window) : QMenuBar(window)
+{
+    setObjectName(QStringLiteral("mnuMain"));
+    // In the window on every platform: the form below is measured from the bar's foot.
+    setNativeMenuBar(false);
+    setFont(FormBuilder::font(9));
+
+    QMenu *file = addMenu(QStringLiteral("文件(&F)"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    m_backup = entry(file, "mnuBackup", QStringLiteral("备份模块配置…"));
+    m_restore = entry(file, "mnuRestore", QStringLiteral("恢复模块配置…"));
+    file->addSeparator();
+    m_saveMonitor = entry(file, "mnuSaveMonitor", QStringLiteral("保存监视记录…"));
+    file->addSeparator();
+    m_exit = entry(file, "mnuExit", QStringLiteral("退出"));
+
+    QMenu *tools = addMenu(QStringLiteral("工具(&T)"));
+    tools->setObjectName(QStringLiteral("mnuTools"));
+    m_trend = entry(tools, "mnuTrend", QStringLiteral("实时曲线…"));
+    m_autoDetect = entry(tools, "mnuAutoDetect", QStringLiteral("自动查找"));
+    m_comm2 = entry(tools, "mnuComm2", QStringLiteral("通迅口2"));
+    connect(tools, &QMenu::aboutToShow, this, &MainMenu::toolsAboutToShow);
+
+    QMenu *help = addMenu(QStringLiteral("帮助(&H)"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    m_help = entry(help, "mnuUsage", QStringLiteral("使用说明"));
+    m_about = entry(help, "mnuAbout", QStringLiteral("关于"));
+}
+
+QString MainMenu::HelpText()
+{
+    return QStringLiteral(
+        "1. 在\"通迅口\"中选择串口、波特率、停止位和校验，点击\"打开\"。\n"
+        "2. 在\"站地址\"中输入模块的站地址（广播请用0）。\n"
+        "3. 点击各功能的\"读取\"或\"设置\"按钮；收发的数据显示在下方的监视框中。\n"
+        "4. 工具 > 实时曲线：按设定的间隔读取CH1~CH8，画出曲线并可记录为CSV文件。\n"
+        "5. 文件 > 备份模块配置 / 恢复模块配置：把模块的设置和校准值存入文件，或从文件写回模块。\n"
+        "6. 监视框右键菜单可显示每行的时间；文件 > 保存监视记录 把监视框的内容存入文件。");
+}
+
+QString MainMenu::AboutText()
+{
+    return QStringLiteral("KV7310 混合型模块 调试软件 V" KV_VERSION "\n\n"
+                          "本软件以 GNU 通用公共许可证第3版或更新版本（GPL-3.0-or-later）发布。\n"
+                          "曲线绘制使用 QCustomPlot（GPL-3）。");
+}

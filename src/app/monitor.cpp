@@ -1,0 +1,62 @@
+#include "app/monitor.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <memory>
+
+Monitor::Monitor(QPlainTextEdit *box, std::function<QDateTime()> now)
+    : QObject(box), m_box(box), m_stamp(new QAction(QStringLiteral("显示时间"), this)),
+      m_now(now ? std::move(now) : [] { return QDateTime::currentDateTime(); })
+{
+    // The document drops its oldest lines itself once there are more.
+    m_box->setMaximumBlockCount(kMaxLines);
+    m_stamp->setObjectName(QStringLiteral("mnuTimestamps"));
+    m_stamp->setCheckable(true);
+    m_box->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_box, &QWidget::customContextMenuRequested, this, &Monitor::showMenu);
+}
+
+bool Monitor::timestamps() const
+{
+    return m_stamp->isChecked();
+}
+
+void Monitor::setTimestamps(bool on)
+{
+    m_stamp->setChecked(on);
+}
+
+void Monitor::showMenu(const QPoint &at)
+{
+    const std::unique_ptr<QMenu> menu(m_box->createStandardContextMenu());
+    menu->addSeparator();
+    menu->addAction(m_stamp);
+    menu->exec(m_box->mapToGlobal(at));
+}
+
+void Monitor::append(const QString &text)
+{
+    QString record = text;
+    record.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (timestamps()) record.prepend(m_now().toString(QStringLiteral("HH:mm:ss.zzz ")));
+    QTextCursor cursor(m_box->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(record + QLatin1Char('\n'));
+    m_box->moveCursor(QTextCursor::End);
+    m_box->ensureCursorVisible();
+}
+
+bool Monitor::save(const QString &path, QString *error) const
+{
+    QSaveFile file(path);
+    const QByteArray text = m_box->toPlainText().toUtf8();
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(text) == text.size() && file.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    return false;
+}

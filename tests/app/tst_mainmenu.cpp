@@ -1,0 +1,162 @@
+#include "fakepcomm.h"
+#include "app/frmmain.h"
+#include "app/mainmenu.h"
+#include "app/monitor.h"
+#include "app/msgbox.h"
+#include "settings/settings.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <memory>
+
+// The menu bar above the form and the monitor box's line bound, time stamps and saving.
+class TstMainMenu : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void entries_data();
+    void entries();
+    void autoDetectEntryRunsTheScanAndKeepsTheButtonHidden();
+    void entriesOpenTheirWindowsAndMessages();
+    void monitorKeepsItsLastLines();
+    void monitorStampsRecordsWhenAsked();
+    void monitorSavesItsTextWhole();
+
+private:
+    std::unique_ptr<frmMain> makeWindow(MainOptions options = {})
+    {
+        auto w = std::make_unique<frmMain>(m_lib, m_tick, std::move(options));
+        w->show();
+        return w;
+    }
+
+    FakePComm m_lib;
+    SystemTick m_tick;
+    QList<ShownMessage> m_messages;
+};
+
+void TstMainMenu::init()
+{
+    m_lib = FakePComm();
+    m_lib.present = {1, 3};
+    m_messages.clear();
+    SetMessageHook([this](const ShownMessage &m) { m_messages << m; });
+    Settings::Open()->clear();
+}
+
+void TstMainMenu::cleanup()
+{
+    SetMessageHook({});
+}
+
+void TstMainMenu::entries_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("file") << "mnuFile" << "文件(&F)" << QStringList{"备份模块配置…", "恢复模块配置…", "", "保存监视记录…", "", "退出"};
+    QTest::newRow("tools") << "mnuTools" << "工具(&T)" << QStringList{"实时曲线…", "自动查找", "通迅口2"};
+    QTest::newRow("help") << "mnuHelp" << "帮助(&H)" << QStringList{"使用说明", "关于"};
+}
+
+void TstMainMenu::entries()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, title);
+    QFETCH(QStringList, items);
+    auto w = makeWindow();
+    auto *m = w->menu()->findChild<QMenu *>(menu);
+    QVERIFY(m);
+    QCOMPARE(m->title(), title);
+    QStringList texts;
+    for (const QAction *a : m->actions()) texts << (a->isSeparator() ? QString("") : a->text());
+    QCOMPARE(texts, items);
+}
+
+void TstMainMenu::autoDetectEntryRunsTheScanAndKeepsTheButtonHidden()
+{
+    auto w = makeWindow();
+    auto *button = w->findChild<QPushButton *>("Command1");
+    QVERIFY(!button->isVisible());
+    w->menu()->autoDetect()->trigger();
+    QVERIFY(w->oAC() && w->oAC()->Running());
+    QCOMPARE(w->DataCase, -1);
+    QVERIFY(!button->isVisible());
+    QVERIFY(!button->isEnabled()); // the scan's own state, as after a click on the button
+}
+
+void TstMainMenu::entriesOpenTheirWindowsAndMessages()
+{
+    auto w = makeWindow();
+    w->menu()->comm2()->trigger();
+    QVERIFY(w->comm2() && w->comm2()->isVisible());
+    w->menu()->about()->trigger();
+    w->menu()->help()->trigger();
+    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(m_messages[0].title, QString("关于"));
+    QVERIFY(m_messages[0].text.contains("GPL-3.0-or-later"));
+    QCOMPARE(m_messages[1].title, QString("使用说明"));
+    w->menu()->exit()->trigger();
+    QVERIFY(!w->isVisible());
+    QVERIFY(!w->oComm()); // closed as by the window's close button: port and channel released
+}
+
+void TstMainMenu::monitorKeepsItsLastLines()
+{
+    auto w = makeWindow();
+    auto *box = w->findChild<QPlainTextEdit *>("txtMonitor");
+    for (int i = 1; i <= 3000; ++i) w->AppendMonitor(QString("发送: \r\n%1").arg(i));
+    QCOMPARE(box->document()->blockCount(), Monitor::kMaxLines);
+    // The oldest went first, the introduction with them: the box ends with the last record (and
+    // the empty line after it) and starts 5000 lines before its end.
+    QCOMPARE(box->document()->lastBlock().previous().text(), QString("3000"));
+    QCOMPARE(box->document()->firstBlock().text(), QString("501"));
+    QCOMPARE(box->document()->firstBlock().next().text(), QString("发送: "));
+}
+
+void TstMainMenu::monitorStampsRecordsWhenAsked()
+{
+    QPlainTextEdit box;
+    Monitor monitor(&box, [] { return QDateTime(QDate(2027, 1, 1), QTime(9, 5, 7, 42)); });
+    monitor.append("发送: \r\n01 03 00 28 00 01 84 02");
+    monitor.timestampAction()->trigger();
+    QVERIFY(monitor.timestamps());
+    monitor.append("接收: \r\n01 03 02 00 FA 38 07");
+    QCOMPARE(box.toPlainText(),
+             QString("发送: \n01 03 00 28 00 01 84 02\n09:05:07.042 接收: \n01 03 02 00 FA 38 07\n"));
+}
+
+void TstMainMenu::monitorSavesItsTextWhole()
+{
+    QTemporaryDir dir;
+    QPlainTextEdit box;
+    Monitor monitor(&box);
+    monitor.append("发送: \r\n01 03 00 28 00 01 84 02");
+    const QString path = QDir(dir.path()).filePath("监视记录.txt");
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old text");
+    }
+    QString error;
+    QVERIFY(monitor.save(path, &error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), QString("发送: \n01 03 00 28 00 01 84 02\n"));
+    QVERIFY(!monitor.save(QDir(dir.path()).filePath("no/such/folder/x.txt"), &error));
+    QVERIFY(error.startsWith("无法写入文件 "));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"监视记录.txt"});
+}
+
+QTEST_MAIN(TstMainMenu)
+#include "tst_mainmenu.moc"
