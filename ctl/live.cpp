@@ -1,7 +1,5 @@
 #include "live.h"
 
-#include "module/measurements.h"
-
 using namespace RegMap;
 
 namespace {
@@ -101,12 +99,9 @@ QString LiveValues::text(const Column &c) const
     if (!c.analog) return ValueText(c.element, words);
     const Element type = analogType(c.element);
     const std::uint16_t code = m_snapshot.words(type).value().at(0);
-    const Code *known = CodeOf(*type.row, code);
-    if (!known) return QStringLiteral("未知类型 0x%1").arg(code, 2, 16, QLatin1Char('0'));
-    // The window's list position of the type.
-    const auto index = static_cast<int>(known - type.row->codes.data());
-    return Measurements::AnalogText(Measurements::AdLayout::Qorven, static_cast<std::int16_t>(words[0]),
-                                    index);
+    const AnalogRange *range = AnalogRangeOf(code);
+    if (!range) return QStringLiteral("未知类型 0x%1").arg(code, 2, 16, QLatin1Char('0'));
+    return QString::fromStdString(AnalogText(AdLayout::Qorven, static_cast<std::int16_t>(words[0]), *range));
 }
 
 QStringList LiveValues::texts() const

@@ -5,7 +5,7 @@
 #include "app/comm2.h"
 #include "app/formbuilder.h"
 #include "module/groups.h"
-#include "module/inputconfig.h"
+#include "regmap/regmap.h"
 #include "app/monitor.h"
 #include "trend/trendlink.h"
 #include "app/msgbox.h"
@@ -350,22 +350,23 @@ void frmMain::ProcessReply()
     if (kind == ReplyKind::Exception) AppendMonitor(ExceptionLine(ReplyBytes));
 }
 
+// An input outside its table leaves the output as it was.
 void frmMain::type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const
 {
-    ::type_to_ListIndex(code, index);
+    if (const int i = RegMap::PositionOf(RegMap::SensorTypes, code); i >= 0) index = static_cast<std::uint8_t>(i);
 }
 
 void frmMain::ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const
 {
-    ::ListIndex_to_type(index, code);
+    if (const RegMap::Code *c = RegMap::CodeAt(RegMap::SensorTypes, index)) code = static_cast<std::uint8_t>(c->value);
 }
 
 void frmMain::Analog_type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const
 {
-    ::Analog_type_to_ListIndex(code, index);
+    if (const int i = RegMap::PositionOf(RegMap::AnalogTypes, code); i >= 0) index = static_cast<std::uint8_t>(i);
 }
 
 void frmMain::Analog_ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const
 {
-    ::Analog_ListIndex_to_type(index, code);
+    if (const RegMap::Code *c = RegMap::CodeAt(RegMap::AnalogTypes, index)) code = static_cast<std::uint8_t>(c->value);
 }

@@ -1,5 +1,7 @@
 #include "module/calibration.h"
 
+#include "module/mapped.h"
+
 namespace Calibration {
 namespace {
 
@@ -61,50 +63,47 @@ void resetOffsets(ModuleHost &host, const Operation &row)
         host.setText(field.toLatin1().constData(), QStringLiteral("0"));
 }
 
-using Clicks::Read;
 using Clicks::WriteTenths;
 using Clicks::WriteWhole;
 using Decoders::Signed;
 using Decoders::Tenths;
-constexpr Request one(int function, int reg, Station station = Station::Box)
-{
-    return {function, reg, 1, 0, station};
-}
+using Map::Read;
+using Map::Write;
 constexpr const char *Offsets = "just1|just2|just3|just4";
 constexpr const char *Corrections = "ADC_Full1|ADC_Full2|ADC_Full3|ADC_Full4";
 
 // clang-format off
 const Operation kOperations[] = {
-    // button    code  request                        fields       click        decode
-    {"Command2",   31, one(0x03, 0x02F8),             "just1",     Read,        Tenths},
-    {"Command14",  32, one(0x03, 0x02F9),             "just2",     Read,        Tenths},
-    {"Command16",  33, one(0x03, 0x02FA),             "just3",     Read,        Tenths},
+    // button    code  request                           fields       click               decode
+    {"Command2",   31, Read("offset1"),                  "just1",     Clicks::Read,       Tenths},
+    {"Command14",  32, Read("offset2"),                  "just2",     Clicks::Read,       Tenths},
+    {"Command16",  33, Read("offset3"),                  "just3",     Clicks::Read,       Tenths},
     // Always to station 00, whatever the station box holds.
-    {"Command18",  34, one(0x03, 0x02FB, Station::Zero), "just4",  Read,        Tenths},
-    {"Command22",  39, {0x03, 0x02F8, 4},             Offsets,     Read,        Tenths},
-    {"Command3",    0, one(0x06, 0x02F8),             "just1",     WriteTenths, nullptr, Blank::Space, "偏移值1"},
-    {"Command13",   0, one(0x06, 0x02F9),             "just2",     WriteTenths, nullptr, Blank::Space, "偏移值2"},
-    {"Command15",   0, one(0x06, 0x02FA),             "just3",     WriteTenths, nullptr, Blank::Space, "偏移值3"},
-    {"Command17",   0, one(0x06, 0x02FB),             "just4",     WriteTenths, nullptr, Blank::Space, "偏移值4"},
-    {"Command19",   0, {0x10, 0x02F8, 4},             Offsets,     WriteTenths, nullptr, Blank::Space,
+    {"Command18",  34, Read("offset4", Station::Zero),   "just4",     Clicks::Read,       Tenths},
+    {"Command22",  39, Map::ReadAll("offset#"),          Offsets,     Clicks::Read,       Tenths},
+    {"Command3",    0, Write("offset1"),                 "just1",     WriteTenths, nullptr, Blank::Space, "偏移值1"},
+    {"Command13",   0, Write("offset2"),                 "just2",     WriteTenths, nullptr, Blank::Space, "偏移值2"},
+    {"Command15",   0, Write("offset3"),                 "just3",     WriteTenths, nullptr, Blank::Space, "偏移值3"},
+    {"Command17",   0, Write("offset4"),                 "just4",     WriteTenths, nullptr, Blank::Space, "偏移值4"},
+    {"Command19",   0, Map::WriteAll("offset#"),         Offsets,     WriteTenths, nullptr, Blank::Space,
      "偏移值1|偏移值2|偏移值3|偏移值4"},
-    {"Command24",   0, {},                            Offsets,     resetOffsets},
+    {"Command24",   0, {},                               Offsets,     resetOffsets},
 
-    {"Command74",  35, one(0x03, 0x017C),             "ADC_Full1", Read,        Signed},
-    {"Command72",  36, one(0x03, 0x017D),             "ADC_Full2", Read,        Signed},
-    {"Command70",  37, one(0x03, 0x017E),             "ADC_Full3", Read,        Signed},
-    {"Command66",  38, one(0x03, 0x017F),             "ADC_Full4", Read,        Signed},
+    {"Command74",  35, Read("fullscale1"),               "ADC_Full1", Clicks::Read,       Signed},
+    {"Command72",  36, Read("fullscale2"),               "ADC_Full2", Clicks::Read,       Signed},
+    {"Command70",  37, Read("fullscale3"),               "ADC_Full3", Clicks::Read,       Signed},
+    {"Command66",  38, Read("fullscale4"),               "ADC_Full4", Clicks::Read,       Signed},
     // Eight registers, of which the last four (0180-0183) are not shown.
-    {"Command67",  40, {0x03, 0x017C, 8},             Corrections, Read,        Signed},
-    {"Command73",   0, one(0x06, 0x017C),             "ADC_Full1", WriteWhole,  nullptr, Blank::Space, "满量程修正值1"},
-    {"Command71",   0, one(0x06, 0x017D),             "ADC_Full2", WriteWhole,  nullptr, Blank::Space, "满量程修正值2"},
-    {"Command69",   0, one(0x06, 0x017E),             "ADC_Full3", WriteWhole,  nullptr, Blank::Space, "满量程修正值3"},
-    {"Command63",   0, one(0x06, 0x017F),             "ADC_Full4", WriteWhole,  nullptr, Blank::Space, "满量程修正值4"},
-    {"Command68",   0, {0x10, 0x017C, 4},             Corrections, WriteWhole,  nullptr, Blank::Space,
+    {"Command67",  40, Map::ReadAll("fullscale#", "spare#"), Corrections, Clicks::Read,   Signed},
+    {"Command73",   0, Write("fullscale1"),              "ADC_Full1", WriteWhole,  nullptr, Blank::Space, "满量程修正值1"},
+    {"Command71",   0, Write("fullscale2"),              "ADC_Full2", WriteWhole,  nullptr, Blank::Space, "满量程修正值2"},
+    {"Command69",   0, Write("fullscale3"),              "ADC_Full3", WriteWhole,  nullptr, Blank::Space, "满量程修正值3"},
+    {"Command63",   0, Write("fullscale4"),              "ADC_Full4", WriteWhole,  nullptr, Blank::Space, "满量程修正值4"},
+    {"Command68",   0, Map::WriteAll("fullscale#"),      Corrections, WriteWhole,  nullptr, Blank::Space,
      "满量程修正值1|满量程修正值2|满量程修正值3|满量程修正值4"},
 
-    {"B_read",      7, one(0x03, 0x05F0),             "Array_Bx",  Read,        Decoders::Unsigned},
-    {"B_set",       0, one(0x06, 0x05F0),             "Array_Bx",  writeB,      nullptr, Blank::Space, "B值"},
+    {"B_read",      7, Read("b_value"),                  "Array_Bx",  Clicks::Read,       Decoders::Unsigned},
+    {"B_set",       0, Write("b_value"),                 "Array_Bx",  writeB,      nullptr, Blank::Space, "B值"},
 };
 // clang-format on
 

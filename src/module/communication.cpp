@@ -1,13 +1,14 @@
 #include "module/communication.h"
 
+#include "module/mapped.h"
 #include "module/portframes.h"
 
 namespace Communication {
 namespace {
 
 // The PC cannot run 43000 baud: the main port's list never rests on it.
-constexpr int Baud43000 = 8;
-constexpr int Baud9600 = 5;
+constexpr int Baud43000 = RegMap::PositionOf(RegMap::BaudRates, RegMap::BaudCodeOf(43000));
+constexpr int Baud9600 = RegMap::PositionOf(RegMap::BaudRates, RegMap::BaudCodeOf(9600));
 
 // clang-format off
 constexpr ControlRow kOwnControls[] = {
@@ -38,7 +39,7 @@ void writeStation(ModuleHost &host, const Operation &row)
 
 void decodeBaud(ModuleHost &host, const Operation &row, const QByteArray &reply)
 {
-    Decoders::ListPosition(host, row, reply);
+    Map::DecodeCode(host, row, reply);
     ApplyBaudRule(host);
 }
 
@@ -65,29 +66,26 @@ void decodeReset(ModuleHost &host, const Operation &, const QByteArray &reply)
         host.tell(QStringLiteral("复位成功"));
 }
 
-using Clicks::Read;
-using Clicks::WriteListPosition;
-using Decoders::ListPosition;
-constexpr Request one(int function, int reg)
-{
-    return {function, reg, 1};
-}
+using Map::DecodeCode;
+using Map::WriteCode;
+using Map::Read;
+using Map::Write;
 
 // clang-format off
 const Operation kOperations[] = {
-    // button     code  request            fields        click              decode
-    {"Command20",    9, one(0x03, 0x001E), "fhGPRSaddr", Read,              Decoders::Unsigned},
-    {"Command21",    0, one(0x06, 0x001E), "fhGPRSaddr", writeStation,      nullptr, Blank::Space, "新站地址"},
-    {"Command7",    10, one(0x03, 0x001F), "bt",         Read,              decodeBaud, Blank::List},
-    {"Command6",     0, one(0x06, 0x001F), "bt",         WriteListPosition},
-    {"Command58",   15, one(0x03, 0x0021), "random_ID",  Read,              Decoders::Unsigned},
-    {"Command65",   50, one(0x03, 0x0022), "usart_stop", Read,              ListPosition, Blank::List},
-    {"Command64",    0, one(0x06, 0x0022), "usart_stop", WriteListPosition},
-    {"Command57",   51, one(0x03, 0x0023), "usart_PS",   Read,              ListPosition, Blank::List},
-    {"Command60",    0, one(0x06, 0x0023), "usart_PS",   WriteListPosition},
+    // button     code  request                 fields        click              decode
+    {"Command20",    9, Read("station"),        "fhGPRSaddr", Clicks::Read,      Decoders::Unsigned},
+    {"Command21",    0, Write("station"),       "fhGPRSaddr", writeStation,      nullptr, Blank::Space, "新站地址"},
+    {"Command7",    10, Read("baud"),           "bt",         Clicks::Read,      decodeBaud, Blank::List},
+    {"Command6",     0, Write("baud"),          "bt",         WriteCode},
+    {"Command58",   15, Read("id"),             "random_ID",  Clicks::Read,      Decoders::Unsigned},
+    {"Command65",   50, Read("stop_bits"),      "usart_stop", Clicks::Read,      DecodeCode,   Blank::List},
+    {"Command64",    0, Write("stop_bits"),     "usart_stop", WriteCode},
+    {"Command57",   51, Read("parity"),         "usart_PS",   Clicks::Read,      DecodeCode,   Blank::List},
+    {"Command60",    0, Write("parity"),        "usart_PS",   WriteCode},
     // Commands: a fixed guard value the module checks; only the reset's echo is judged.
-    {"Command59",    0, one(0x06, 0x0025), nullptr,      restart},
-    {"Command32",   17, one(0x06, 0x0109), nullptr,      reset,             decodeReset},
+    {"Command59",    0, Write("restart"),       nullptr,      restart},
+    {"Command32",   17, Write("comm_reset"),    nullptr,      reset,             decodeReset},
 };
 // clang-format on
 

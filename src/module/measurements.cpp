@@ -1,14 +1,12 @@
 #include "module/measurements.h"
 
+#include "module/mapped.h"
 #include "rtu/numtext.h"
 
 namespace Measurements {
 namespace {
 
 constexpr std::uint32_t Pink = 0xFF8080;
-constexpr int FailedReading = -2048; // F800: the module could not measure
-constexpr int MarkOpen = 0x7FF0;
-constexpr int MarkOver = 0x7FFF;
 
 // clang-format off
 const ControlRow kControls[] = {
@@ -88,49 +86,41 @@ void readAd(ModuleHost &host, const Operation &row)
     if (!text.isEmpty()) host.SendCmd(text);
 }
 
-void decodeAd(ModuleHost &host, const Operation &row, const QByteArray &reply)
+template <RegMap::AdLayout layout> void decodeAd(ModuleHost &host, const Operation &row, const QByteArray &reply)
 {
     if (!HasRegister(reply, 0)) return;
-    const auto layout = static_cast<AdLayout>(row.code);
     const std::uint8_t h = HighByte(reply, 0), l = LowByte(reply, 0);
-    const int v = layout == AdLayout::Qorven ? static_cast<int>(SignedWord(h, l)) : h * 256 + l;
+    const int v = layout == RegMap::AdLayout::Qorven ? static_cast<int>(SignedWord(h, l)) : h * 256 + l;
     host.setText(row.fields, QString::number(v));
     host.setText("MAV", AnalogText(layout, v, host.listIndex("Analog_type1")));
 }
 
 using Clicks::Read;
-constexpr Request one(int function, int reg)
-{
-    return {function, reg, 1};
-}
+using Map::ReadChannel;
+using RegMap::AdLayout;
 
 // clang-format off
 const Operation kOperations[] = {
     // button     code  request                                  fields              click  decode
-    {"Command8",     2, one(0x03, 0x0028),                          "CH1", Read, decodeTenths},
-    {"Command9",     3, one(0x03, 0x0029),                          "CH2", Read, decodeTenths},
-    {"Command10",    4, one(0x03, 0x002A),                          "CH3", Read, decodeTenths},
-    {"Command11",    5, one(0x03, 0x002B),                          "CH4", Read, decodeTenths},
-    {"Command31",   11, one(0x03, 0x002C),                          "CH5", Read, decodeTenths},
-    {"Command30",   12, one(0x03, 0x002D),                          "CH6", Read, decodeTenths},
-    {"Command29",   13, one(0x03, 0x002E),                          "CH7", Read, decodeTenths},
-    {"Command28",   14, one(0x03, 0x002F),                          "CH8", Read, decodeTenths},
+    {"Command8",     2, Map::Read("ch1"),                         "CH1", Read, decodeTenths},
+    {"Command9",     3, Map::Read("ch2"),                         "CH2", Read, decodeTenths},
+    {"Command10",    4, Map::Read("ch3"),                         "CH3", Read, decodeTenths},
+    {"Command11",    5, Map::Read("ch4"),                         "CH4", Read, decodeTenths},
+    {"Command31",   11, Map::Read("ch5"),                         "CH5", Read, decodeTenths},
+    {"Command30",   12, Map::Read("ch6"),                         "CH6", Read, decodeTenths},
+    {"Command29",   13, Map::Read("ch7"),                         "CH7", Read, decodeTenths},
+    {"Command28",   14, Map::Read("ch8"),                         "CH8", Read, decodeTenths},
     // All eight values, always to station 00 whatever the station box holds.
-    {"Command12",    6, {0x03, 0x0028, 8, 0, Station::Zero},        "CH1|CH2|CH3|CH4|CH5|CH6|CH7|CH8", Read, decodeTenths},
-    {"Command25",    8, one(0x03, 0x0020),                          "NtcTemp", Read, decodeTenths, Blank::Empty},
-    {"RES_read",    16, {0x03, 0x067C, 2, 2},                       "RES_value", Read, decodeResistance, Blank::Empty},
-    {"Command47",   60, {0x03, 0x0000, 1, 1},                       "CH_data16Bit", readAd, decodeAd},
-    {"Command46",   61, {0x04, 0x0000, 1, 1},                       "CH_data16BitX2", readAd, decodeAd},
-    {"Command52",   62, {0x03, 0x0190, 1, 1},                       "CH_data16BitQORVEN", readAd, decodeAd},
+    {"Command12",    6, Map::ReadAll("ch#", {}, Station::Zero),   "CH1|CH2|CH3|CH4|CH5|CH6|CH7|CH8", Read, decodeTenths},
+    {"Command25",    8, Map::Read("module_temp"),                 "NtcTemp", Read, decodeTenths, Blank::Empty},
+    {"RES_read",    16, ReadChannel("resistance#"),               "RES_value", Read, decodeResistance, Blank::Empty},
+    {"Command47",   60, ReadChannel("ad#_p1"),                    "CH_data16Bit", readAd, decodeAd<AdLayout::Protocol1>},
+    {"Command46",   61, ReadChannel("ad#_p2"),                    "CH_data16BitX2", readAd, decodeAd<AdLayout::Protocol2>},
+    {"Command52",   62, ReadChannel("ad#_qorven"),                "CH_data16BitQORVEN", readAd, decodeAd<AdLayout::Qorven>},
 };
 // clang-format on
 
 const ModuleGroup kGroup{"measurements", kControls, kOperations};
-
-QString withUnit(double value, const char *unit)
-{
-    return QString::number(value, 'f', 3) + QLatin1String(unit);
-}
 
 } // namespace
 
@@ -141,45 +131,16 @@ const ModuleGroup &Group()
 
 QString TenthsText(std::uint8_t high, std::uint8_t low)
 {
-    const float value = SignedWord(high, low);
-    if (static_cast<int>(value) == FailedReading) return QStringLiteral("错误");
-    return NumberText(value / 10.0f);
+    if (high * 256 + low == RegMap::FailedReading) return QStringLiteral("错误");
+    return NumberText(SignedWord(high, low) / 10.0f);
 }
 
-QString AnalogText(AdLayout layout, int v, int typeIndex)
+QString AnalogText(RegMap::AdLayout layout, int v, int typeIndex)
 {
-    const double x = v;
-    switch (typeIndex) {
-    case 0: // 0~5V
-        if (layout == AdLayout::Protocol1) return withUnit((x - 32767) * 5 / 32768, "V");
-        if (layout == AdLayout::Protocol2) return withUnit(x * 5 / 65535, "V");
-        return withUnit(x / 1000, "V");
-    case 1: // 1~5V
-        if (layout != AdLayout::Qorven) return withUnit(x * 4 / 65535 + 1, "V");
-        if (v == MarkOpen) return QStringLiteral("开路");
-        if (v == MarkOver) return QStringLiteral("超限");
-        return withUnit(x * 4 / 5000 + 1, "V");
-    case 2: // 0~10V
-        if (layout == AdLayout::Protocol1) return withUnit((x - 32767) * 10 / 32768, "V");
-        if (layout == AdLayout::Protocol2) return withUnit(x * 10 / 65535, "V");
-        return withUnit(x / 1000, "V");
-    case 3: // 2~10V
-        if (layout != AdLayout::Qorven) return withUnit(x * 8 / 65535 + 2, "V");
-        if (v == MarkOpen) return QStringLiteral("开路");
-        if (v == MarkOver) return QStringLiteral("超限");
-        return withUnit(x * 8 / 10000 + 2, "V");
-    case 4: // 0~20mA
-        if (layout == AdLayout::Protocol1) return withUnit((x - 32767) * 20 / 32768, "mA");
-        if (layout == AdLayout::Protocol2) return withUnit(x * 20 / 65535, "mA");
-        return withUnit(x / 1000, "mA");
-    case 5: // 4~20mA
-        if (layout != AdLayout::Qorven) return withUnit(x * 16 / 65535 + 4, "mA");
-        if (v == MarkOpen) return QStringLiteral("开路");
-        if (v == MarkOver) return QStringLiteral("短路");
-        return withUnit(x * 16 / 20000 + 4, "mA");
-    default:
-        return QStringLiteral("请先读取输入类型");
-    }
+    const RegMap::Code *type = RegMap::CodeAt(RegMap::AnalogTypes, typeIndex);
+    const RegMap::AnalogRange *range = type ? RegMap::AnalogRangeOf(type->value) : nullptr;
+    if (!range) return QStringLiteral("请先读取输入类型");
+    return QString::fromUtf8(RegMap::AnalogText(layout, v, *range));
 }
 
 } // namespace Measurements

@@ -1,5 +1,6 @@
 #pragma once
 #include "module/host.h"
+#include "regmap/regmap.h"
 
 #include <QString>
 #include <optional>
@@ -10,11 +11,9 @@ namespace Measurements {
 
 const ModuleGroup &Group();
 
-// The raw AD layouts by their reply code.
-enum class AdLayout { Protocol1 = 60, Protocol2 = 61, Qorven = 62 };
-
-// The text of MAV for raw value `v` of `layout` and analog type index `typeIndex` (-1: none chosen).
-QString AnalogText(AdLayout layout, int v, int typeIndex);
+// The text of MAV for raw value `v` of `layout` and the analog type list's position `typeIndex`
+// (-1: none chosen).
+QString AnalogText(RegMap::AdLayout layout, int v, int typeIndex);
 
 // The shown text of a tenths register, "错误" for the failure mark.
 QString TenthsText(std::uint8_t high, std::uint8_t low);

@@ -1,17 +1,17 @@
 #pragma once
 #include "module/formtable.h"
+#include "regmap/regmap.h"
 
 #include <array>
 #include <cstddef>
 
 // The frames of a module port's line settings ("波特率", "停止位", "校验"), laid out alike in the
-// main window and in COMM2; a code on the wire is the position of its list entry.
+// main window and in COMM2; their lists hold the map's code lists.
 namespace PortFrames {
 
-// Codes 0 and 1 are rates the module does not have; 8 (43000) the PC cannot open.
-constexpr const char *Baud = "不支持|不支持|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200";
-constexpr const char *Stop = "1.0|1.5|2.0";
-constexpr const char *Parity = "NONE|ODD|EVEN";
+constexpr const char *Baud = RegMap::ListText<RegMap::BaudRates>;
+constexpr const char *Stop = RegMap::ListText<RegMap::StopBits>;
+constexpr const char *Parity = RegMap::ListText<RegMap::Parities>;
 
 // The three frames stacked from (left, top), each with its write button, list and read button;
 // the lists take the given names.

@@ -1,5 +1,6 @@
 #include "module/secondport.h"
 
+#include "module/mapped.h"
 #include "module/portframes.h"
 
 namespace SecondPort {
@@ -9,23 +10,27 @@ namespace {
 constexpr auto kControls = PortFrames::Rows(120, 120, "COMM2", "usart2_stop", "usart2_PS");
 
 using Clicks::Read;
-using Clicks::WriteListPosition;
-using Decoders::ListPosition;
-constexpr Request one(int function, int reg)
+using Map::DecodeCode;
+using Map::WriteCode;
+consteval Request read(std::string_view name)
 {
-    return {function, reg, 1, 0, Station::Zero};
+    return Map::Read(name, Station::Zero);
+}
+consteval Request write(std::string_view name)
+{
+    return Map::Write(name, Station::Zero);
 }
 
 // Unlike the main port's list, 43000 stays chosen here and is written as code 8.
 // clang-format off
 const Operation kOperations[] = {
-    // button     code  request            fields         click              decode
-    {"Command7",    22, one(0x03, 0x010B), "COMM2",       Read,              ListPosition, Blank::List},
-    {"Command6",     0, one(0x06, 0x010B), "COMM2",       WriteListPosition},
-    {"Command65",   23, one(0x03, 0x010C), "usart2_stop", Read,              ListPosition, Blank::List},
-    {"Command64",    0, one(0x06, 0x010C), "usart2_stop", WriteListPosition},
-    {"Command57",   24, one(0x03, 0x010D), "usart2_PS",   Read,              ListPosition, Blank::List},
-    {"Command60",    0, one(0x06, 0x010D), "usart2_PS",   WriteListPosition},
+    // button     code  request                   fields         click              decode
+    {"Command7",    22, read("port2_baud"),       "COMM2",       Read,              DecodeCode,   Blank::List},
+    {"Command6",     0, write("port2_baud"),      "COMM2",       WriteCode},
+    {"Command65",   23, read("port2_stop_bits"),  "usart2_stop", Read,              DecodeCode,   Blank::List},
+    {"Command64",    0, write("port2_stop_bits"), "usart2_stop", WriteCode},
+    {"Command57",   24, read("port2_parity"),     "usart2_PS",   Read,              DecodeCode,   Blank::List},
+    {"Command60",    0, write("port2_parity"),    "usart2_PS",   WriteCode},
 };
 // clang-format on
 

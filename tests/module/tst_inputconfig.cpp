@@ -1,5 +1,6 @@
 #include "fakehost.h"
 #include "module/inputconfig.h"
+#include "regmap/regmap.h"
 
 #include <QTest>
 
@@ -162,23 +163,19 @@ void TstInputConfig::codeMapping_data()
         QTest::addRow("analog %d", i) << false << i << analogCodes[i];
 }
 
+// The window's lists stand in the map's order: list position and register code map one to one.
 void TstInputConfig::codeMapping()
 {
     QFETCH(bool, sensor);
     QFETCH(int, index);
     QFETCH(int, code);
-    std::uint8_t out = 0xEE;
-    (sensor ? ListIndex_to_type : Analog_ListIndex_to_type)(std::uint8_t(index), out);
-    QCOMPARE(int(out), code);
-    out = 0xEE;
-    (sensor ? type_to_ListIndex : Analog_type_to_ListIndex)(std::uint8_t(code), out);
-    QCOMPARE(int(out), index);
-    // Outside its table the output stays as it was.
-    out = 0xEE;
-    (sensor ? type_to_ListIndex : Analog_type_to_ListIndex)(0x99, out);
-    QCOMPARE(int(out), 0xEE);
-    (sensor ? ListIndex_to_type : Analog_ListIndex_to_type)(sensor ? 12 : 6, out);
-    QCOMPARE(int(out), 0xEE);
+    const std::span<const RegMap::Code> codes = sensor ? std::span<const RegMap::Code>(RegMap::SensorTypes)
+                                                       : std::span<const RegMap::Code>(RegMap::AnalogTypes);
+    QCOMPARE(int(RegMap::CodeAt(codes, index)->value), code);
+    QCOMPARE(RegMap::PositionOf(codes, std::uint16_t(code)), index);
+    QCOMPARE(RegMap::PositionOf(codes, 0x99), -1);
+    QVERIFY(!RegMap::CodeAt(codes, int(codes.size())));
+    QVERIFY(!RegMap::CodeAt(codes, -1));
 }
 
 void TstInputConfig::decoders_data()

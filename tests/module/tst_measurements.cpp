@@ -3,7 +3,6 @@
 
 #include <QTest>
 
-using Measurements::AdLayout;
 
 // The live-value reads: what each button sends, and what each reply shows.
 class TstMeasurements : public QObject
@@ -272,7 +271,8 @@ void TstMeasurements::analogText()
     QFETCH(int, type);
     QFETCH(int, v);
     QFETCH(QString, text);
-    QCOMPARE(Measurements::AnalogText(static_cast<AdLayout>(layout), v, type), text);
+    // Codes 60, 61 and 62 read the three layouts in the map's order.
+    QCOMPARE(Measurements::AnalogText(static_cast<RegMap::AdLayout>(layout - 60), v, type), text);
 }
 
 void TstMeasurements::shortReplyKeepsClearedField_data()

@@ -1,14 +1,14 @@
 #include "fakehost.h"
 #include "module/groups.h"
-#include "module/inputconfig.h"
 #include "regmap/regmap.h"
 
 #include <QSet>
 #include <QTest>
 
-// The window's request texts stay as they are; this keeps them and the shared register map in
-// step: every register a button reads or writes is in the map with that function and channel,
-// every register of the map is reached by a button, and the lists hold the map's codes.
+// The rows take address, count and read function from the register map, so what can still
+// disagree is what a click puts on the wire: every register a button reads or writes is in the map
+// with that function and channel, and every register of the map is reached by a button with each
+// function it takes, unless the map says it is shown nowhere.
 class TstRegmapAgreement : public QObject
 {
     Q_OBJECT
@@ -16,9 +16,6 @@ private slots:
     void requestsHitMappedRegisters_data();
     void requestsHitMappedRegisters();
     void everyMappedRegisterHasAButton();
-    void listsHoldTheMapsCodes_data();
-    void listsHoldTheMapsCodes();
-    void typeCodesByListPosition();
 };
 
 namespace {
@@ -128,72 +125,22 @@ void TstRegmapAgreement::everyMappedRegisterHasAButton()
                 for (const QString &text : host.sent) {
                     const Hit hit = hitOf(QByteArray::fromHex(text.toLatin1()));
                     for (int a = hit.address; a < hit.address + hit.count; ++a)
-                        reached.insert({hit.function == 0x10 ? 0x06 : hit.function, a});
+                        reached.insert({hit.function, a});
                 }
             }
     QStringList missing;
     for (const RegMap::Element &e : RegMap::Elements()) {
-        // The communication registers are reached once their rows and the second-port window's
-        // are there; only the auto-detection probe reads the status word.
-        const RegMap::Kind kind = e.row->kind;
-        if (kind != RegMap::Kind::Live && kind != RegMap::Kind::Setting &&
-            kind != RegMap::Kind::Calibration && kind != RegMap::Kind::Spare)
-            continue;
-        if (e.key == "status") continue;
-        const int function = e.row->readFunction != 0 ? e.row->readFunction : 0x06;
-        for (int k = 0; k < e.row->width; ++k)
-            if (!reached.contains({function, e.address + k})) missing << QString::fromStdString(e.key);
+        if (e.row->kind == RegMap::Kind::Spare) continue; // shown nowhere
+        QList<int> functions;
+        if (e.row->readFunction != 0) functions << e.row->readFunction;
+        if (e.row->writeFunctions & RegMap::Fn::Write06) functions << 0x06;
+        if (e.row->writeFunctions & RegMap::Fn::Write10) functions << 0x10;
+        for (const int function : functions)
+            for (int k = 0; k < e.row->width; ++k)
+                if (!reached.contains({function, e.address + k}))
+                    missing << QStringLiteral("%1 (%2)").arg(QString::fromStdString(e.key)).arg(function, 2, 16, QLatin1Char('0'));
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
-}
-
-void TstRegmapAgreement::listsHoldTheMapsCodes_data()
-{
-    QTest::addColumn<QString>("items");
-    QTest::addColumn<QString>("codes");
-    // The window's lists by objectName and the map rows whose codes they show.
-    const std::pair<const char *, const char *> lists[] = {
-        {"Array_type", "sensor_type"},
-        {"Analog_type1", "analog_type1"},
-        {"CV_EN", "analog_enable1"},
-        {"Sensor_EN", "sensor_enable1"},
-        {"bt", "baud"},
-        {"usart_stop", "stop_bits"},
-        {"usart_PS", "parity"},
-        {"COMM2", "port2_baud"},
-        {"usart2_stop", "port2_stop_bits"},
-        {"usart2_PS", "port2_parity"},
-    };
-    for (const ModuleGroup *group : groups())
-        for (const ControlRow &c : group->controls)
-            for (const auto &[list, key] : lists)
-                if (qstrcmp(c.name, list) == 0 && c.items) {
-                    QStringList texts;
-                    for (const RegMap::Code &code : RegMap::Find(key)->row->codes)
-                        texts << QString::fromUtf8(code.text);
-                    QTest::newRow(list) << QString::fromUtf8(c.items) << texts.join(u'|');
-                }
-}
-
-void TstRegmapAgreement::listsHoldTheMapsCodes()
-{
-    QFETCH(QString, items);
-    QFETCH(QString, codes);
-    QCOMPARE(items, codes);
-}
-
-void TstRegmapAgreement::typeCodesByListPosition()
-{
-    for (size_t i = 0; i < RegMap::SensorTypes().size(); ++i) {
-        std::uint8_t code = 0xEE;
-        ListIndex_to_type(static_cast<std::uint8_t>(i), code);
-        QCOMPARE(code, RegMap::SensorTypes()[i].value);
-    }
-    for (size_t i = 0; i < RegMap::AnalogTypes().size(); ++i) {
-        std::uint8_t code = 0xEE;
-        Analog_ListIndex_to_type(static_cast<std::uint8_t>(i), code);
-        QCOMPARE(code, RegMap::AnalogTypes()[i].value);
-    }
 }
 
 QTEST_GUILESS_MAIN(TstRegmapAgreement)

@@ -18,6 +18,9 @@ private slots:
     void decode_data();
     void decode();
     void codeTexts();
+    void threeDecimals_data();
+    void threeDecimals();
+    void baudRates();
 };
 
 void TstRegmap::everyRegisterAndNameOnce()
@@ -136,6 +139,41 @@ void TstRegmap::codeTexts()
     QVERIFY(!CodeOfText(sensor, "PT500"));
     QCOMPARE(QString::fromUtf8(CodeOf(*Find("analog_type3")->row, 0x42)->text), "4~20mA");
     QVERIFY(!CodeOf(*Find("parity")->row, 3));
+}
+
+void TstRegmap::threeDecimals_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    // Exact halves go away from zero, as the analog value label has always shown them.
+    QTest::newRow("half up") << 0.3125 << "0.313";
+    QTest::newRow("negative half") << -10.3125 << "-10.313";
+    QTest::newRow("just below a half") << 9.9995 << "9.999"; // 9.99949999... in binary
+    QTest::newRow("carry through the point") << 9.9996 << "10.000";
+    QTest::newRow("small negative keeps its sign") << -0.0001 << "-0.000";
+    QTest::newRow("negative zero") << -0.0 << "0.000";
+    QTest::newRow("whole") << 20.0 << "20.000";
+}
+
+void TstRegmap::threeDecimals()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(ThreeDecimals(value)), text);
+}
+
+// The simulated module runs at the rate of its baud code; codes 0 and 1 are listed as unsupported.
+void TstRegmap::baudRates()
+{
+    QCOMPARE(RateOf(5), 9600);
+    QCOMPARE(RateOf(8), 43000);
+    QCOMPARE(RateOf(0), 300);
+    QCOMPARE(RateOf(12), 0);
+    QCOMPARE(BaudCodeOf(115200), 11);
+    QCOMPARE(BaudCodeOf(14400), -1);
+    QCOMPARE(BaudCodeOf(0), -1);
+    QCOMPARE(QString::fromUtf8(ListText<BaudRates>),
+             "不支持|不支持|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200");
 }
 
 QTEST_GUILESS_MAIN(TstRegmap)
