@@ -1,4 +1,3 @@
-#include "regaddr.h"
 #include "registers.h"
 
 #include <algorithm>
@@ -11,34 +10,10 @@
 
 namespace kvsim {
 
-using namespace reg;
+using namespace RegMap::Reg;
+namespace SensorCode = RegMap::SensorCode;
 
 namespace {
-
-// An analog input range: its zero, its full scale, and the count the signed layout gives the
-// span of a live-zero range (0: the zero-based ranges count thousandths of the unit instead).
-struct Range
-{
-    int code;
-    double lo;
-    double hi;
-    int span3;
-};
-constexpr std::array<Range, 6> Ranges = {{
-    {analog::V0_5, 0, 5, 0},
-    {analog::V1_5, 1, 5, 5000},
-    {analog::V0_10, 0, 10, 0},
-    {analog::V2_10, 2, 10, 10000},
-    {analog::mA0_20, 0, 20, 0},
-    {analog::mA4_20, 4, 20, 20000},
-}};
-
-const Range *rangeOf(int code)
-{
-    for (const Range &r : Ranges)
-        if (r.code == code) return &r;
-    return nullptr;
-}
 
 // Fractions of the span beyond which a live-zero input counts as open or over range.
 constexpr double OpenBelow = -0.125;
@@ -94,7 +69,7 @@ constexpr std::array<double, 4> TempPeriodS = {60, 75, 90, 105};
 constexpr std::array<double, 4> AnalogPeriodS = {50, 65, 80, 95};
 constexpr double TempSwing = 0.5;     // degrees
 constexpr double AnalogSwing = 0.002; // of the span
-constexpr double ModuleTemp = 26.8;
+constexpr double ModuleCelsius = 26.8;
 constexpr double ModuleSwing = 0.3;
 
 } // namespace
@@ -126,22 +101,22 @@ double Registers::fraction(int channel) const
 {
     // A broken wire leaves no signal at all: 0 V or 0 mA, below the live zero of a 1~5V or 4~20mA input.
     if (m_failed.count(5 + channel)) {
-        const Range *r = rangeOf(stored(RegAnalogType + channel));
-        return r && r->lo > 0 ? -r->lo / (r->hi - r->lo) : 0.0;
+        const RegMap::AnalogRange *r = RegMap::AnalogRangeOf(stored(AnalogType.address + channel));
+        return r && r->liveZeroCounts != 0 ? -r->lo / (r->hi - r->lo) : 0.0;
     }
     return m_fraction[channel] + AnalogSwing * wave(m_timeMs, AnalogPeriodS[static_cast<size_t>(channel)]);
 }
 
 std::uint32_t Registers::resistance(int channel) const
 {
-    const int type = stored(RegSensorType);
+    const int type = stored(SensorType.address);
     const double t = temperature(channel);
     double ohm = 0;
-    if (type == sensor::PT100 || type == sensor::RES)
+    if (type == SensorCode::PT100 || type == SensorCode::RES)
         ohm = platinum(100, t);
-    else if (type == sensor::PT1000)
+    else if (type == SensorCode::PT1000)
         ohm = platinum(1000, t);
-    else if (type == sensor::NTC)
+    else if (type == SensorCode::NTC)
         ohm = thermistor(t, NtcOwnB); // the sensor's own B: the register only changes the conversion
     else
         return 0;                                        // thermocouples have no resistance to show
@@ -153,43 +128,44 @@ std::uint16_t Registers::channelValue(int channel) const
 {
     if (m_failed.count(1 + channel)) return MarkFailed;
     // An input that is switched off has no reading: the module marks it like a failed one.
-    if (stored(RegSensorEnable + channel) == 0) return MarkFailed;
-    const int type = stored(RegSensorType);
+    if (stored(SensorEnable.address + channel) == RegMap::Enables[0].value) return MarkFailed;
+    const int type = stored(SensorType.address);
     const double t = temperature(channel);
     double reading = t;
-    if (type == sensor::RES) // a plain resistance input shows ohms where the others show degrees
+    if (type == SensorCode::RES) // a plain resistance input shows ohms where the others show degrees
         reading = platinum(100, t);
-    else if (type == sensor::NTC && stored(RegB) != 0 && stored(RegB) != NtcOwnB)
-        reading = thermistorTemperature(thermistor(t, NtcOwnB), stored(RegB)); // told a wrong B, it reads off
-    return word(std::lround(reading * 10) + asSigned(stored(RegOffset + channel)));
+    else if (type == SensorCode::NTC && stored(BValue.address) != 0 && stored(BValue.address) != NtcOwnB)
+        reading = thermistorTemperature(thermistor(t, NtcOwnB), stored(BValue.address)); // told a wrong B, it reads off
+    return word(std::lround(reading * 10) + asSigned(stored(Offset.address + channel)));
 }
 
 std::uint16_t Registers::physicalValue(int channel) const
 {
     if (m_failed.count(5 + channel)) return MarkFailed;
-    if (stored(RegAnalogEnable + channel) == 0) return MarkFailed;
-    const double lo = asSigned(stored(RegLower + channel));
-    const double hi = asSigned(stored(RegUpper + channel));
+    if (stored(AnalogEnable.address + channel) == RegMap::Enables[0].value) return MarkFailed;
+    const double lo = asSigned(stored(Lower.address + channel));
+    const double hi = asSigned(stored(Upper.address + channel));
     return word(std::lround(lo + fraction(channel) * (hi - lo)));
 }
 
-std::uint16_t Registers::rawAd(int layout, int channel) const
+std::uint16_t Registers::rawAd(RegMap::AdLayout layout, int channel) const
 {
-    const Range *r = rangeOf(stored(RegAnalogType + channel));
+    const RegMap::AnalogRange *r = RegMap::AnalogRangeOf(stored(AnalogType.address + channel));
     if (!r) return 0;
-    const bool liveZero = r->lo > 0;
+    const bool liveZero = r->liveZeroCounts != 0;
     const double f = fraction(channel);
     switch (layout) {
-    case 1: // zero-based ranges offset by 32767, live-zero ranges as a fraction of 65535
+    case RegMap::AdLayout::Protocol1: // zero-based ranges offset by 32767, live-zero ranges as a fraction of 65535
         return liveZero ? unsignedWord(f * 65535) : unsignedWord(32767 + f * 32768);
-    case 2: // every range as a fraction of 65535
+    case RegMap::AdLayout::Protocol2: // every range as a fraction of 65535
         return unsignedWord(f * 65535);
-    default: // signed: thousandths of the unit, or a fraction of span3 with fault marks
+    case RegMap::AdLayout::Qorven: // signed: thousandths of the unit, or a fraction of the range's counts with fault marks
         if (!liveZero) return word(std::lround(f * r->hi * 1000));
         if (f < OpenBelow) return MarkOpen;
         if (f > OverAbove) return MarkOver;
-        return word(std::lround(f * r->span3));
+        return word(std::lround(f * r->liveZeroCounts));
     }
+    return 0;
 }
 
 std::optional<std::uint16_t> Registers::liveValue(int function, int address) const
@@ -198,16 +174,22 @@ std::optional<std::uint16_t> Registers::liveValue(int function, int address) con
         const auto held = m_held.find(address);
         if (held != m_held.end()) return held->second;
     }
-    if (address >= RegRawAd && address < RegRawAd + 4)
-        return rawAd(function == 4 ? 2 : 1, address - RegRawAd);
-    if (address >= RegRawAd3 && address < RegRawAd3 + 4) return rawAd(3, address - RegRawAd3);
-    if (address == RegModuleTemp)
-        return word(std::lround((ModuleTemp + ModuleSwing * wave(m_timeMs, 120)) * 10));
-    if (address >= RegValues && address < RegValues + 4) return channelValue(address - RegValues);
-    if (address >= RegValues + 4 && address < RegValues + 8) return physicalValue(address - RegValues - 4);
-    if (address >= RegResistance && address < RegResistance + 8) {
-        const std::uint32_t ohm = resistance((address - RegResistance) / 2);
-        const bool high = (address - RegResistance) % 2 == 0;
+    // The element of `row` that holds `address`, -1 when the row does not.
+    const auto element = [address](const RegMap::Row &row) {
+        const int offset = address - row.address;
+        return offset >= 0 && offset < row.count * row.width ? offset / row.width : -1;
+    };
+    using RegMap::AdLayout;
+    if (const int i = element(RawAdP1); i >= 0)
+        return rawAd(function == RawAdP2.readFunction ? AdLayout::Protocol2 : AdLayout::Protocol1, i);
+    if (const int i = element(RawAdQorven); i >= 0) return rawAd(AdLayout::Qorven, i);
+    if (address == ModuleTemp.address)
+        return word(std::lround((ModuleCelsius + ModuleSwing * wave(m_timeMs, 120)) * 10));
+    // CH1-CH4 the temperatures, CH5-CH8 the physical quantities of channels 1-4.
+    if (const int i = element(Values); i >= 0) return i < 4 ? channelValue(i) : physicalValue(i - 4);
+    if (const int i = element(Resistance); i >= 0) {
+        const std::uint32_t ohm = resistance(i);
+        const bool high = (address - Resistance.address) % 2 == 0;
         return static_cast<std::uint16_t>(high ? ohm >> 16 : ohm & 0xFFFF);
     }
     return std::nullopt;

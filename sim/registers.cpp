@@ -1,42 +1,34 @@
 #include "registers.h"
-#include "regaddr.h"
 
 #include <algorithm>
-#include <array>
 
 namespace kvsim {
 
-using namespace reg;
+using namespace RegMap::Reg;
 
 namespace {
-
-// Codes 0 and 1 (300 and 600) are listed as unsupported and refused over the line; a module can
-// still be powered up at them (--baud), so that the tool's lowest rates can be tried against it.
-constexpr std::array<int, 12> BaudByCode = {300,   600,   1200,  2400,  4800,  9600,
-                                            19200, 38400, 43000, 56000, 57600, 115200};
 
 constexpr int MaxReadCount = 125;
 constexpr int MaxWriteCount = 123;
 
 } // namespace
 
+// Codes 0 and 1 (300 and 600) are listed as unsupported and refused over the line; a module can
+// still be powered up at them (--baud), so that the tool's lowest rates can be tried against it.
 int baudForCode(int code)
 {
-    return code >= 0 && code < static_cast<int>(BaudByCode.size()) ? BaudByCode[static_cast<size_t>(code)]
-                                                                   : 0;
+    return RegMap::RateOf(code);
 }
 
 int codeForBaud(int baud)
 {
-    for (size_t i = 0; i < BaudByCode.size(); ++i)
-        if (baud != 0 && BaudByCode[i] == baud) return static_cast<int>(i);
-    return -1;
+    return RegMap::BaudCodeOf(baud);
 }
 
 double bitsPerChar(const LineSettings &line)
 {
-    const double stop = line.stopCode == 1 ? 1.5 : line.stopCode == 2 ? 2.0 : 1.0;
-    return 1 + 8 + (line.parityCode != 0 ? 1 : 0) + stop;
+    const RegMap::Code *stop = RegMap::CodeOf(StopBits, static_cast<std::uint16_t>(line.stopCode));
+    return 1 + 8 + (line.parityCode != RegMap::ParityCode::None ? 1 : 0) + (stop ? stop->line : 1.0);
 }
 
 std::optional<Registers::Desc> Registers::find(int address)
@@ -69,22 +61,23 @@ bool Registers::valueAllowed(const RegMap::Row &row, std::uint16_t v)
 Registers::Registers() : m_temperature{25.3, 24.8, 25.6, 25.1}, m_fraction{0.25, 0.5, 0.75, 0.4}
 {
     for (int i = 0; i < 4; ++i) {
-        m_store[RegUpper + i] = 1000;
-        m_store[RegLower + i] = 0;
-        m_store[RegAnalogType + i] = analog::mA4_20;
-        m_store[RegFullScale + i] = 0;
-        m_store[RegZero + i] = 0;
-        m_store[RegSensorEnable + i] = 1;
-        m_store[RegOffset + i] = 0;
-        m_store[RegAnalogEnable + i] = 1;
+        m_store[Upper.address + i] = 1000;
+        m_store[Lower.address + i] = 0;
+        m_store[AnalogType.address + i] = RegMap::AnalogCode::mA4_20;
+        m_store[FullScale.address + i] = 0;
+        m_store[Spare.address + i] = 0;
+        m_store[SensorEnable.address + i] = RegMap::Enables[1].value;
+        m_store[Offset.address + i] = 0;
+        m_store[AnalogEnable.address + i] = RegMap::Enables[1].value;
     }
-    m_store[RegStatus] = 0;
-    m_store[RegId] = 0x5A4D;
-    m_store[RegSensorType] = sensor::PT100;
-    m_store[RegPort2Baud] = 5;
-    m_store[RegPort2Stop] = 0;
-    m_store[RegPort2Parity] = 0;
-    m_store[RegB] = 3950;
+    m_store[Status.address] = 0;
+    m_store[Id.address] = 0x5A4D;
+    m_store[SensorType.address] = RegMap::SensorCode::PT100;
+    const LineSettings factory;
+    m_store[Port2Baud.address] = static_cast<std::uint16_t>(factory.baudCode);
+    m_store[Port2StopBits.address] = static_cast<std::uint16_t>(factory.stopCode);
+    m_store[Port2Parity.address] = static_cast<std::uint16_t>(factory.parityCode);
+    m_store[BValue.address] = 3950;
     setLine(LineSettings{});
 }
 
@@ -102,7 +95,7 @@ std::uint16_t Registers::stored(int address) const
 
 LineSettings Registers::stored() const
 {
-    return {stored(RegStation), stored(RegBaud), stored(RegStop), stored(RegParity)};
+    return {stored(Station.address), stored(Baud.address), stored(StopBits.address), stored(Parity.address)};
 }
 
 void Registers::applyStored()
@@ -111,10 +104,13 @@ void Registers::applyStored()
     const LineSettings s = stored();
     const LineSettings d;
     m_active.station =
-        valueAllowed(*find(RegStation)->row, static_cast<std::uint16_t>(s.station)) ? s.station : d.station;
+        valueAllowed(*find(Station.address)->row, static_cast<std::uint16_t>(s.station)) ? s.station : d.station;
     m_active.baudCode = baudForCode(s.baudCode) != 0 ? s.baudCode : d.baudCode;
-    m_active.stopCode = s.stopCode <= 2 ? s.stopCode : d.stopCode;
-    m_active.parityCode = s.parityCode <= 2 ? s.parityCode : d.parityCode;
+    const auto listed = [](const RegMap::Row &row, int code) {
+        return RegMap::CodeOf(row, static_cast<std::uint16_t>(code)) != nullptr;
+    };
+    m_active.stopCode = listed(StopBits, s.stopCode) ? s.stopCode : d.stopCode;
+    m_active.parityCode = listed(Parity, s.parityCode) ? s.parityCode : d.parityCode;
     ++m_lineGeneration;
 }
 
@@ -126,10 +122,10 @@ void Registers::restart()
 
 void Registers::storeLine(const LineSettings &line)
 {
-    m_store[RegStation] = static_cast<std::uint16_t>(line.station);
-    m_store[RegBaud] = static_cast<std::uint16_t>(line.baudCode);
-    m_store[RegStop] = static_cast<std::uint16_t>(line.stopCode);
-    m_store[RegParity] = static_cast<std::uint16_t>(line.parityCode);
+    m_store[Station.address] = static_cast<std::uint16_t>(line.station);
+    m_store[Baud.address] = static_cast<std::uint16_t>(line.baudCode);
+    m_store[StopBits.address] = static_cast<std::uint16_t>(line.stopCode);
+    m_store[Parity.address] = static_cast<std::uint16_t>(line.parityCode);
 }
 
 void Registers::setLine(const LineSettings &line)
@@ -146,11 +142,11 @@ Exception Registers::read(int function, int address, int count, std::vector<std:
     values.reserve(static_cast<size_t>(count));
     for (int a = address; a < address + count; ++a) {
         // Function 04 reaches only the raw AD values, in their second layout.
-        if (function == 4 && (a < RegRawAd || a > RegRawAd + 3)) return Exception::IllegalAddress;
+        if (function == 4 && (a < RawAdP2.address || a >= RawAdP2.address + RawAdP2.count)) return Exception::IllegalAddress;
         const std::optional<Desc> d = find(a);
         if (!d) return Exception::IllegalAddress;
         if (function == 4) {
-            values.push_back(rawAd(2, a - RegRawAd));
+            values.push_back(rawAd(RegMap::AdLayout::Protocol2, a - RawAdP2.address));
             continue;
         }
         switch (d->kind) {
@@ -190,7 +186,7 @@ Registers::WriteResult Registers::write(int address, std::span<const std::uint16
         const std::optional<Desc> d = find(a);
         const bool refused = d->kind == Kind::Config
                                  ? !valueAllowed(*d->row, values[i])
-                                 : values[i] != (a == RegRestart ? RestartGuard : CommResetGuard);
+                                 : values[i] != (a == Restart.address ? RestartGuard : CommResetGuard);
         if (refused) {
             result.error = Exception::IllegalValue;
             return result;
@@ -198,7 +194,7 @@ Registers::WriteResult Registers::write(int address, std::span<const std::uint16
     }
     // The module keeps quiet about a reset once its window after power-up has closed.
     const bool resetsLine =
-        address <= RegCommReset && RegCommReset < address + static_cast<int>(values.size());
+        address <= CommReset.address && CommReset.address < address + static_cast<int>(values.size());
     if (resetsLine && !resetWindowOpen()) {
         result.unanswered = true;
         return result;
@@ -208,7 +204,7 @@ Registers::WriteResult Registers::write(int address, std::span<const std::uint16
         const std::optional<Desc> d = find(a);
         if (d->kind == Kind::Config) {
             m_store[a] = values[i];
-        } else if (a == RegRestart) {
+        } else if (a == Restart.address) {
             // The module restarts as its answer goes out: the reset window counts from here.
             m_armedAtMs = m_uptimeMs;
             result.applyLineAfterReply = true;

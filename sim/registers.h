@@ -27,30 +27,23 @@ constexpr std::uint16_t CommResetGuard = Guards::DefaultCommReset;
 // The reset is taken only this long after power-up.
 constexpr int DefaultResetWindowMs = 2000;
 
-// The settings of the port the tool talks over, as register codes.
+// The settings of the port the tool talks over, as register codes of the map's lists. The
+// defaults are those the reset of the communication settings restores: 9600, 8 N 1, station 1.
 struct LineSettings
 {
     int station = 1;
-    int baudCode = 5;   // index into the baud list: 5 is 9600
-    int stopCode = 0;   // 0: 1, 1: 1.5, 2: 2 stop bits
-    int parityCode = 0; // 0: none, 1: odd, 2: even
+    int baudCode = RegMap::BaudCodeOf(9600);
+    int stopCode = RegMap::StopBits[0].value;
+    int parityCode = RegMap::ParityCode::None;
     bool operator==(const LineSettings &) const = default;
 };
 
-// Baud rate of a baud code (0 and 1 run but cannot be written over the line), 0 beyond 11.
+// Baud rate of a baud code (0 and 1 run but cannot be written over the line), 0 beyond the list.
 int baudForCode(int code);
 // Baud code of a rate, -1 when the module has none.
 int codeForBaud(int baud);
 // Bits on the line per character: start, 8 data, parity, stop.
 double bitsPerChar(const LineSettings &line);
-
-// Sensor and analog input type codes.
-namespace sensor {
-constexpr int PT100 = 0x00, PT1000 = 0x01, K = 0x10, N = 0x17, RES = 0x1E, NTC = 0x1F;
-}
-namespace analog {
-constexpr int V0_5 = 0x2A, V1_5 = 0x2C, V0_10 = 0x2D, V2_10 = 0x2F, mA0_20 = 0x40, mA4_20 = 0x42;
-}
 
 class Registers
 {
@@ -125,7 +118,7 @@ private:
     std::uint32_t resistance(int channel) const; // hundredths of an ohm
     std::uint16_t channelValue(int channel) const;
     std::uint16_t physicalValue(int channel) const;
-    std::uint16_t rawAd(int layout, int channel) const;
+    std::uint16_t rawAd(RegMap::AdLayout layout, int channel) const;
     std::uint16_t stored(int address) const;
 
     std::map<int, std::uint16_t> m_store;

@@ -344,12 +344,12 @@ void TstSimRegisters::rawAdFollowsTheAnalogType_data()
     QTest::addColumn<int>("layout3");
     // A quarter of each range: zero-based ranges offset by 32767 in layout 1 and in thousandths in
     // layout 3; live-zero ranges as a fraction of 65535, and of 5000/10000/20000 in layout 3.
-    QTest::newRow("0~5V at 1.25V") << kvsim::analog::V0_5 << 40959 << 16384 << 1250;
-    QTest::newRow("1~5V at 2V") << kvsim::analog::V1_5 << 16384 << 16384 << 1250;
-    QTest::newRow("0~10V at 2.5V") << kvsim::analog::V0_10 << 40959 << 16384 << 2500;
-    QTest::newRow("2~10V at 4V") << kvsim::analog::V2_10 << 16384 << 16384 << 2500;
-    QTest::newRow("0~20mA at 5mA") << kvsim::analog::mA0_20 << 40959 << 16384 << 5000;
-    QTest::newRow("4~20mA at 8mA") << kvsim::analog::mA4_20 << 16384 << 16384 << 5000;
+    QTest::newRow("0~5V at 1.25V") << int(RegMap::AnalogCode::V0_5) << 40959 << 16384 << 1250;
+    QTest::newRow("1~5V at 2V") << int(RegMap::AnalogCode::V1_5) << 16384 << 16384 << 1250;
+    QTest::newRow("0~10V at 2.5V") << int(RegMap::AnalogCode::V0_10) << 40959 << 16384 << 2500;
+    QTest::newRow("2~10V at 4V") << int(RegMap::AnalogCode::V2_10) << 16384 << 16384 << 2500;
+    QTest::newRow("0~20mA at 5mA") << int(RegMap::AnalogCode::mA0_20) << 40959 << 16384 << 5000;
+    QTest::newRow("4~20mA at 8mA") << int(RegMap::AnalogCode::mA4_20) << 16384 << 16384 << 5000;
 }
 
 void TstSimRegisters::rawAdFollowsTheAnalogType()
@@ -372,12 +372,12 @@ void TstSimRegisters::liveZeroInputsMarkFaults_data()
     QTest::addColumn<double>("fraction");
     QTest::addColumn<bool>("broken");
     QTest::addColumn<int>("layout3");
-    QTest::newRow("4~20mA wire broken: open") << kvsim::analog::mA4_20 << 0.5 << true << 0x7FF0;
-    QTest::newRow("4~20mA at 22mA: short") << kvsim::analog::mA4_20 << 1.125 << false << 0x7FFF;
-    QTest::newRow("1~5V at 0.2V: open") << kvsim::analog::V1_5 << -0.2 << false << 0x7FF0;
-    QTest::newRow("2~10V at 11.6V: over range") << kvsim::analog::V2_10 << 1.2 << false << 0x7FFF;
-    QTest::newRow("0~5V at 6V: no mark") << kvsim::analog::V0_5 << 1.2 << false << 6000;
-    QTest::newRow("0~10V wire broken: 0V") << kvsim::analog::V0_10 << 0.5 << true << 0;
+    QTest::newRow("4~20mA wire broken: open") << int(RegMap::AnalogCode::mA4_20) << 0.5 << true << 0x7FF0;
+    QTest::newRow("4~20mA at 22mA: short") << int(RegMap::AnalogCode::mA4_20) << 1.125 << false << 0x7FFF;
+    QTest::newRow("1~5V at 0.2V: open") << int(RegMap::AnalogCode::V1_5) << -0.2 << false << 0x7FF0;
+    QTest::newRow("2~10V at 11.6V: over range") << int(RegMap::AnalogCode::V2_10) << 1.2 << false << 0x7FFF;
+    QTest::newRow("0~5V at 6V: no mark") << int(RegMap::AnalogCode::V0_5) << 1.2 << false << 6000;
+    QTest::newRow("0~10V wire broken: 0V") << int(RegMap::AnalogCode::V0_10) << 0.5 << true << 0;
 }
 
 void TstSimRegisters::liveZeroInputsMarkFaults()
@@ -460,17 +460,17 @@ void TstSimRegisters::resistanceFollowsTheSensorType_data()
     QTest::addColumn<qint64>("centiohm");
     QTest::addColumn<qint64>("tolerance");
     // Platinum references from the standard tables (0.01 ohm), thermistor by its B equation.
-    QTest::newRow("PT100 0") << kvsim::sensor::PT100 << 3950 << 0.0 << qint64(10000) << qint64(1);
-    QTest::newRow("PT100 25") << kvsim::sensor::PT100 << 3950 << 25.0 << qint64(10973) << qint64(1);
-    QTest::newRow("PT100 100") << kvsim::sensor::PT100 << 3950 << 100.0 << qint64(13851) << qint64(1);
-    QTest::newRow("PT100 -50") << kvsim::sensor::PT100 << 3950 << -50.0 << qint64(8031) << qint64(1);
-    QTest::newRow("PT1000 25") << kvsim::sensor::PT1000 << 3950 << 25.0 << qint64(109735) << qint64(10);
-    QTest::newRow("RES 25") << kvsim::sensor::RES << 3950 << 25.0 << qint64(10973) << qint64(1);
-    QTest::newRow("NTC 25") << kvsim::sensor::NTC << 3950 << 25.0 << qint64(100000) << qint64(1);
-    QTest::newRow("NTC 0, B 3950") << kvsim::sensor::NTC << 3950 << 0.0 << qint64(336206) << qint64(340);
+    QTest::newRow("PT100 0") << int(RegMap::SensorCode::PT100) << 3950 << 0.0 << qint64(10000) << qint64(1);
+    QTest::newRow("PT100 25") << int(RegMap::SensorCode::PT100) << 3950 << 25.0 << qint64(10973) << qint64(1);
+    QTest::newRow("PT100 100") << int(RegMap::SensorCode::PT100) << 3950 << 100.0 << qint64(13851) << qint64(1);
+    QTest::newRow("PT100 -50") << int(RegMap::SensorCode::PT100) << 3950 << -50.0 << qint64(8031) << qint64(1);
+    QTest::newRow("PT1000 25") << int(RegMap::SensorCode::PT1000) << 3950 << 25.0 << qint64(109735) << qint64(10);
+    QTest::newRow("RES 25") << int(RegMap::SensorCode::RES) << 3950 << 25.0 << qint64(10973) << qint64(1);
+    QTest::newRow("NTC 25") << int(RegMap::SensorCode::NTC) << 3950 << 25.0 << qint64(100000) << qint64(1);
+    QTest::newRow("NTC 0, B 3950") << int(RegMap::SensorCode::NTC) << 3950 << 0.0 << qint64(336206) << qint64(340);
     // The B value register changes how the module converts, not the sensor on the input.
-    QTest::newRow("NTC 0, told B 3435") << kvsim::sensor::NTC << 3435 << 0.0 << qint64(336206) << qint64(340);
-    QTest::newRow("thermocouple K") << kvsim::sensor::K << 3950 << 25.0 << qint64(0) << qint64(0);
+    QTest::newRow("NTC 0, told B 3435") << int(RegMap::SensorCode::NTC) << 3435 << 0.0 << qint64(336206) << qint64(340);
+    QTest::newRow("thermocouple K") << int(RegMap::SensorCode::K) << 3950 << 25.0 << qint64(0) << qint64(0);
 }
 
 void TstSimRegisters::resistanceFollowsTheSensorType()
@@ -493,12 +493,12 @@ void TstSimRegisters::channelValueHonoursOffsetEnableAndType_data()
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("enabled");
     QTest::addColumn<int>("value");
-    QTest::newRow("PT100 at 25") << kvsim::sensor::PT100 << 0 << 1 << 250;
-    QTest::newRow("offset +1.0") << kvsim::sensor::PT100 << 10 << 1 << 260;
-    QTest::newRow("offset -0.5") << kvsim::sensor::PT100 << -5 << 1 << 245;
-    QTest::newRow("input off") << kvsim::sensor::PT100 << 0 << 0 << -2048;
-    QTest::newRow("thermocouple") << kvsim::sensor::K << 0 << 1 << 250;
-    QTest::newRow("RES in tenths of an ohm") << kvsim::sensor::RES << 0 << 1 << 1097;
+    QTest::newRow("PT100 at 25") << int(RegMap::SensorCode::PT100) << 0 << 1 << 250;
+    QTest::newRow("offset +1.0") << int(RegMap::SensorCode::PT100) << 10 << 1 << 260;
+    QTest::newRow("offset -0.5") << int(RegMap::SensorCode::PT100) << -5 << 1 << 245;
+    QTest::newRow("input off") << int(RegMap::SensorCode::PT100) << 0 << 0 << -2048;
+    QTest::newRow("thermocouple") << int(RegMap::SensorCode::K) << 0 << 1 << 250;
+    QTest::newRow("RES in tenths of an ohm") << int(RegMap::SensorCode::RES) << 0 << 1 << 1097;
 }
 
 void TstSimRegisters::channelValueHonoursOffsetEnableAndType()
@@ -534,7 +534,7 @@ void TstSimRegisters::ntcReadingFollowsTheBValue()
     QFETCH(int, bValue);
     QFETCH(double, celsius);
     QFETCH(int, value);
-    QCOMPARE(writeOne(m_regs, 0x00DC, kvsim::sensor::NTC), Exception::None);
+    QCOMPARE(writeOne(m_regs, 0x00DC, int(RegMap::SensorCode::NTC)), Exception::None);
     QCOMPARE(writeOne(m_regs, 0x05F0, bValue), Exception::None);
     m_regs.setTemperature(3, celsius);
     QCOMPARE(int(std::int16_t(readOne(m_regs, 3, 0x002B))), value);
