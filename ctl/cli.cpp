@@ -1,56 +1,12 @@
 #include "cli.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
-
-struct CommandHelp
-{
-    const char *name;
-    const char *usage;
-    const char *text;
-};
-
-// clang-format off
-const CommandHelp kCommands[] = {
-    {"ports", "kv7310ctl ports",
-     "列出 COM 编号、对应的设备以及 /dev/serial/by-id 名称。"},
-    {"read", "kv7310ctl read [名称...] [--json | --csv]",
-     "读取实时值: CH1~CH8、模块温度、各通道电阻、原始 AD 值及按模拟量类型换算的模拟量。"},
-    {"watch", "kv7310ctl watch [名称...] --interval 秒 [--count N] [--csv 文件]",
-     "按间隔记录实时值 (CSV)，每行带 ISO 时间戳；Ctrl-C 结束，文件保持完整。读取失败的行只有时间，退出码为 1。"},
-    {"dump", "kv7310ctl dump [文件]",
-     "把全部设置与校准值连同模块 ID 写成 JSON 文档 (不给文件则输出到标准输出)。"},
-    {"load", "kv7310ctl load 文件 [--dry-run] [--include-comm]",
-     "先检查整个文件，只写入与模块不同的值并逐一回读核对。通信参数仅在 --include-comm 时最后写入，重启模块后生效。"},
-    {"set", "kv7310ctl set 名称=值...",
-     "写入设置或校准值并回读核对，例如 set offset1=0.5 sensor_type=PT1000。"},
-    {"get", "kv7310ctl get 名称...",
-     "读取指定寄存器，每行输出 名称=值。"},
-    {"restart", "kv7310ctl restart",
-     "重启模块 (保护值取自与调试软件相同的设置 [Module] RestartGuard)。"},
-    {"scan", "kv7310ctl scan [--ports 列表] [--rates 列表]",
-     "按串口、波特率查找模块及其站地址，例如 --ports COM1-COM4 --rates 9600,115200。"},
-};
-// clang-format on
-
-const char kCommon[] = "通用选项:\n"
-                       "  --port COMn|路径        串口 (COMn 按调试软件的映射; --port COMn=路径 更改映射)\n"
-                       "  --baud N                波特率 (默认 9600)\n"
-                       "  --parity none|odd|even  校验 (默认 none)\n"
-                       "  --stop 1|2              停止位 (默认 1)\n"
-                       "  --station N             站地址 1~247 (默认 1)\n"
-                       "  --timeout 毫秒          应答超时 (默认 1000; scan 按波特率确定)\n"
-                       "  --help                  帮助\n"
-                       "退出码: 0 完成, 1 模块或线路错误, 2 用法或文件错误。\n";
-
-bool takesValue(const QString &name)
-{
-    static const QStringList names = {"--port",    "--baud",     "--parity", "--stop",  "--station",
-                                      "--timeout", "--interval", "--count",  "--ports", "--rates"};
-    return names.contains(name);
-}
 
 bool parseInt(const QString &text, int lo, int hi, int &out)
 {
@@ -61,7 +17,151 @@ bool parseInt(const QString &text, int lo, int hi, int &out)
     return true;
 }
 
+QString badValue(const char *name, const QString &value)
+{
+    return QStringLiteral("%1 的参数无效: %2").arg(QLatin1String(name), value);
+}
+
+bool applyPort(Options &opt, const QString &value, QString &error)
+{
+    const qsizetype eq = value.indexOf(u'=');
+    if (eq < 0) {
+        opt.port = value;
+        return true;
+    }
+    // The window's form: a map entry, which also picks that port unless another is given.
+    if (!opt.map.takeArguments({QStringLiteral("--port"), value}).isEmpty()) {
+        error = badValue("--port", value);
+        return false;
+    }
+    if (opt.port.isEmpty()) opt.port = value.left(eq);
+    return true;
+}
+
+bool applyBaud(Options &opt, const QString &value, QString &error)
+{
+    int baud = 0;
+    if (!parseInt(value, 1, 1000000, baud) || !SupportedRates().contains(baud)) {
+        error = QStringLiteral("不支持的波特率: %1").arg(value);
+        return false;
+    }
+    opt.line.baud = baud;
+    return true;
+}
+
+bool applyParity(Options &opt, const QString &value, QString &error)
+{
+    const QString p = value.toLower();
+    if (p == QLatin1String("none") || p == QLatin1String("n"))
+        opt.line.parity = 'N';
+    else if (p == QLatin1String("odd") || p == QLatin1String("o"))
+        opt.line.parity = 'O';
+    else if (p == QLatin1String("even") || p == QLatin1String("e"))
+        opt.line.parity = 'E';
+    else {
+        error = badValue("--parity", value);
+        return false;
+    }
+    return true;
+}
+
+bool applyStop(Options &opt, const QString &value, QString &error)
+{
+    if (parseInt(value, 1, 2, opt.line.stopBits)) return true;
+    error = badValue("--stop", value);
+    return false;
+}
+
+bool applyStation(Options &opt, const QString &value, QString &error)
+{
+    if (parseInt(value, 1, 247, opt.line.station)) return true;
+    error = badValue("--station", value);
+    return false;
+}
+
+bool applyTimeout(Options &opt, const QString &value, QString &error)
+{
+    if (!parseInt(value, 1, 60000, opt.line.timeoutMs)) {
+        error = badValue("--timeout", value);
+        return false;
+    }
+    opt.timeoutGiven = true;
+    return true;
+}
+
+bool applyInterval(Options &opt, const QString &value, QString &error)
+{
+    bool ok = false;
+    opt.intervalS = value.toDouble(&ok);
+    if (ok && opt.intervalS >= 0.01 && opt.intervalS <= 86400) return true;
+    error = badValue("--interval", value);
+    return false;
+}
+
+bool applyCount(Options &opt, const QString &value, QString &error)
+{
+    if (parseInt(value, 1, 100000000, opt.count)) return true;
+    error = badValue("--count", value);
+    return false;
+}
+
+// clang-format off
+const OptionSpec kOptions[] = {
+    {"--port", "COMn|路径", Opt::Port, "串口 (COMn 按调试软件的映射; --port COMn=路径 更改映射)", applyPort},
+    {"--baud", "N", Opt::Line, "波特率 (默认 9600)", applyBaud},
+    {"--parity", "none|odd|even", Opt::Line, "校验 (默认 none)", applyParity},
+    {"--stop", "1|2", Opt::Line, "停止位 (默认 1)", applyStop},
+    {"--station", "N", Opt::Line, "站地址 1~247 (默认 1)", applyStation},
+    {"--timeout", "毫秒", Opt::Line, "应答超时 (默认 1000; scan 按波特率确定)", applyTimeout},
+    {"--json", nullptr, Opt::Json, "输出 JSON",
+     [](Options &o, const QString &, QString &) { return o.json = true; }},
+    // Listed before the log file's --csv: before the subcommand is known, --csv is this flag.
+    {"--csv", nullptr, Opt::CsvOut, "输出 CSV (表头一行, 数值一行)",
+     [](Options &o, const QString &, QString &) { return o.csv = true; }},
+    {"--csv", "文件", Opt::CsvFile, "记录到 CSV 文件 (已存在时需 --append 或 --force)",
+     [](Options &o, const QString &v, QString &) { o.csvFile = v; return true; }},
+    {"--interval", "秒", Opt::Interval, "采样间隔 0.01~86400 秒 (默认 1)", applyInterval},
+    {"--count", "N", Opt::Count, "采样 N 次后结束 (默认直到 Ctrl-C)", applyCount},
+    {"--append", nullptr, Opt::Append, "追加到已有的 CSV 文件 (表头只写一次)",
+     [](Options &o, const QString &, QString &) { return o.append = true; }},
+    {"--force", nullptr, Opt::Force, "覆盖已有的 CSV 文件",
+     [](Options &o, const QString &, QString &) { return o.force = true; }},
+    {"--dry-run", nullptr, Opt::DryRun, "只列出将写入的值, 不写入",
+     [](Options &o, const QString &, QString &) { return o.dryRun = true; }},
+    {"--include-comm", nullptr, Opt::IncludeComm, "也写入两个通信口的波特率、停止位、校验 (不含站地址)",
+     [](Options &o, const QString &, QString &) { return o.includeComm = true; }},
+    {"--include-station", nullptr, Opt::IncludeStation, "也写入文件中的站地址 (克隆时通常不要)",
+     [](Options &o, const QString &, QString &) { return o.includeStation = true; }},
+    {"--ports", "列表", Opt::ScanPorts, "要查找的串口, 例如 COM1-COM4,/dev/ttyS0 (默认所有存在的串口)",
+     [](Options &o, const QString &v, QString &) { o.scanPorts = v; return true; }},
+    {"--rates", "列表", Opt::ScanRates, "要尝试的波特率, 例如 9600,115200",
+     [](Options &o, const QString &v, QString &) { o.scanRates = v; return true; }},
+};
+// clang-format on
+
+const char kExitCodes[] = "退出码: 0 完成, 1 模块、线路或写文件错误, 2 用法或输入文件错误, 130 被中断。\n";
+
+QString optionLine(const OptionSpec &o)
+{
+    QString head = QString::fromUtf8(o.name);
+    if (o.value) head += u' ' + QString::fromUtf8(o.value);
+    const int pad = std::max(2, 24 - static_cast<int>(head.size()));
+    return QStringLiteral("  ") + head + QString(pad, u' ') + QString::fromUtf8(o.help) + u'\n';
+}
+
 } // namespace
+
+std::span<const OptionSpec> OptionTable()
+{
+    return kOptions;
+}
+
+const Command *FindCommand(const QString &name)
+{
+    for (const Command &c : CommandTable())
+        if (name == QLatin1String(c.name)) return &c;
+    return nullptr;
+}
 
 const QList<int> &SupportedRates()
 {
@@ -69,32 +169,61 @@ const QList<int> &SupportedRates()
     return rates;
 }
 
-bool IsCommand(const QString &command)
+QString VersionText()
 {
-    for (const CommandHelp &c : kCommands)
-        if (command == QLatin1String(c.name)) return true;
-    return false;
+    return QStringLiteral("kv7310ctl " KV_VERSION);
 }
 
 QString HelpText(const QString &command)
 {
-    for (const CommandHelp &c : kCommands)
-        if (command == QLatin1String(c.name))
-            return QStringLiteral("用法: %1\n\n%2\n\n%3")
-                .arg(QString::fromUtf8(c.usage), QString::fromUtf8(c.text), QString::fromUtf8(kCommon));
-    QString text =
-        QStringLiteral("kv7310ctl: 在命令行上读取、记录、备份、克隆和查找 KV7310 模块。\n\n子命令:\n");
-    for (const CommandHelp &c : kCommands)
-        text += QStringLiteral("  %1\n").arg(QString::fromUtf8(c.usage));
-    text += QStringLiteral("\n各子命令的说明: kv7310ctl 子命令 --help\n\n") + QString::fromUtf8(kCommon);
-    return text;
+    if (const Command *c = FindCommand(command)) {
+        QString text = QStringLiteral("用法: %1\n\n%2\n\n选项:\n")
+                           .arg(QString::fromUtf8(c->synopsis), QString::fromUtf8(c->help));
+        for (const OptionSpec &o : kOptions)
+            if (c->options & o.group) text += optionLine(o);
+        text += QStringLiteral("  --help                  本帮助\n");
+        return text + QString::fromUtf8(kExitCodes);
+    }
+    QString text = QStringLiteral("kv7310ctl: 在命令行上读取、记录、备份、克隆和查找 KV7310 模块。\n\n子命令:\n");
+    for (const Command &c : CommandTable())
+        text += QStringLiteral("  %1\n").arg(QString::fromUtf8(c.synopsis));
+    text += QStringLiteral("\n各子命令的说明和选项: kv7310ctl 子命令 --help\n"
+                           "  --version               版本\n\n");
+    return text + QString::fromUtf8(kExitCodes);
 }
 
 bool ParseArguments(const QStringList &args, Options &opt, QString &error)
 {
     opt.line.timeoutMs = 1000;
+    std::vector<std::pair<unsigned, QString>> given; // group and option as typed, checked once the command is known
+    bool positionalOnly = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString arg = args.at(i);
+        const bool option = !positionalOnly && arg.startsWith(u'-') && arg.size() > 1;
+        if (!option) {
+            if (opt.command.isEmpty()) {
+                opt.command = arg;
+                if (!FindCommand(arg)) {
+                    error = QStringLiteral("未知的子命令 %1").arg(arg);
+                    return false;
+                }
+            } else {
+                opt.names << arg;
+            }
+            continue;
+        }
+        if (arg == QLatin1String("--")) { // what follows are names, even "-x"
+            positionalOnly = true;
+            continue;
+        }
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            opt.help = true;
+            continue;
+        }
+        if (arg == QLatin1String("--version")) {
+            opt.version = true;
+            continue;
+        }
         QString value;
         bool hasValue = false;
         if (arg.startsWith(QLatin1String("--")) && arg.contains(u'=')) {
@@ -102,112 +231,71 @@ bool ParseArguments(const QStringList &args, Options &opt, QString &error)
             arg = arg.left(arg.indexOf(u'='));
             hasValue = true;
         }
-        // --csv takes a file only under watch; elsewhere it selects the output form.
-        const bool csvFile = arg == QLatin1String("--csv") && opt.command == QLatin1String("watch");
-        if (takesValue(arg) || csvFile) {
-            if (!hasValue) {
-                if (i + 1 >= args.size()) {
-                    error = QStringLiteral("%1 缺少参数").arg(arg);
-                    return false;
-                }
-                value = args.at(++i);
-            }
-        } else if (hasValue || (arg.startsWith(QLatin1String("-")) && arg.size() > 1)) {
-            static const QStringList flags = {"--help", "-h",        "--json",
-                                              "--csv",  "--dry-run", "--include-comm"};
-            if (!flags.contains(arg) || hasValue) {
-                error = QStringLiteral("未知的选项 %1").arg(args.at(i));
-                return false;
-            }
+        const Command *command = FindCommand(opt.command);
+        const OptionSpec *spec = nullptr;
+        bool known = false;
+        for (const OptionSpec &o : kOptions) {
+            if (arg != QLatin1String(o.name)) continue;
+            known = true;
+            if (!spec && (!command || (command->options & o.group))) spec = &o;
         }
-
-        const QString bad = QStringLiteral("%1 的参数无效: %2").arg(arg, value);
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            opt.help = true;
-        } else if (arg == QLatin1String("--json")) {
-            opt.json = true;
-        } else if (arg == QLatin1String("--dry-run")) {
-            opt.dryRun = true;
-        } else if (arg == QLatin1String("--include-comm")) {
-            opt.includeComm = true;
-        } else if (csvFile) {
-            opt.csvFile = value;
-        } else if (arg == QLatin1String("--csv")) {
-            opt.csv = true;
-        } else if (arg == QLatin1String("--port")) {
-            const qsizetype eq = value.indexOf(u'=');
-            if (eq >= 0) {
-                // The window's form: a map entry, which also picks that port unless another is given.
-                if (!opt.map.takeArguments({arg, value}).isEmpty()) {
-                    error = bad;
-                    return false;
-                }
-                if (opt.port.isEmpty()) opt.port = value.left(eq);
-            } else {
-                opt.port = value;
-            }
-        } else if (arg == QLatin1String("--baud")) {
-            int baud = 0;
-            if (!parseInt(value, 1, 1000000, baud) || !SupportedRates().contains(baud)) {
-                error = QStringLiteral("不支持的波特率: %1").arg(value);
-                return false;
-            }
-            opt.line.baud = baud;
-        } else if (arg == QLatin1String("--parity")) {
-            const QString p = value.toLower();
-            if (p == QLatin1String("none") || p == QLatin1String("n"))
-                opt.line.parity = 'N';
-            else if (p == QLatin1String("odd") || p == QLatin1String("o"))
-                opt.line.parity = 'O';
-            else if (p == QLatin1String("even") || p == QLatin1String("e"))
-                opt.line.parity = 'E';
-            else {
-                error = bad;
-                return false;
-            }
-        } else if (arg == QLatin1String("--stop")) {
-            if (!parseInt(value, 1, 2, opt.line.stopBits)) {
-                error = bad;
-                return false;
-            }
-        } else if (arg == QLatin1String("--station")) {
-            if (!parseInt(value, 1, 247, opt.line.station)) {
-                error = bad;
-                return false;
-            }
-        } else if (arg == QLatin1String("--timeout")) {
-            if (!parseInt(value, 1, 60000, opt.line.timeoutMs)) {
-                error = bad;
-                return false;
-            }
-            opt.timeoutGiven = true;
-        } else if (arg == QLatin1String("--interval")) {
-            bool ok = false;
-            opt.intervalS = value.toDouble(&ok);
-            if (!ok || !(opt.intervalS >= 0.01 && opt.intervalS <= 86400)) {
-                error = bad;
-                return false;
-            }
-        } else if (arg == QLatin1String("--count")) {
-            if (!parseInt(value, 1, 100000000, opt.count)) {
-                error = bad;
-                return false;
-            }
-        } else if (arg == QLatin1String("--ports")) {
-            opt.scanPorts = value;
-        } else if (arg == QLatin1String("--rates")) {
-            opt.scanRates = value;
-        } else if (opt.command.isEmpty()) {
-            opt.command = arg;
-        } else {
-            opt.names << arg;
+        if (!known) {
+            error = QStringLiteral("未知的选项 %1").arg(args.at(i));
+            return false;
         }
+        if (!spec) {
+            error = QStringLiteral("%1 不接受选项 %2").arg(opt.command, arg);
+            return false;
+        }
+        if (spec->value && !hasValue) {
+            if (i + 1 >= args.size()) {
+                error = QStringLiteral("%1 缺少参数").arg(arg);
+                return false;
+            }
+            value = args.at(++i);
+        } else if (!spec->value && hasValue) {
+            error = QStringLiteral("%1 不带参数").arg(arg);
+            return false;
+        }
+        if (!spec->apply(opt, value, error)) return false;
+        given.emplace_back(spec->group, arg);
     }
-    if (!opt.command.isEmpty() && !IsCommand(opt.command)) {
-        error = QStringLiteral("未知的子命令 %1").arg(opt.command);
-        return false;
+    if (const Command *command = FindCommand(opt.command)) {
+        for (const auto &[group, name] : given)
+            if (!(command->options & group)) {
+                error = QStringLiteral("%1 不接受选项 %2").arg(opt.command, name);
+                return false;
+            }
     }
     return true;
+}
+
+int Run(const QStringList &args, Options &opt)
+{
+    QString error;
+    if (!ParseArguments(args, opt, error)) {
+        Err(error);
+        Err(QStringLiteral("用法见 kv7310ctl %1--help").arg(opt.command.isEmpty() ? QString() : opt.command + u' '));
+        return Exit::Usage;
+    }
+    int rc = Exit::Done;
+    if (opt.version) {
+        Out(VersionText());
+    } else if (opt.help) {
+        Out(HelpText(opt.command));
+    } else if (opt.command.isEmpty()) {
+        Err(QStringLiteral("缺少子命令; 用法见 kv7310ctl --help"));
+        return Exit::Usage;
+    } else {
+        rc = FindCommand(opt.command)->handler(opt);
+    }
+    // Data that never reached its reader is a failure, whatever the command thought.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Err(QStringLiteral("无法写入标准输出: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        std::clearerr(stdout);
+        return rc == Exit::Done ? Exit::Module : rc;
+    }
+    return rc;
 }
 
 QString ResolvePort(const Options &opt, QString &error)
@@ -229,10 +317,16 @@ QString ResolvePort(const Options &opt, QString &error)
     return opt.port;
 }
 
-void Out(const QString &text)
+bool OutBytes(const QByteArray &bytes)
 {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
+    return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
+               static_cast<size_t>(bytes.size()) &&
+           !std::ferror(stdout);
+}
+
+bool Out(const QString &text)
+{
+    return OutBytes(text.toUtf8() + '\n');
 }
 
 void Err(const QString &text)

@@ -1,5 +1,8 @@
 #pragma once
 #include "cli.h"
+#include "live.h"
+
+#include <QDateTime>
 
 // The subcommands; each returns its exit code.
 namespace Commands {
@@ -13,3 +16,6 @@ int Get(const Options &opt);
 int Restart(const Options &opt);
 int Scan(const Options &opt);
 } // namespace Commands
+
+// One CSV row of the live values last read: their numbers, empty for a fault, and the status.
+QByteArray LogRow(const LiveValues &live, const QDateTime &at);

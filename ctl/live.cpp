@@ -31,8 +31,8 @@ Element analogType(const Element &ad)
 bool LiveValues::select(const QStringList &names, QString &error)
 {
     std::vector<std::string> wanted;
-    for (const QString &n : names)
-        wanted.push_back(n.toStdString());
+    for (const QString &n : names) // "CH1" as "ch1"
+        wanted.push_back(n.toLower().toStdString());
     if (wanted.empty()) wanted = allNames();
     m_columns.clear();
     for (const std::string &name : wanted) {
@@ -114,8 +114,58 @@ QStringList LiveValues::texts() const
 
 QJsonValue LiveValues::json(int column) const
 {
+    const std::optional<double> v = number(column);
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+namespace {
+// The analog text's number and unit: "8.000mA" -> 8, "mA"; marks and unknown types have none.
+std::optional<std::pair<double, QString>> analogParts(const QString &text)
+{
+    for (const QString &unit : {QStringLiteral("mA"), QStringLiteral("V")}) {
+        if (!text.endsWith(unit)) continue;
+        bool ok = false;
+        const double v = text.chopped(unit.size()).toDouble(&ok);
+        if (ok) return std::make_pair(v, unit);
+    }
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<double> LiveValues::number(int column) const
+{
     const Column &c = m_columns.at(static_cast<size_t>(column));
-    if (c.analog) return text(c);
+    if (c.analog) {
+        const auto parts = analogParts(text(c));
+        return parts ? std::optional<double>(parts->first) : std::nullopt;
+    }
     const auto words = m_snapshot.words(c.element);
-    return words ? ValueJson(c.element, *words) : QJsonValue(QJsonValue::Null);
+    return words ? Document::ValueNumber(c.element, *words) : std::nullopt;
+}
+
+QString LiveValues::unit(int column) const
+{
+    const Column &c = m_columns.at(static_cast<size_t>(column));
+    if (!c.analog) return {};
+    const auto type = m_snapshot.words(analogType(c.element));
+    const Code *known = type ? CodeOf(*analogType(c.element).row, type->at(0)) : nullptr;
+    if (!known) return {};
+    return QString::fromUtf8(known->text).endsWith(QLatin1String("mA")) ? QStringLiteral("mA") : QStringLiteral("V");
+}
+
+QStringList LiveValues::unitKeys() const
+{
+    QStringList out = keys();
+    for (int i = 0; i < out.size(); ++i)
+        if (const QString u = unit(i); !u.isEmpty()) out[i] += u'_' + u;
+    return out;
+}
+
+QStringList LiveValues::faults() const
+{
+    QStringList out;
+    const QStringList k = keys();
+    for (int i = 0; i < k.size(); ++i)
+        if (m_snapshot.words(m_columns[static_cast<size_t>(i)].element) && !number(i)) out << k[i];
+    return out;
 }

@@ -16,6 +16,15 @@ public:
     bool read(Link &link);
     QStringList texts() const;
     QJsonValue json(int column) const;
+    // The column's value as a number (analog values in their unit), nullopt for a fault mark
+    // or nothing read.
+    std::optional<double> number(int column) const;
+    // The unit of an analog column by the type last read ("V", "mA"); empty for the others.
+    QString unit(int column) const;
+    // Keys with the unit of analog columns appended ("analog1_mA"), for JSON and CSV.
+    QStringList unitKeys() const;
+    // The keys whose last reading carried a fault mark.
+    QStringList faults() const;
 
 private:
     struct Column

@@ -1,92 +1,128 @@
 #include "commands.h"
 
 #include "document/document.h"
+#include "files.h"
 #include "session.h"
 
-#include <QFile>
 #include <algorithm>
 
 using namespace RegMap;
+using Document::Words;
 
 namespace {
 
-// What a write changes: the element's words before (if read) and after.
+// One value to write: the module's words before (nullopt when not read) and the new words.
 struct Change
 {
-    Document::Target target;
-    std::optional<std::vector<std::uint16_t>> before;
+    Element element;
+    Words words;
+    std::optional<Words> before;
 };
 
 QString describe(const Change &c)
 {
-    const QString to = ValueText(c.target.element, c.target.words);
-    if (!c.before) return QStringLiteral("%1 = %2").arg(KeyText(c.target.element), to);
-    return QStringLiteral("%1: %2 -> %3")
-        .arg(KeyText(c.target.element), ValueText(c.target.element, *c.before), to);
+    const QString to = ValueText(c.element, c.words);
+    if (!c.before) return QStringLiteral("%1 = %2").arg(KeyText(c.element), to);
+    return QStringLiteral("%1: %2 -> %3").arg(KeyText(c.element), ValueText(c.element, *c.before), to);
 }
+
+QString keys(const std::vector<Change> &changes)
+{
+    QStringList out;
+    for (const Change &c : changes)
+        out << KeyText(c.element);
+    return out.join(QStringLiteral(", "));
+}
+
+// What a run of writes got done: confirmed by a read-back, written without confirmation, not
+// written; and what stopped it.
+struct Report
+{
+    std::vector<Change> confirmed;
+    std::vector<Change> unconfirmed;
+    std::vector<Change> notWritten;
+    QString failure;
+};
 
 // Writes the changes in address order, one request for neighbours that function 10 may take
-// together, then reads every written register back. Exit code.
-int writeAndVerify(Link &link, std::vector<Change> changes)
+// together, and reads each request's registers back before the next. A value is printed only
+// once its read-back matched. Stops at the first failure.
+bool writeAndVerify(Link &link, std::vector<Change> changes, Report &report)
 {
-    std::sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) {
-        return a.target.element.address < b.target.element.address;
-    });
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const Change &a, const Change &b) { return a.element.address < b.element.address; });
     for (size_t i = 0; i < changes.size();) {
-        const Element &first = changes[i].target.element;
-        std::vector<std::uint16_t> words = changes[i].target.words;
+        const Element &first = changes[i].element;
+        Words words = changes[i].words;
         size_t j = i + 1;
-        while ((first.row->writeFunctions & Fn::Write10) && j < changes.size() &&
-               changes[j].target.element.row == first.row &&
-               changes[j].target.element.address == first.address + static_cast<int>(words.size())) {
-            words.insert(words.end(), changes[j].target.words.begin(), changes[j].target.words.end());
+        while ((first.row->writeFunctions & Fn::Write10) && j < changes.size() && changes[j].element.row == first.row &&
+               changes[j].element.address == first.address + static_cast<int>(words.size())) {
+            words.insert(words.end(), changes[j].words.begin(), changes[j].words.end());
             ++j;
         }
-        if (!link.write(first.address, words)) return LinkFailed(link);
+        const auto group = changes.begin() + static_cast<std::ptrdiff_t>(i);
+        const auto groupEnd = changes.begin() + static_cast<std::ptrdiff_t>(j);
+        auto stop = [&](std::vector<Change> &bucket, const QString &why) {
+            bucket.insert(bucket.end(), group, groupEnd);
+            report.notWritten.insert(report.notWritten.end(), groupEnd, changes.end());
+            report.failure = why;
+            return false;
+        };
+        if (!link.write(first.address, words))
+            // Without an answer the module may have taken the write or not.
+            return stop(link.lastWasNoReply() ? report.unconfirmed : report.notWritten,
+                        QStringLiteral("写入 %1 失败: %2").arg(KeyText(first), link.error()));
+        std::vector<Element> written;
+        for (auto c = group; c != groupEnd; ++c)
+            written.push_back(c->element);
+        Snapshot back;
+        if (!ReadAll(link, written, back))
+            return stop(report.unconfirmed,
+                        QStringLiteral("%1 已发送，但回读失败: %2").arg(KeyText(first), link.error()));
+        for (auto c = group; c != groupEnd; ++c) {
+            const Words got = back.words(c->element).value();
+            if (got != c->words) {
+                // What came before it in this request was confirmed; it and the rest were not taken.
+                report.confirmed.insert(report.confirmed.end(), group, c);
+                report.notWritten.insert(report.notWritten.end(), c, changes.end());
+                report.failure = QStringLiteral("回读不符 %1: 写入 %2, 读回 %3")
+                                     .arg(KeyText(c->element), ValueText(c->element, c->words),
+                                          ValueText(c->element, got));
+                return false;
+            }
+            Out(describe(*c));
+        }
+        report.confirmed.insert(report.confirmed.end(), group, groupEnd);
         i = j;
     }
-    std::vector<Element> written;
-    for (const Change &c : changes)
-        written.push_back(c.target.element);
-    Snapshot back;
-    if (!ReadAll(link, written, back)) return LinkFailed(link);
-    int mismatches = 0;
-    for (const Change &c : changes) {
-        const std::vector<std::uint16_t> got = back.words(c.target.element).value();
-        if (got == c.target.words) continue;
-        ++mismatches;
-        Err(QStringLiteral("回读不符 %1: 写入 %2, 读回 %3")
-                .arg(KeyText(c.target.element), ValueText(c.target.element, c.target.words),
-                     ValueText(c.target.element, got)));
-    }
-    return mismatches ? Exit::Module : Exit::Done;
+    return true;
 }
 
-bool isComm(const Change &c)
+// Tells what a failed run did and did not write; Exit::Module.
+int reportFailure(const Link &link, const Report &report)
 {
-    return c.target.element.row->kind == Kind::Comm;
+    Err(report.failure);
+    const LineSettings &l = link.line();
+    Err(QStringLiteral("线路: %1, %2, 站 %3").arg(l.device).arg(l.baud).arg(l.station));
+    if (!report.confirmed.empty()) Err(QStringLiteral("已写入并核对: ") + keys(report.confirmed));
+    if (!report.unconfirmed.empty()) Err(QStringLiteral("已发送、未能核对: ") + keys(report.unconfirmed));
+    if (!report.notWritten.empty()) Err(QStringLiteral("未写入: ") + keys(report.notWritten));
+    return Exit::Module;
 }
 
-// Writes non-communication changes first; communication changes only when asked, and last.
-int apply(Link &link, const std::vector<Change> &changes, bool includeComm)
+// Writes settings and calibration first, then the communication settings.
+int applyChanges(Link &link, const std::vector<Change> &changes)
 {
     std::vector<Change> plain, comm;
     for (const Change &c : changes)
-        (isComm(c) ? comm : plain).push_back(c);
-    for (const Change &c : changes)
-        if (!isComm(c) || includeComm) Out(describe(c));
-    if (!plain.empty())
-        if (const int rc = writeAndVerify(link, plain)) return rc;
-    if (!comm.empty() && !includeComm) {
-        QStringList keys;
-        for (const Change &c : comm)
-            keys << KeyText(c.target.element);
-        Out(QStringLiteral("通信参数未写入 (%1)，需要时加 --include-comm")
-                .arg(keys.join(QStringLiteral(", "))));
-        comm.clear();
+        (Document::IsComm(c.element) ? comm : plain).push_back(c);
+    Report report;
+    if (!writeAndVerify(link, plain, report)) {
+        report.notWritten.insert(report.notWritten.end(), comm.begin(), comm.end());
+        return reportFailure(link, report);
     }
     if (!comm.empty()) {
-        if (const int rc = writeAndVerify(link, comm)) return rc;
+        if (!writeAndVerify(link, comm, report)) return reportFailure(link, report);
         Out(QStringLiteral("通信参数已写入，重启模块后生效 (kv7310ctl restart)"));
     }
     return Exit::Done;
@@ -103,13 +139,15 @@ int Load(const Options &opt)
         return Exit::Usage;
     }
     const QString path = opt.names.front();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Err(QStringLiteral("无法读取文件 %1: %2").arg(path, file.errorString()));
+    QByteArray content;
+    QString error;
+    if (!ReadInputFile(path, Document::MaxFileBytes, content, error)) {
+        Err(error);
+        Err(QStringLiteral("未写入任何值"));
         return Exit::Usage;
     }
     QStringList errors;
-    const std::vector<Document::Target> targets = Document::Read(file.readAll(), errors);
+    const std::vector<Document::Target> targets = Document::Read(content, errors);
     if (!errors.isEmpty()) {
         for (const QString &e : errors)
             Err(path + QStringLiteral(": ") + e);
@@ -123,22 +161,41 @@ int Load(const Options &opt)
         elements.push_back(t.element);
     Snapshot current;
     if (!ReadAll(link, elements, current)) return LinkFailed(link);
-    std::vector<Change> changes;
-    for (const Document::Difference &d : Document::Differences(targets, current))
-        changes.push_back({{d.element, d.file}, d.module});
-    if (changes.empty()) {
+
+    // A clone keeps the target's station: two modules of one address would share a bus.
+    std::vector<Change> changes, skippedComm;
+    std::optional<Change> skippedStation;
+    for (const Document::Difference &d : Document::Differences(targets, current)) {
+        const Change c{d.element, d.file, d.module};
+        if (Document::IsStation(c.element) && !opt.includeStation)
+            skippedStation = c;
+        else if (Document::IsComm(c.element) && !Document::IsStation(c.element) && !opt.includeComm)
+            skippedComm.push_back(c);
+        else
+            changes.push_back(c);
+    }
+    if (changes.empty() && skippedComm.empty() && !skippedStation) {
         Out(QStringLiteral("模块与文件一致，无需写入"));
         return Exit::Done;
     }
+    auto notes = [&] {
+        if (!skippedComm.empty())
+            Out(QStringLiteral("通信参数未写入 (%1)，需要时加 --include-comm").arg(keys(skippedComm)));
+        if (skippedStation)
+            Out(QStringLiteral("站地址未写入 (模块保持 %1，文件为 %2)，需要时加 --include-station")
+                    .arg(ValueText(skippedStation->element, skippedStation->before.value_or(Words{0})),
+                         ValueText(skippedStation->element, skippedStation->words)));
+    };
     if (opt.dryRun) {
         for (const Change &c : changes)
-            Out(describe(c) + (isComm(c) && !opt.includeComm
-                                   ? QStringLiteral(" (通信参数，需 --include-comm)")
-                                   : QString()));
+            Out(describe(c));
+        notes();
         Out(QStringLiteral("试运行: 未写入任何值"));
         return Exit::Done;
     }
-    return apply(link, changes, opt.includeComm);
+    const int rc = applyChanges(link, changes);
+    if (rc == Exit::Done) notes();
+    return rc;
 }
 
 int Set(const Options &opt)
@@ -160,8 +217,11 @@ int Set(const Options &opt)
             why = QStringLiteral("未知的名称");
         else if (!IsWritable(*e))
             why = QStringLiteral("只读");
-        else if (const auto words = Document::EncodeValue(*e, Document::ArgumentValue(*e, arg.mid(eq + 1)), why, Document::Source::CommandLine))
-            changes.push_back({{*e, *words}, std::nullopt});
+        else if (std::any_of(changes.begin(), changes.end(), [&](const Change &c) { return c.element.key == e->key; }))
+            why = QStringLiteral("名称重复");
+        else if (const auto words = Document::EncodeValue(*e, Document::ArgumentValue(*e, arg.mid(eq + 1)), why,
+                                                          Document::Source::CommandLine))
+            changes.push_back({*e, *words, std::nullopt});
         if (!why.isEmpty()) {
             Err(name + QStringLiteral(": ") + why);
             bad = true;
@@ -170,8 +230,8 @@ int Set(const Options &opt)
     if (bad) return Exit::Usage;
     Link link;
     if (const int rc = OpenLink(opt, link)) return rc;
-    // Named on the command line, a communication setting is meant to be written.
-    return apply(link, changes, true);
+    // Named on the command line, a communication setting or the station is meant to be written.
+    return applyChanges(link, changes);
 }
 
 } // namespace Commands

@@ -1,13 +1,12 @@
 #include "commands.h"
 
+#include "files.h"
 #include "session.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -18,52 +17,109 @@ namespace {
 int g_wakeFd = -1;
 volatile std::sig_atomic_t g_stop = 0;
 
-void onStop(int)
+void onStop(int signal)
 {
-    g_stop = 1;
+    g_stop = signal;
     if (g_wakeFd >= 0) {
         const char c = 1;
         [[maybe_unused]] const ssize_t n = ::write(g_wakeFd, &c, 1);
     }
 }
 
-// Waits up to `ms` or until a stop signal; false once stopped.
-bool waitOrStop(int readFd, qint64 ms)
+using Clock = std::chrono::steady_clock;
+
+// Waits until `due` or a stop signal; false once stopped.
+bool waitOrStop(int readFd, Clock::time_point due)
 {
-    if (g_stop) return false;
-    if (ms > 0) {
+    while (!g_stop) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+        if (left <= 0) return true;
         pollfd p{readFd, POLLIN, 0};
-        ::poll(&p, 1, static_cast<int>(ms));
+        ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
     }
-    return !g_stop;
+    return false;
+}
+
+// Where the rows go: a log file, or standard output.
+class Sink
+{
+public:
+    explicit Sink(LogFile *file) : m_file(file) {}
+    bool write(const QByteArray &line, QString &error)
+    {
+        if (m_file) return m_file->write(line, error);
+        if (OutBytes(line) && std::fflush(stdout) == 0) return true;
+        error = QStringLiteral("无法写入标准输出: ") + SystemError();
+        return false;
+    }
+
+private:
+    LogFile *m_file;
+};
+
+// The line a terminal shows while the rows go to a file: the newest values, rewritten in place.
+void showLive(const QStringList &keys, const QStringList &texts, const QString &status)
+{
+    QStringList parts;
+    for (int i = 0; i < keys.size(); ++i)
+        parts << keys[i] + u'=' + texts.value(i);
+    std::fputs(("\r\033[K" + parts.join(u' ') + u' ' + status).toUtf8().constData(), stdout);
+    std::fflush(stdout);
 }
 
 } // namespace
+
+QByteArray LogRow(const LiveValues &live, const QDateTime &at)
+{
+    QList<std::optional<double>> values;
+    for (int i = 0; i < live.keys().size(); ++i)
+        values << live.number(i);
+    const QStringList faults = live.faults();
+    return Document::CsvRow(at, values, faults.isEmpty() ? Document::StatusOk() : Document::FaultStatus(faults));
+}
 
 namespace Commands {
 
 int Watch(const Options &opt)
 {
+    if (opt.append && opt.force) {
+        Err(QStringLiteral("--append 与 --force 只能选一个"));
+        return Exit::Usage;
+    }
     LiveValues live;
-    if (!SelectLive(opt, live)) return Exit::Usage;
-    std::FILE *file = stdout;
-    if (!opt.csvFile.isEmpty()) {
-        file = std::fopen(QFile::encodeName(opt.csvFile).constData(), "w");
-        if (!file) {
-            Err(QStringLiteral("无法写入文件 %1: %2")
-                    .arg(opt.csvFile, QString::fromLocal8Bit(std::strerror(errno))));
-            return Exit::Usage;
-        }
+    QString error;
+    if (!live.select(opt.names.isEmpty() ? Document::LogKeys() : opt.names, error)) {
+        Err(error);
+        return Exit::Usage;
     }
     Link link;
-    if (const int rc = OpenLink(opt, link)) {
-        if (file != stdout) std::fclose(file);
-        return rc;
+    if (const int rc = OpenLink(opt, link)) return rc;
+
+    // The first sample names the analog columns' units for the header.
+    const bool firstRead = live.read(link);
+    const QStringList header = firstRead ? live.unitKeys() : live.keys();
+    const bool toFile = !opt.csvFile.isEmpty() && opt.csvFile != QLatin1String("-");
+    LogFile file;
+    if (toFile) {
+        bool usage = false;
+        const auto existing = opt.append ? LogFile::Existing::Append
+                              : opt.force ? LogFile::Existing::Overwrite
+                                          : LogFile::Existing::Refuse;
+        if (!file.open(opt.csvFile, existing, Document::CsvHeader(header), error, usage)) {
+            Err(error);
+            return usage ? Exit::Usage : Exit::Module;
+        }
     }
+    Sink sink(toFile ? &file : nullptr);
+    if (!toFile && !sink.write(Document::CsvHeader(header), error)) {
+        Err(error);
+        return Exit::Module;
+    }
+    const bool liveLine = toFile && ::isatty(STDOUT_FILENO);
+
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        Err(QStringLiteral("无法等待中断信号: ") + QString::fromLocal8Bit(std::strerror(errno)));
-        if (file != stdout) std::fclose(file);
+        Err(QStringLiteral("无法等待中断信号: ") + SystemError());
         return Exit::Module;
     }
     g_wakeFd = pipeFds[1];
@@ -73,41 +129,49 @@ int Watch(const Options &opt)
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
 
-    // Whole lines only, flushed at once: whatever ends the process leaves a complete file.
-    auto writeLine = [file](const QStringList &fields) {
-        const QByteArray line = CsvLine(fields).toUtf8() + '\n';
-        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), file);
-        std::fflush(file);
-    };
-    writeLine(QStringList{QStringLiteral("time")} + live.keys());
-    const qint64 intervalMs = static_cast<qint64>(opt.intervalS * 1000);
-    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    const auto interval = std::chrono::microseconds(static_cast<long long>(opt.intervalS * 1e6));
+    const Clock::time_point start = Clock::now();
     int rows = 0;
     int failures = 0;
-    for (qint64 k = 0; !g_stop && (opt.count == 0 || rows < opt.count); ++k) {
-        // Samples keep to the interval's grid; one that overran skips the slots it missed.
-        const qint64 due = start + k * intervalMs;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now > due + intervalMs) continue;
-        if (!waitOrStop(pipeFds[0], due - now)) break;
+    bool writeFailed = false;
+    bool first = true;
+    for (long long k = 0; !g_stop && (opt.count == 0 || rows < opt.count); ++k) {
+        // Samples keep to the interval's grid on the steady clock; one that overran skips the
+        // slots it missed.
+        const Clock::time_point due = start + k * interval;
+        if (Clock::now() > due + interval) continue;
+        if (!waitOrStop(pipeFds[0], due)) break;
         const QDateTime at = QDateTime::currentDateTime();
-        const QString stamp = at.toOffsetFromUtc(at.offsetFromUtc()).toString(Qt::ISODateWithMs);
-        if (live.read(link)) {
-            writeLine(QStringList{stamp} + live.texts());
+        const bool ok = first ? firstRead : live.read(link);
+        first = false;
+        QByteArray row;
+        if (ok) {
+            row = LogRow(live, at);
+            if (liveLine) showLive(live.keys(), live.texts(), live.faults().isEmpty() ? QString() : QStringLiteral("错误"));
         } else {
             ++failures;
+            if (liveLine) std::fputs("\n", stdout);
             LinkFailed(link);
-            writeLine(QStringList{stamp} + QStringList(live.keys().size(), QString()));
+            row = Document::CsvRow(at, QList<std::optional<double>>(header.size()), link.error());
+        }
+        if (!sink.write(row, error)) {
+            writeFailed = true;
+            break;
         }
         ++rows;
     }
-    if (file != stdout) {
-        std::fclose(file);
-        Err(QStringLiteral("已记录 %1 行到 %2").arg(rows).arg(opt.csvFile));
-    }
+    if (liveLine) std::fputs("\n", stdout);
     g_wakeFd = -1;
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
+    if (toFile && !file.close(error)) writeFailed = true;
+    if (writeFailed) {
+        Err(error);
+        if (toFile) Err(QStringLiteral("已记录 %1 行到 %2，之后停止").arg(rows).arg(opt.csvFile));
+        return Exit::Module;
+    }
+    if (toFile) Err(QStringLiteral("已记录 %1 行到 %2").arg(rows).arg(opt.csvFile));
+    if (g_stop) return g_stop == SIGINT ? Exit::Interrupted : 128 + static_cast<int>(g_stop);
     return failures ? Exit::Module : Exit::Done;
 }
 

@@ -163,13 +163,14 @@ void TstCtl::readShowsValuesAndMarks_data()
     QTest::newRow("resistance beyond 2^31")
         << QStringList{"set 067C=0x8000", "set 067D=0"} << "resistance1" << QJsonValue(QJsonValue::Null);
     QTest::newRow("raw AD, function 04") << QStringList{} << "ad2_p2" << QJsonValue(32768);
-    QTest::newRow("analog value by type") << QStringList{} << "analog1" << QJsonValue("8.000mA");
-    QTest::newRow("analog 0~10V") << QStringList{"set 00C9=0x2D"} << "analog2" << QJsonValue("5.000V");
-    QTest::newRow("open circuit mark") << QStringList{"set 0190=0x7FF0"} << "analog1" << QJsonValue("开路");
+    // Analog values as numbers, their unit in the key.
+    QTest::newRow("analog value by type") << QStringList{} << "analog1_mA" << QJsonValue(8);
+    QTest::newRow("analog 0~10V") << QStringList{"set 00C9=0x2D"} << "analog2_V" << QJsonValue(5);
+    QTest::newRow("open circuit mark") << QStringList{"set 0190=0x7FF0"} << "analog1_mA" << QJsonValue(QJsonValue::Null);
     QTest::newRow("short circuit mark, 4~20mA")
-        << QStringList{"set 0191=0x7FFF"} << "analog2" << QJsonValue("短路");
+        << QStringList{"set 0191=0x7FFF"} << "analog2_mA" << QJsonValue(QJsonValue::Null);
     QTest::newRow("over range mark, 1~5V")
-        << QStringList{"set 00CA=0x2C", "set 0192=0x7FFF"} << "analog3" << QJsonValue("超限");
+        << QStringList{"set 00CA=0x2C", "set 0192=0x7FFF"} << "analog3_V" << QJsonValue(QJsonValue::Null);
 }
 
 void TstCtl::readShowsValuesAndMarks()
@@ -184,6 +185,10 @@ void TstCtl::readShowsValuesAndMarks()
     const QJsonObject doc = QJsonDocument::fromJson(r.out.toUtf8()).object();
     QVERIFY2(doc.contains(key), qPrintable(r.out));
     QCOMPARE(doc.value(key), value);
+    // A null names itself in the status, as in a log.
+    const QString status = doc.value("status").toString();
+    QVERIFY2(value.isNull() ? status.startsWith("错误") && status.contains(key.section('_', 0, 0)) : status == "ok",
+             qPrintable(status));
 }
 
 void TstCtl::readAsTableAndCsv()
@@ -198,7 +203,11 @@ void TstCtl::readAsTableAndCsv()
 
     r = ctl({"read", "--csv", "ch1", "ch2", "--port", m_sim->device()});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, QStringLiteral("ch1,ch2\n25.3,24.8\n"));
+    const QStringList csv = r.out.split(u'\n');
+    QCOMPARE(csv.size(), 3);
+    QCOMPARE(csv[0], "time,ch1,ch2,status");
+    QVERIFY2(csv[1].endsWith(",25.3,24.8,ok") && QDateTime::fromString(csv[1].section(',', 0, 0), Qt::ISODateWithMs).isValid(),
+             qPrintable(csv[1]));
     // One block read for the neighbouring channels.
     QVERIFY(received(m_log).last().startsWith("01 03 00 28 00 02"));
 }
@@ -233,6 +242,7 @@ void TstCtl::dumpLoadClonesOntoSecondModule()
     r = ctl({"load", backup, "--include-comm", "--station", "5", "--port", target->device()});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.out.contains("重启模块后生效"), qPrintable(r.out));
+    QVERIFY2(r.out.contains("站地址未写入 (模块保持 5，文件为 1)"), qPrintable(r.out));
     QVERIFY2(r.out.contains("sensor_type: NTC(1K) -> K"), qPrintable(r.out));
 
     // Written are only the registers that differed; the offsets went as one request.
@@ -240,17 +250,25 @@ void TstCtl::dumpLoadClonesOntoSecondModule()
     QVERIFY2(writes.filter(QRegularExpression("^05 10 02 F8 00 02")).size() == 1,
              qPrintable(writes.join('\n')));
     QVERIFY(writes.filter(QRegularExpression("^05 06 05 F0 0B B8")).size() == 1);
-    QVERIFY(writes.filter(QRegularExpression("^05 06 00 1E")).size() == 1); // station 5 -> 1, after a restart
+    // The clone keeps its own station: two modules of one address would share the bus.
+    QVERIFY(writes.filter(QRegularExpression("^05 06 00 1E")).isEmpty());
     QVERIFY(writes.filter(QRegularExpression("^05 06 00 20")).isEmpty());
 
-    r = ctl({"dump", "--station", "5", "--port", target->device()});
+    r = ctl({"dump", "-", "--station", "5", "--port", target->device()});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out.toUtf8(), source);
+    QCOMPARE(r.out.toUtf8(), QByteArray(source).replace("\"station\": 1,", "\"station\": 5,"));
+    // After a restart it answers at station 5 still.
+    QCOMPARE(ctl({"restart", "--station", "5", "--port", target->device()}).exitCode, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ctl({"get", "station", "--station", "5", "--timeout", "300", "--port", target->device()}).out,
+                              QStringLiteral("station=5\n"), 10000);
+    r = ctl({"load", backup, "--include-comm", "--include-station", "--dry-run", "--station", "5", "--port",
+             target->device()});
+    QVERIFY2(r.out.contains("station: 5 -> 1"), qPrintable(r.out));
 
     const qsizetype before = received(targetLog).size();
     r = ctl({"load", backup, "--include-comm", "--station", "5", "--port", target->device()});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY(r.out.contains("模块与文件一致"));
+    QCOMPARE(r.out, QStringLiteral("站地址未写入 (模块保持 5，文件为 1)，需要时加 --include-station\n"));
     QVERIFY(functions(received(targetLog).mid(before)).filter(QRegularExpression("06|10")).isEmpty());
 }
 
@@ -485,13 +503,13 @@ void TstCtl::watchLogsCountedSamples()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
     QCOMPARE(lines.size(), 5); // header, three rows, the empty text after the last line break
-    QCOMPARE(lines[0], "time,ch1,ch2");
+    QCOMPARE(lines[0], "time,ch1,ch2,status");
     for (int i = 1; i <= 3; ++i) {
         const QStringList fields = lines[i].split(u',');
-        QCOMPARE(fields.size(), 3);
+        QCOMPARE(fields.size(), 4);
         QVERIFY2(QDateTime::fromString(fields[0], Qt::ISODateWithMs).isValid(), qPrintable(fields[0]));
         QVERIFY(fields[0].contains(QRegularExpression(R"(T\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d)$)")));
-        QCOMPARE(fields.mid(1), (QStringList{"25.3", "24.8"}));
+        QCOMPARE(fields.mid(1), (QStringList{"25.3", "24.8", "ok"}));
     }
 }
 
@@ -508,13 +526,13 @@ void TstCtl::watchEndsCleanlyOnCtrlC()
     ::kill(static_cast<pid_t>(p->processId()), SIGINT);
     QVERIFY(p->waitForFinished(10000));
     QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p->exitCode(), 0);
+    QCOMPARE(p->exitCode(), 130); // as a shell reports Ctrl-C
     QFile f(csv);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
     QVERIFY(text.endsWith('\n'));
     for (const QByteArray &line : text.trimmed().split('\n').mid(1))
-        QVERIFY2(line.endsWith(",25.3"), line.constData());
+        QVERIFY2(line.endsWith(",25.3,ok"), line.constData());
     QVERIFY(QString::fromUtf8(p->readAllStandardError())
                 .contains(QStringLiteral("已记录 %1 行").arg(text.count('\n') - 1)));
 }
@@ -532,7 +550,7 @@ void TstCtl::watchKeepsLoggingThroughNoReply()
     const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split(u'\n');
     QCOMPARE(lines.size(), 3);
     for (const QString &line : lines.mid(1))
-        QVERIFY2(line.endsWith(",,"), qPrintable(line)); // the time, and no values
+        QVERIFY2(line.endsWith(",,,模块无应答"), qPrintable(line)); // the time, no values, the reason
 }
 
 void TstCtl::usage_data()
