@@ -1,43 +1,47 @@
 #include "trend/csvrecorder.h"
 
+#include "document/csvlog.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace Trend {
 namespace {
 
-QString statusText(RowStatus status)
+// What a row without values says in its status column.
+QString gapStatus(RowStatus status)
 {
     switch (status) {
-    case RowStatus::Ok:
-        return QStringLiteral("ok");
     case RowStatus::NoReply:
-        return QStringLiteral("no reply");
+        return QStringLiteral("模块无应答");
     case RowStatus::Paused:
-        return QStringLiteral("paused");
+        return QStringLiteral("自动查找中");
     case RowStatus::PortClosed:
-        return QStringLiteral("port closed");
+        return QStringLiteral("串口未打开");
+    case RowStatus::Held:
+        return QStringLiteral("已暂停");
+    case RowStatus::Ok:
+        break;
     }
     return {};
 }
 
-QByteArray headerLine(bool temperature)
-{
-    QByteArray line = "time,ch1,ch2,ch3,ch4,ch5,ch6,ch7,ch8";
-    if (temperature) line += ",module_temp";
-    return line + ",status\n";
-}
-
 QByteArray rowLine(const QDateTime &at, const Values &values, RowStatus status, bool temperature)
 {
-    QByteArray line = at.toString(Qt::ISODateWithMs).toUtf8();
-    for (int s = 0; s < (temperature ? kSeries : 8); ++s) {
-        line += ',';
+    const QStringList keys = Document::LogKeys() << QStringLiteral("module_temp");
+    const int columns = temperature ? kSeries : 8;
+    QList<std::optional<double>> numbers;
+    QStringList failed;
+    for (int s = 0; s < columns; ++s) {
         const auto &v = values[s];
-        if (status == RowStatus::Ok && v && *v != SampleStore::kFaultMark)
-            line += QByteArray::number(*v / 10.0, 'f', 1);
+        const bool fault = status == RowStatus::Ok && v && *v == SampleStore::kFaultMark;
+        if (fault) failed << keys[s];
+        numbers << (status == RowStatus::Ok && v && !fault ? std::optional<double>(*v / 10.0) : std::nullopt);
     }
-    return line + ',' + statusText(status).toUtf8() + '\n';
+    const QString text = status != RowStatus::Ok ? gapStatus(status)
+                         : failed.isEmpty()      ? Document::StatusOk()
+                                                 : Document::FaultStatus(failed);
+    return Document::CsvRow(at, numbers, text);
 }
 
 } // namespace
@@ -86,7 +90,7 @@ bool CsvRecorder::openFile(const QDateTime &at, QString *error)
     }
     m_files.append(m_file->fileName());
     m_day = at.date();
-    const QByteArray header = headerLine(m_options.temperature);
+    const QByteArray header = this->header();
     if (m_file->write(header) != header.size()) {
         if (error) *error = QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(m_file->fileName()), m_file->errorString());
         return false;
@@ -94,13 +98,20 @@ bool CsvRecorder::openFile(const QDateTime &at, QString *error)
     return true;
 }
 
+QByteArray CsvRecorder::header() const
+{
+    QStringList keys = Document::LogKeys();
+    if (m_options.temperature) keys << QStringLiteral("module_temp");
+    return Document::CsvHeader(keys);
+}
+
 bool CsvRecorder::write(std::int64_t msecs, const Values &values, RowStatus status, QString *error)
 {
     if (!m_active) return false;
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(msecs, m_zone);
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(msecs);
     const QByteArray line = rowLine(at, values, status, m_options.temperature);
     const bool newDay = at.date() != m_day;
-    const bool full = m_file && m_options.splitBytes > 0 && m_file->size() > headerLine(m_options.temperature).size() &&
+    const bool full = m_file && m_options.splitBytes > 0 && m_file->size() > header().size() &&
                       m_file->size() + line.size() > m_options.splitBytes;
     bool ok = true;
     if (!m_file || newDay || full) ok = openFile(at, error);

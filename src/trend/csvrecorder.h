@@ -2,16 +2,16 @@
 #include "trend/samplestore.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QString>
-#include <QTimeZone>
 #include <memory>
 
 namespace Trend {
 
 // Writes the trend's rows to CSV files in one folder, a line at a time, each line handed to the
 // system at once, so a crash loses at most the line being written. A new file starts with the
-// first row of a new day (in the recorder's time zone) and, if a size is set, before a line that
-// would take the file past it. Files are never overwritten.
+// first row of a new (local) day and, if a size is set, before a line that would take the file
+// past it. Files are never overwritten. The columns are those of kv7310ctl's watch.
 class CsvRecorder
 {
 public:
@@ -22,8 +22,6 @@ public:
         std::int64_t splitBytes = 0; // 0: a file per day only
         bool temperature = false;   // a column for the module temperature
     };
-    explicit CsvRecorder(QTimeZone zone = QTimeZone::systemTimeZone()) : m_zone(std::move(zone)) {}
-
     // The folder must exist and be writable; otherwise false and `error` says why.
     bool start(const Options &options, QString *error);
     void stop();
@@ -38,8 +36,8 @@ public:
 
 private:
     bool openFile(const QDateTime &at, QString *error);
+    QByteArray header() const;
 
-    QTimeZone m_zone;
     Options m_options;
     bool m_active = false;
     std::unique_ptr<QFile> m_file;

@@ -21,6 +21,7 @@ enum class RowStatus : std::uint8_t {
     NoReply,    // no answer, or one that failed its check
     Paused,     // 自动查找 scanned the line
     PortClosed, // the port was closed or lost
+    Held,       // the user paused the trend
 };
 
 // The samples of the trend: one row per poll, values in tenths as the module sends them. A fault

@@ -53,9 +53,8 @@ QString cannotWrite(const QString &path)
 
 } // namespace
 
-TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::function<std::int64_t()> now,
-                         QTimeZone zone)
-    : QWidget(parent, Qt::Window), m_poller(link, now), m_recorder(zone), m_tell(std::move(tell)),
+TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::function<std::int64_t()> now)
+    : QWidget(parent, Qt::Window), m_poller(link, now), m_tell(std::move(tell)),
       m_now(now ? std::move(now) : [] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     setObjectName(QStringLiteral("frmTrend"));
@@ -121,7 +120,6 @@ TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::funct
     m_plot->setMinimumHeight(300);
     auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
     ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss\nMM-dd"));
-    ticker->setTimeZone(zone);
     m_plot->xAxis->setTicker(ticker);
     m_plot->yAxis->setLabel(QStringLiteral("测量值"));
     for (int s = 0; s < kSeries; ++s) {
@@ -324,7 +322,7 @@ void TrendWindow::setPaused(bool paused)
     if (paused) {
         m_poller.stop();
         // The line breaks where the pause began, in the plot and in the file.
-        addRow(m_now(), Values{}, RowStatus::Paused);
+        addRow(m_now(), Values{}, RowStatus::Held);
     } else {
         m_poller.start();
     }

@@ -25,10 +25,9 @@ class TrendWindow : public QWidget
     Q_OBJECT
 public:
     // `tell` shows a message to the user (the tool's one message box); `now` gives wall-clock
-    // milliseconds (a test passes its virtual clock); `zone` is that of the time axis and the CSV.
+    // milliseconds (a test passes its own clock).
     using Tell = std::function<void(const QString &text)>;
-    TrendWindow(TrendLink &link, Tell tell, QWidget *parent = nullptr, std::function<std::int64_t()> now = {},
-                QTimeZone zone = QTimeZone::systemTimeZone());
+    TrendWindow(TrendLink &link, Tell tell, QWidget *parent = nullptr, std::function<std::int64_t()> now = {});
     ~TrendWindow() override;
 
     Poller &poller() { return m_poller; }
