@@ -1,0 +1,184 @@
+#include "app/configjob.h"
+
+#include "document/values.h"
+
+#include <QTimer>
+#include <algorithm>
+
+using namespace RegMap;
+
+ConfigJob::ConfigJob(ConfigLink &link, QObject *parent) : QObject(parent), m_link(link) {}
+
+ConfigJob::~ConfigJob() = default;
+
+std::vector<ConfigJob::Step> ConfigJob::readSteps(const std::vector<Element> &elements)
+{
+    std::vector<Step> steps;
+    for (const Document::Block &b : Document::PlanReads(elements))
+        steps.push_back({Step::Read, std::uint16_t(b.address), std::uint16_t(b.count), {}, false, {}});
+    return steps;
+}
+
+void ConfigJob::startBackup()
+{
+    m_snapshot = Document::Snapshot();
+    m_document.clear();
+    begin(Phase::Backup, readSteps(Document::DumpElements()));
+}
+
+void ConfigJob::startCompare(std::vector<Document::Target> targets)
+{
+    m_snapshot = Document::Snapshot();
+    m_targets = std::move(targets);
+    m_differences.clear();
+    std::vector<Element> elements;
+    for (const Document::Target &t : m_targets) elements.push_back(t.element);
+    begin(Phase::Compare, readSteps(elements));
+}
+
+void ConfigJob::startWrite(const std::vector<Document::Difference> &chosen)
+{
+    m_report.clear();
+    std::vector<Step> steps;
+    // Neighbours of one row that function 10 takes go in one request, as kv7310ctl's load does.
+    for (std::size_t i = 0; i < chosen.size();) {
+        const Element &first = chosen[i].element;
+        Step step{Step::Write, first.address, 0, chosen[i].file, false, {m_report.size()}};
+        m_report.push_back({chosen[i], false, {}});
+        std::size_t j = i + 1;
+        while ((first.row->writeFunctions & Fn::Write10) && j < chosen.size() && chosen[j].element.row == first.row &&
+               chosen[j].element.address == first.address + step.words.size()) {
+            step.words.insert(step.words.end(), chosen[j].file.begin(), chosen[j].file.end());
+            step.outcomes.push_back(m_report.size());
+            m_report.push_back({chosen[j], false, {}});
+            ++j;
+        }
+        step.multiple = step.words.size() > 1 || !(first.row->writeFunctions & Fn::Write06);
+        steps.push_back(std::move(step));
+        i = j;
+    }
+    begin(Phase::Write, std::move(steps));
+}
+
+void ConfigJob::begin(Phase phase, std::vector<Step> steps)
+{
+    m_generation = std::make_shared<int>(0);
+    m_phase = phase;
+    m_steps = std::move(steps);
+    m_next = 0;
+    m_error.clear();
+    m_cancelled = false;
+    m_running = true;
+    const std::optional<std::uint8_t> station = m_link.station();
+    if (!station) {
+        m_error = QStringLiteral("站地址必须是数字!");
+        m_steps.clear();
+    } else if (*station == 0 && (phase == Phase::Write || phase == Phase::Compare)) {
+        // A write to station 0 has no answer: nothing could be confirmed or read back.
+        m_error = QStringLiteral("恢复需要模块自己的站地址，不能用广播地址0");
+        m_steps.clear();
+    } else {
+        m_station = *station;
+    }
+    // Told from the event loop, like every answer.
+    QTimer::singleShot(0, this, [this, g = std::weak_ptr<int>(m_generation)] {
+        if (!g.expired()) next();
+    });
+}
+
+void ConfigJob::cancel()
+{
+    if (!m_running) return;
+    m_cancelled = true;
+    m_error = QStringLiteral("已取消");
+    complete();
+}
+
+void ConfigJob::next()
+{
+    if (!m_error.isEmpty() || m_next >= m_steps.size()) {
+        complete();
+        return;
+    }
+    emit progress(int(m_next), int(m_steps.size()));
+    const Step &step = m_steps[m_next];
+    const std::weak_ptr<int> g = m_generation;
+    if (step.kind == Step::Read) {
+        m_link.read(m_station, step.address, step.count,
+                    [this, g](std::optional<std::vector<std::uint16_t>> words, const QString &why) {
+                        if (g.expired()) return;
+                        if (words) m_snapshot.putBlock(3, m_steps[m_next].address, *words);
+                        stepDone(words ? QString() : why);
+                    });
+    } else {
+        m_link.write(m_station, step.address, step.words, step.multiple, [this, g](const QString &why) {
+            if (g.expired()) return;
+            stepDone(why);
+        });
+    }
+}
+
+void ConfigJob::stepDone(const QString &why)
+{
+    const Step &step = m_steps[m_next];
+    if (!why.isEmpty()) {
+        if (m_phase == Phase::Write) {
+            // A write that failed is reported and the others still go.
+            for (std::size_t k : step.outcomes) m_report[k].text = QStringLiteral("写入失败: ") + why;
+        } else if (m_phase != Phase::ReadBack) {
+            m_error = QStringLiteral("读取寄存器 %1 失败: %2")
+                          .arg(QStringLiteral("%1").arg(step.address, 4, 16, QLatin1Char('0')).toUpper(), why);
+        }
+    }
+    ++m_next;
+    if (m_next < m_steps.size() && m_error.isEmpty()) {
+        next();
+        return;
+    }
+    if (m_phase == Phase::Write && m_error.isEmpty()) {
+        // Every written value is read back, whatever its write said: the module has the last word.
+        std::vector<Element> written;
+        for (const Outcome &o : m_report) written.push_back(o.difference.element);
+        m_snapshot = Document::Snapshot();
+        begin(Phase::ReadBack, readSteps(written));
+        return;
+    }
+    complete();
+}
+
+void ConfigJob::complete()
+{
+    if (!m_running) return;
+    m_running = false;
+    m_generation = std::make_shared<int>(0);
+    if (!m_cancelled && m_error.isEmpty()) {
+        switch (m_phase) {
+        case Phase::Backup:
+            m_document = Document::Write(m_snapshot);
+            break;
+        case Phase::Compare:
+            m_differences = Document::Differences(m_targets, m_snapshot);
+            break;
+        case Phase::ReadBack:
+            for (Outcome &o : m_report) {
+                const Element &e = o.difference.element;
+                const std::optional<Document::Words> back = m_snapshot.words(e);
+                const QString failed = o.text;
+                if (!back) {
+                    o.text = failed.isEmpty() ? QStringLiteral("读回失败") : failed;
+                } else if (Document::SameValue(e, *back, o.difference.file)) {
+                    o.ok = true;
+                    o.text = QStringLiteral("已写入");
+                } else {
+                    o.text = (failed.isEmpty() ? QString() : failed + QStringLiteral("; ")) +
+                             QStringLiteral("读回不符: %1").arg(Document::ValueText(e, *back));
+                }
+            }
+            break;
+        case Phase::Write:
+            break;
+        }
+    }
+    emit progress(int(m_steps.size()), int(m_steps.size()));
+    emit finished(m_error);
+}

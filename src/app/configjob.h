@@ -1,0 +1,78 @@
+#pragma once
+#include "app/configlink.h"
+#include "document/document.h"
+
+#include <QObject>
+#include <memory>
+
+// Backup and restore of the module's settings from the window, one request at a time over the
+// window's queue: a backup reads what kv7310ctl's dump reads and writes the same document; a
+// restore reads what a file holds, finds the differences, writes the chosen ones and reads each
+// back. Cancel stops before the next request.
+class ConfigJob : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ConfigJob(ConfigLink &link, QObject *parent = nullptr);
+    ~ConfigJob() override;
+
+    // Reads every value of the document; finished() gives the document's bytes.
+    void startBackup();
+    // Reads the module's values of every target; finished() then leaves differences().
+    void startCompare(std::vector<Document::Target> targets);
+    // Writes the chosen differences (settings and calibration first, communication last, as the
+    // list holds them), then reads each back; finished() leaves report().
+    void startWrite(const std::vector<Document::Difference> &chosen);
+    void cancel();
+    bool running() const { return m_running; }
+
+    const QByteArray &document() const { return m_document; }
+    const std::vector<Document::Difference> &differences() const { return m_differences; }
+
+    // What became of one value of a restore.
+    struct Outcome
+    {
+        Document::Difference difference;
+        bool ok = false;
+        QString text; // "已写入", "读回不符: ...", "写入失败: 无应答" ...
+    };
+    const std::vector<Outcome> &report() const { return m_report; }
+
+signals:
+    void progress(int done, int total);
+    // `error` is empty on success; a cancelled job says "已取消".
+    void finished(const QString &error);
+
+private:
+    struct Step
+    {
+        enum { Read, Write } kind;
+        std::uint16_t address;
+        std::uint16_t count;                // reads
+        std::vector<std::uint16_t> words;   // writes
+        bool multiple = false;
+        std::vector<std::size_t> outcomes;  // writes: the report rows it carries
+    };
+    enum class Phase { Backup, Compare, Write, ReadBack };
+    void begin(Phase phase, std::vector<Step> steps);
+    void next();
+    void stepDone(const QString &why);
+    void complete();
+    static std::vector<Step> readSteps(const std::vector<RegMap::Element> &elements);
+
+    ConfigLink &m_link;
+    std::uint8_t m_station = 0;
+    Phase m_phase = Phase::Backup;
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    bool m_running = false;
+    bool m_cancelled = false;
+    QString m_error;
+    Document::Snapshot m_snapshot;
+    std::vector<Document::Target> m_targets;
+    std::vector<Document::Difference> m_differences;
+    std::vector<Outcome> m_report;
+    QByteArray m_document;
+    // Answers that come after cancel() or the job's end belong to no step.
+    std::shared_ptr<int> m_generation = std::make_shared<int>(0);
+};
