@@ -68,7 +68,13 @@ void WidgetHost::attach(const ModuleGroup &group)
 
 QWidget *WidgetHost::widget(const char *name) const
 {
-    return m_form.find(QString::fromLatin1(name));
+    // A name no table of this window holds is a fault of the rows, not a user's: stop at once
+    // rather than let a click do nothing.
+    QWidget *w = m_form.find(QString::fromLatin1(name));
+    if (!w)
+        throw std::logic_error(std::string("no control ") + name + " in window " +
+                               m_window->objectName().toStdString());
+    return w;
 }
 
 void WidgetHost::tell(const QString &text)
@@ -119,5 +125,5 @@ void WidgetHost::setListIndex(const char *name, int index)
 
 void WidgetHost::setEnabled(const char *name, bool enabled)
 {
-    if (QWidget *w = widget(name)) w->setEnabled(enabled);
+    widget(name)->setEnabled(enabled);
 }

@@ -8,7 +8,8 @@ class QComboBox;
 class QWidget;
 
 // The controls of one window as the module operations see them: found by objectName in the
-// window's form builder. The request cycle (code, sending, station) is the window's.
+// window's form builder; a name none of its tables holds throws std::logic_error. The request
+// cycle (code, sending, station) is the window's.
 class WidgetHost : public ModuleHost
 {
 public:
@@ -29,7 +30,7 @@ public:
     void setEnabled(const char *control, bool enabled) override;
 
 private:
-    QWidget *widget(const char *name) const;
+    QWidget *widget(const char *name) const; // never nullptr
 
     QWidget *m_window;
     FormBuilder m_form;

@@ -31,6 +31,7 @@ private slots:
     void editableListIndex_data();
     void editableListIndex();
     void choosingByPosition();
+    void unknownControlFails();
 };
 
 void TstFormBuilder::nameTakenTwiceFails_data()
@@ -107,6 +108,28 @@ void TstFormBuilder::choosingByPosition()
     QCOMPARE(host.text("Array_type"), QString());
     host.setListIndex("Array_type", 1);
     QCOMPARE(host.text("Array_type"), QString("K"));
+}
+
+// A row that names a control no table of its window holds stops at the first access, whichever.
+void TstFormBuilder::unknownControlFails()
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("COMM2"));
+    ControlsOnly host(&window, 9);
+    const ControlRow rows[] = {{Kind::TextBox, "just1", nullptr, "0", 0, 0, 855, 375}};
+    host.form().build(rows);
+    host.setText("just1", QStringLiteral("1.5"));
+    QCOMPARE(host.text("just1"), "1.5");
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, host.text("just2"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, host.setText("just2", QStringLiteral("1")));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, host.listIndex("CHx"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, host.setListIndex("CHx", 0));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, host.setEnabled("Frame_res", false));
+    try {
+        host.text("CHx");
+    } catch (const std::logic_error &e) {
+        QCOMPARE(QString::fromLatin1(e.what()), "no control CHx in window COMM2"); // says where to look
+    }
 }
 
 QTEST_MAIN(TstFormBuilder)
