@@ -57,10 +57,13 @@ const ControlRow kControls[] = {
 };
 // clang-format on
 
-// A tenths value with the failure mark, register k into field k.
+// A tenths value, register k into field k, with the failure mark where the map entry has it.
 void decodeTenths(ModuleHost &host, const Operation &row, const QByteArray &reply)
 {
-    Decoders::EachRegister(host, row, reply, TenthsText);
+    if (Map::EntryOf(row.request)->marks & RegMap::Mark::Failed)
+        Decoders::EachRegister(host, row, reply, TenthsText);
+    else
+        Decoders::Tenths(host, row, reply);
 }
 
 void decodeResistance(ModuleHost &host, const Operation &row, const QByteArray &reply)

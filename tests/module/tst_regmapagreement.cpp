@@ -8,7 +8,8 @@
 // The rows take address, count and read function from the register map, so what can still
 // disagree is what a click puts on the wire: every register a button reads or writes is in the map
 // with that function and channel, and every register of the map is reached by a button with each
-// function it takes, unless the map says it is shown nowhere.
+// function it takes, unless the map says it is shown nowhere; and a tenths read shows the failure
+// mark exactly where the map has it.
 class TstRegmapAgreement : public QObject
 {
     Q_OBJECT
@@ -16,6 +17,8 @@ private slots:
     void requestsHitMappedRegisters_data();
     void requestsHitMappedRegisters();
     void everyMappedRegisterHasAButton();
+    void failureMarkWhereTheMapHasIt_data();
+    void failureMarkWhereTheMapHasIt();
 };
 
 namespace {
@@ -39,6 +42,12 @@ FakeHost readyHost(int channel)
         }
     host.lists[QStringLiteral("CHx")] = channel;
     return host;
+}
+
+// The map row a request's first register belongs to.
+const RegMap::Row *RegRowOf(const Request &req)
+{
+    return RegMap::RowAt(req.base, req.function);
 }
 
 bool functionFits(const RegMap::Row &r, int function)
@@ -141,6 +150,37 @@ void TstRegmapAgreement::everyMappedRegisterHasAButton()
                     missing << QStringLiteral("%1 (%2)").arg(QString::fromStdString(e.key)).arg(function, 2, 16, QLatin1Char('0'));
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+}
+
+void TstRegmapAgreement::failureMarkWhereTheMapHasIt_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("marked");
+    for (const ModuleGroup *group : groups())
+        for (const Operation &op : group->operations) {
+            if (!op.decode || (op.request.function != 0x03 && op.request.function != 0x04)) continue;
+            const RegMap::Row *entry = RegRowOf(op.request);
+            if (entry->scale != RegMap::Scale::Tenths) continue;
+            QTest::newRow(op.button) << QString::fromLatin1(op.button) << bool(entry->marks & RegMap::Mark::Failed);
+        }
+}
+
+// F800 shows "错误" in every field of a read whose map entry marks failed measurements, and as the
+// number -204.8 in every other tenths field.
+void TstRegmapAgreement::failureMarkWhereTheMapHasIt()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, marked);
+    FakeHost host = readyHost(0);
+    const Operation *op = host.row(button);
+    QVERIFY(op);
+    host.dataCase = op->code;
+    QByteArray data;
+    for (qsizetype k = 0; k < Fields(*op).size(); ++k)
+        data += "F800";
+    QVERIFY(host.decode(Reply03(data.constData())));
+    for (const QString &field : Fields(*op))
+        QCOMPARE(host.texts.value(field), marked ? "错误" : "-204.8");
 }
 
 QTEST_GUILESS_MAIN(TstRegmapAgreement)
