@@ -117,7 +117,11 @@ std::string ThreeDecimals(double value)
 {
     // Exact digits of the magnitude (a double's are finite), then rounded by hand: printf would
     // round an exact half to even, and the window has always shown 0.3125 as 0.313.
-    char digits[400];
+    char digits[400]; // the largest double has 309 digits before the point
+    if (!std::isfinite(value)) {
+        std::snprintf(digits, sizeof digits, "%.3f", value);
+        return digits;
+    }
     std::snprintf(digits, sizeof digits, "%.80f", std::fabs(value));
     std::string text(digits);
     const size_t point = text.find('.');
