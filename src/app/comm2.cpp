@@ -1,12 +1,15 @@
 #include "app/comm2.h"
 
 #include "app/formbuilder.h"
-#include "app/frmmain.h"
+#include "app/sendrequest.h"
 #include "module/groups.h"
+#include "transaction/transaction.h"
 
 #include <QCloseEvent>
 
-COMM2::COMM2(frmMain &main) : QWidget(nullptr, Qt::Window), WidgetHost(this, 9), m_main(main)
+COMM2::COMM2(Transaction &transaction, std::uint16_t restartGuard, std::uint16_t commResetGuard)
+    : QWidget(nullptr, Qt::Window), WidgetHost(this, 9), m_transaction(&transaction),
+      m_restartGuard(restartGuard), m_commResetGuard(commResetGuard)
 {
     setObjectName(QStringLiteral("COMM2"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -14,39 +17,35 @@ COMM2::COMM2(frmMain &main) : QWidget(nullptr, Qt::Window), WidgetHost(this, 9),
     resize(FormBuilder::px(3405), FormBuilder::px(3060));
     for (const ModuleGroup *group : SecondPortGroups()) {
         attach(*group);
-        m_main.registerDecoders(*group, this);
+        transaction.decoders().bind(*group, *this);
     }
+}
+
+COMM2::~COMM2()
+{
+    unbind();
 }
 
 void COMM2::closeEvent(QCloseEvent *event)
 {
     // The lists go with the window: a reply that completes later is only echoed.
-    for (const ModuleGroup *group : SecondPortGroups())
-        m_main.registerDecoders(*group, nullptr);
+    unbind();
     event->accept();
 }
 
-void COMM2::setDataCase(int code)
+void COMM2::unbind()
 {
-    m_main.setDataCase(code);
+    if (m_transaction) m_transaction->decoders().unbind(*this);
 }
 
 void COMM2::SendCmd(const QString &sCmd)
 {
-    m_main.SendCmd(sCmd);
+    const int code = m_clickCode;
+    m_clickCode = 0;
+    if (m_transaction) SendRequest(this, *m_transaction, code, sCmd);
 }
 
 QString COMM2::stationPrefix()
 {
     return QStringLiteral("00"); // every request of this window goes to station 00
-}
-
-std::uint16_t COMM2::restartGuard() const
-{
-    return m_main.restartGuard();
-}
-
-std::uint16_t COMM2::commResetGuard() const
-{
-    return m_main.commResetGuard();
 }

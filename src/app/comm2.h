@@ -1,28 +1,35 @@
 #pragma once
 #include "app/widgethost.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <cstdint>
 
-class frmMain;
+class Transaction;
 
-// The second-port settings window. It has no channel of its own: its codes go into the main
-// window's DataCase, its requests through the main window's SendCmd, and the main window decodes
-// the replies into its lists while it is open.
+// The second-port settings window. It has no channel of its own: its requests go through the
+// main window's transaction, which decodes their replies into this window's lists while it is open.
 class COMM2 : public QWidget, public WidgetHost
 {
     Q_OBJECT
 public:
-    explicit COMM2(frmMain &main);
+    COMM2(Transaction &transaction, std::uint16_t restartGuard, std::uint16_t commResetGuard);
+    ~COMM2() override;
 
-    void setDataCase(int code) override;
+    void setDataCase(int code) override { m_clickCode = code; }
     void SendCmd(const QString &sCmd) override;
     QString stationPrefix() override;
-    std::uint16_t restartGuard() const override;
-    std::uint16_t commResetGuard() const override;
+    std::uint16_t restartGuard() const override { return m_restartGuard; }
+    std::uint16_t commResetGuard() const override { return m_commResetGuard; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    frmMain &m_main;
+    void unbind();
+
+    QPointer<Transaction> m_transaction;
+    std::uint16_t m_restartGuard;
+    std::uint16_t m_commResetGuard;
+    int m_clickCode = 0;
 };

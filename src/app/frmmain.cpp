@@ -11,7 +11,7 @@
 #include "app/msgbox.h"
 #include "rtu/numtext.h"
 #include "app/portinfo.h"
-#include "rtu/reply.h"
+#include "app/sendrequest.h"
 #include "settings/settings.h"
 #include "app/timing.h"
 
@@ -82,10 +82,12 @@ frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *par
     buildMenu();
     setFixedSize(FormBuilder::px(10260), FormBuilder::px(13440) + form().origin().y());
 
+    m_transaction.setParent(this);
+    m_transaction.setObjectName(QStringLiteral("transaction"));
     form().build(kLayout);
     for (const ModuleGroup *group : AllGroups()) {
         attach(*group);
-        registerDecoders(*group, this);
+        m_transaction.decoders().bind(*group, *this);
     }
 
     // CLR overlaps the monitor's top edge and stays clickable above it.
@@ -99,11 +101,11 @@ frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *par
     // Children by name, like the window's other controls; as members they go before the window does.
     m_timerPCComm.setParent(this);
     m_timerPCComm.setObjectName(QStringLiteral("timerPCComm"));
-    m_timer1.setParent(this);
-    m_timer1.setObjectName(QStringLiteral("Timer1"));
-    m_timer1.setTimerType(Qt::PreciseTimer);
-    m_timer1.setInterval(300);
-    connect(&m_timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+    connect(&m_transaction, &Transaction::monitorLine, this, [this](const QString &line) {
+        if (AllowMonitor) AppendMonitor(line);
+    });
+    connect(&m_transaction, &Transaction::finished, this,
+            [this](const Transaction::Result &r) { TellWriteFailure(m_transaction, r); });
 
     connect(ctl<QPushButton>("cmdOpenPort"), &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
     connect(ctl<QPushButton>("cmdClosePort"), &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
@@ -128,23 +130,12 @@ QWidget *frmMain::control(const QString &name) const
     return form().find(name);
 }
 
-void frmMain::registerDecoders(const ModuleGroup &group, ModuleHost *host)
-{
-    for (const Operation &row : group.operations) {
-        if (!row.decode) continue;
-        if (host)
-            m_decoders.insert(row.code, Binding{host, &row});
-        else
-            m_decoders.remove(row.code);
-    }
-}
-
 void frmMain::Form_Load()
 {
     AllowMonitor = true;
     newAutoComm();
     m_oComm = std::make_unique<cComm>(m_lib, m_tick);
-    connect(m_oComm.get(), &cComm::OnComm, this, &frmMain::oComm_OnComm);
+    m_transaction.setChannel(m_oComm.get());
     connect(m_oComm.get(), &cComm::PortLost, this, &frmMain::oComm_PortLost);
     ctl<QComboBox>("StopBit")->setCurrentIndex(0);
     ctl<QComboBox>("Parity")->setCurrentIndex(0);
@@ -189,7 +180,8 @@ void frmMain::Form_Unload()
     if (m_unloaded) return;
     m_unloaded = true;
     releaseAutoComm();
-    m_timer1.stop();
+    m_transaction.cancel();
+    m_transaction.Timer1().stop();
     if (m_oComm) m_oComm->CloseComm();
     m_oComm.reset(); // stops the poll timer and closes the port once more
     // The second-port window works only through this one: it goes with it.
@@ -251,6 +243,7 @@ void frmMain::cmdOpenPort_Click()
 
 void frmMain::cmdClosePort_Click()
 {
+    m_transaction.cancel();
     if (m_oComm) m_oComm->CloseComm();
     SetButtonState();
     setLineSettingsEnabled(true);
@@ -259,6 +252,7 @@ void frmMain::cmdClosePort_Click()
 void frmMain::oComm_PortLost()
 {
     if (scanRunning()) return; // to a scan a lost port is an attempt without answer
+    m_transaction.cancel();
     // The channel has closed the port already; the panel follows, and the user hears it once.
     SetButtonState();
     setLineSettingsEnabled(true);
@@ -274,7 +268,7 @@ void frmMain::Command23_Click()
 void frmMain::Command33_Click()
 {
     // A window closed a moment ago is hidden and waits for its deletion: it does not count.
-    if (!m_comm2 || !m_comm2->isVisible()) m_comm2 = new COMM2(*this);
+    if (!m_comm2 || !m_comm2->isVisible()) m_comm2 = new COMM2(m_transaction, m_restartGuard, m_commResetGuard);
     m_comm2->show();
     m_comm2->raise();
     m_comm2->activateWindow();
@@ -302,52 +296,9 @@ QString frmMain::stationPrefix()
 
 void frmMain::SendCmd(const QString &sCmd)
 {
-    if (refuseWhileScanning()) return;
-    bool ok = false;
-    const QByteArray request = GetByteArrForHexString(sCmd, QStringLiteral(" "), &ok);
-    if (!ok) {
-        // Only a fault of this program can get here: every request text is built from fixed pieces.
-        qWarning("SendCmd: malformed request text '%s'", qPrintable(sCmd));
-        return;
-    }
-    const QByteArray frame = WithCRC(request);
-    if (m_oComm && m_oComm->PortOpen()) {
-        m_oComm->SendData(frame);
-        if (AllowMonitor) AppendMonitor(QStringLiteral("发送: \r\n") + GetHEXString(frame));
-    } else {
-        ShowMessage(this, QStringLiteral("串口未打开!"), MsgIcon::Information);
-    }
-}
-
-void frmMain::oComm_OnComm()
-{
-    if (DataCase == -1 || scanRunning()) return;
-    m_timer1.stop();
-    m_timer1.start();
-}
-
-void frmMain::Timer1_Timer()
-{
-    // During a scan the tick is the scan's, whichever handler runs first.
-    if (scanRunning()) return;
-    m_timer1.stop();
-    if (DataCase != -1) ProcessReply();
-}
-
-void frmMain::ProcessReply()
-{
-    if (DataCase == -1 || !m_oComm) return;
-    ReplyBytes = m_oComm->GetData();
-    const ReplyKind kind = ClassifyReply(ReplyBytes);
-    if (kind == ReplyKind::TooShort || kind == ReplyKind::BadCrc) return;
-    // An exception answer carries no register data: decoding it would show its CRC as a value.
-    if (kind == ReplyKind::Good) {
-        const auto it = m_decoders.constFind(DataCase);
-        if (it != m_decoders.constEnd()) it->row->decode(*it->host, *it->row, ReplyBytes);
-    }
-    if (!AllowMonitor) return;
-    AppendMonitor(QStringLiteral("接收: \r\n") + GetHEXString(ReplyBytes));
-    if (kind == ReplyKind::Exception) AppendMonitor(ExceptionLine(ReplyBytes));
+    const int code = m_clickCode;
+    m_clickCode = 0;
+    SendRequest(this, m_transaction, code, sCmd);
 }
 
 // An input outside its table leaves the output as it was.

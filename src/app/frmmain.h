@@ -3,9 +3,9 @@
 #include "app/comm2.h"
 #include "app/mainoptions.h"
 #include "app/widgethost.h"
+#include "transaction/transaction.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -28,16 +28,19 @@ class TrendLink;
 class frmMain : public QWidget, public WidgetHost, public AutoCommHost
 {
     Q_OBJECT
+    // First, so that the faces below can stand on it.
+    Transaction m_transaction;
+
 public:
     frmMain(PComm &lib, TickSource &tick, MainOptions options = {}, QWidget *parent = nullptr);
     ~frmMain() override;
 
     // Sent and received frames are echoed while true.
     bool AllowMonitor = false;
-    // The reply code of the awaited answer.
-    int DataCase = 0;
-    // The last reply taken from the channel.
-    QByteArray ReplyBytes;
+    // The reply code of the awaited answer (the transaction's).
+    ReplyCode DataCase{m_transaction};
+    // The last reply taken from the channel, without a leading echo.
+    const QByteArray &ReplyBytes = m_transaction.replyBytes();
 
     void SendCmd(const QString &sCmd) override;
     void SetButtonState();
@@ -46,7 +49,8 @@ public:
     void byte_to_Integer(float &result, std::uint8_t high, std::uint8_t low) const;
 
     cComm *oComm() const { return m_oComm.get(); }
-    QTimer &Timer1() { return m_timer1; }
+    QTimer &Timer1() { return m_transaction.Timer1(); }
+    Transaction &transaction() { return m_transaction; }
     QWidget *control(const QString &name) const;
     COMM2 *comm2() const { return m_comm2; }
     cAutoComm *oAC() const { return m_oAC; }
@@ -61,20 +65,13 @@ public:
     void Analog_type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const;
     void Analog_ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const;
 
-    // The request cycle of the module operations.
-    // A scan keeps -1 until it ends, whatever is clicked meanwhile.
-    void setDataCase(int code) override
-    {
-        if (!scanRunning()) DataCase = code;
-    }
+    // The request cycle of the module operations: a click names its reply code, then sends;
+    // the code goes with the request, so a click that is refused leaves the awaited one alone.
+    void setDataCase(int code) override { m_clickCode = code; }
     QString stationPrefix() override;
     // From the settings, read once at load.
     std::uint16_t restartGuard() const override { return m_restartGuard; }
     std::uint16_t commResetGuard() const override { return m_commResetGuard; }
-
-    // Makes the rows of a group that lives in another window decode their replies with that
-    // window's controls; nullptr takes them back (the window is going).
-    void registerDecoders(const ModuleGroup &group, ModuleHost *host);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -88,8 +85,6 @@ private:
     void Command33_Click();
     void oComm_OnComm();
     void oComm_PortLost();
-    void Timer1_Timer();
-    void ProcessReply();
     void setLineSettingsEnabled(bool enabled);
     void showAutoDetect();
 
@@ -118,14 +113,7 @@ private:
     MainOptions m_options;
     std::unique_ptr<cComm> m_oComm;
     QTimer m_timerPCComm;
-    QTimer m_timer1;
-    // The row (and the window whose controls it fills) of each reply code.
-    struct Binding
-    {
-        ModuleHost *host;
-        const Operation *row;
-    };
-    QHash<int, Binding> m_decoders;
+    int m_clickCode = 0;
     QPointer<COMM2> m_comm2;
     MainMenu *m_menu = nullptr;
     Monitor *m_monitor = nullptr;

@@ -18,9 +18,9 @@ void frmMain::Command1_Click()
     const QByteArray probe =
         WithCRC(GetByteArrForHexString(QStringLiteral("00 03 00 00 00 05"), QStringLiteral(" ")));
     ctl<QPushButton>("Command1")->setEnabled(false);
-    DataCase = -1;
     newAutoComm();
-    m_oAC->InitComm(m_oComm.get(), &m_timer1, probe);
+    m_transaction.pause();
+    m_oAC->InitComm(m_oComm.get(), &m_transaction.Timer1(), probe);
     m_oAC->StartAutoDetect();
 }
 
@@ -41,6 +41,7 @@ void frmMain::releaseAutoComm()
     // Its own handler may be what called us: it goes once that has returned.
     m_oAC->deleteLater();
     m_oAC = nullptr;
+    m_transaction.resume();
 }
 
 bool frmMain::refuseWhileScanning()

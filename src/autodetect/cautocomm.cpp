@@ -2,6 +2,7 @@
 
 #include "serial/ccomm.h"
 #include "rtu/codec.h"
+#include "rtu/match.h"
 #include "serial/global.h"
 
 #include <QStringList>
@@ -202,9 +203,12 @@ void cAutoComm::replyComplete()
     const int port = m_comPort;
     const int rate = Baudrate();
     const QPointer<cAutoComm> self(this);
-    // At a wrong rate a real line delivers garbage: only a frame that passes its check is an answer.
-    const bool ok = CheckCRC(m_probeReply, int(m_probeReply.size()));
+    // At a wrong rate a real line delivers garbage, and an adapter that hears itself hands back
+    // the probe: only a frame that answers the probe, after any such echo, is an answer.
+    const ReplyMatch m = MatchReply(m_probeFrame, m_probeReply);
+    const bool ok = m.fit == ReplyFit::Good || m.fit == ReplyFit::Exception;
     if (ok) {
+        m_probeReply = m.reply;
         emit RecvData(m_probeReply, m_continueScan);
         if (!self) return;
     }

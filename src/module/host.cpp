@@ -56,6 +56,25 @@ QString RequestText(ModuleHost &host, const Request &req, int channel, const QSt
     return pieces.join(u' ');
 }
 
+QString WriteFailureTitle(const ModuleGroup &group, const Operation &row)
+{
+    const QString setFailed = QStringLiteral("设置失败");
+    if (row.labels && !QString::fromUtf8(row.labels).contains(u'|')) return QString::fromUtf8(row.labels) + setFailed;
+    const auto find = [&group](const char *name) -> const ControlRow * {
+        for (const ControlRow &c : group.controls)
+            if (name && c.name && qstrcmp(c.name, name) == 0) return &c;
+        return nullptr;
+    };
+    const ControlRow *button = find(row.button);
+    if (!button) return QString::fromLatin1(row.button) + QStringLiteral("失败");
+    if (const ControlRow *frame = find(button->parent)) {
+        QString name = QString::fromUtf8(frame->caption);
+        if (name.endsWith(QStringLiteral("设置"))) name.chop(2);
+        return name + setFailed;
+    }
+    return QString::fromUtf8(button->caption) + QStringLiteral("失败");
+}
+
 void BlankFields(ModuleHost &host, const Operation &row)
 {
     for (const QString &field : Fields(row)) {

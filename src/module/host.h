@@ -118,6 +118,10 @@ QString RequestText(ModuleHost &host, const Request &req, int channel, const QSt
 // The register of a row for channel `channel`.
 int RegisterOf(const Request &req, int channel);
 
+// What a failed write of `row` is called in its message box, before the reason: the row's one
+// label ("B值设置失败"), else its frame's caption ("波特率设置失败"), else its button's ("重启模块失败").
+QString WriteFailureTitle(const ModuleGroup &group, const Operation &row);
+
 // Blanks every field of a row the way the row says.
 void BlankFields(ModuleHost &host, const Operation &row);
 

@@ -39,6 +39,7 @@ private slots:
     void rawAdReadsInAllLayouts();
     void faults_data();
     void faults();
+    void lateReplyGoesToItsOwnBox();
     void wrongLineSettingsGetNoAnswer();
     void settingsWriteThenRead_data();
     void settingsWriteThenRead();
@@ -248,16 +249,20 @@ void TstEndToEnd::faults_data()
     QTest::addColumn<QString>("shown");     // CH1 afterwards
     QTest::addColumn<int>("echoes");        // "接收" lines of the faulty exchange
     QTest::addColumn<QString>("extraLine"); // expected in the monitor
+    const QString noReply = "无应答: 01 03 00 28 00 01 04 02";
     QTest::newRow("no answer") << "silent"
-                               << " " << 0 << "";
+                               << " " << 0 << noReply;
     QTest::newRow("garbled") << "noise"
-                             << " " << 0 << "";
+                             << " " << 0 << noReply;
     QTest::newRow("exception") << "exception:2"
                                << " " << 1 << "从站返回异常: 02 非法数据地址";
     QTest::newRow("split by 200 ms") << "split:200"
                                      << "25.3" << 1 << "";
+    QTest::newRow("late by 400 ms") << "late:400"
+                                    << "25.3" << 1 << "";
+    // Past the time-out the answer is no longer awaited: shown, not decoded.
     QTest::newRow("late by 2 s") << "late:2000"
-                                 << "25.3" << 1 << "";
+                                 << " " << 1 << noReply;
 }
 
 void TstEndToEnd::faults()
@@ -279,13 +284,33 @@ void TstEndToEnd::faults()
         QTRY_VERIFY_WITH_TIMEOUT(fault == "silent" || !m_window->ReplyBytes.isEmpty(), 8000);
     }
     QCOMPARE(monitor().count("接收: "), echoes);
-    if (!extraLine.isEmpty()) QVERIFY2(monitor().contains(extraLine + "\n"), qPrintable(monitor()));
 
+    // The next read waits for the first one's answer or its time-out.
     QVERIFY(m_sim->command("fault none"));
     click("Command9");
-    QTRY_COMPARE(text("CH2"), QString("11.1"));
+    QTRY_COMPARE_WITH_TIMEOUT(text("CH2"), QString("11.1"), 8000);
     QCOMPARE(text("CH1"), shown);
     QCOMPARE(monitor().count("接收: "), echoes + 1);
+    if (!extraLine.isEmpty()) QVERIFY2(monitor().contains(extraLine + "\n"), qPrintable(monitor()));
+    QCOMPARE(monitor().count("无应答"), extraLine.startsWith("无应答") ? 1 : 0);
+}
+
+// A module that answers late: the offset read, and the ID read clicked right after it, each show
+// their own value; the ID's request goes once the offset's answer has come.
+void TstEndToEnd::lateReplyGoesToItsOwnBox()
+{
+    QVERIFY(m_sim->command("set 02F8=12"));
+    QVERIFY(m_sim->command("set 0021=5"));
+    QVERIFY(m_sim->command("fault late:400"));
+    click("Command2");
+    click("Command58");
+    QTRY_COMPARE_WITH_TIMEOUT(text("random_ID"), QString("5"), 8000);
+    QCOMPARE(text("just1"), QString("1.2"));
+    const QString log = simLog();
+    const qsizetype offsetAnswer = log.indexOf("TX 01 03 02 00 0C");
+    QVERIFY2(offsetAnswer >= 0, qPrintable(log));
+    QVERIFY2(log.indexOf("RX 01 03 00 21 00 01") > offsetAnswer, qPrintable(log));
+    QCOMPARE(monitor().count("无应答"), 0);
 }
 
 void TstEndToEnd::wrongLineSettingsGetNoAnswer()
@@ -501,7 +526,7 @@ void TstEndToEnd::resetInsideItsWindow()
     QTRY_COMPARE(get<QComboBox>("bt")->currentText(), QString("9600"));
 }
 
-// Past its window the module takes the reset without an answer: no message, nothing changes.
+// Past its window the module takes the reset without an answer: the window says so, nothing changes.
 void TstEndToEnd::resetOutsideItsWindow()
 {
     startModule({"--reset-window", "0"});
@@ -513,10 +538,13 @@ void TstEndToEnd::resetOutsideItsWindow()
     // The next request's answer shows the module unchanged, and nothing was said about the reset.
     QVERIFY(m_sim->command("set 0028=253"));
     get<QLineEdit>("Slaveaddr")->setText("1");
-    click("Command8");
-    QTRY_COMPARE(text("CH1"), QString("25.3"));
-    QVERIFY(m_messages.isEmpty());
+    click("Command8"); // goes once the reset has timed out
+    QTRY_COMPARE_WITH_TIMEOUT(text("CH1"), QString("25.3"), 8000);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].text, QString("复位通信参数失败: 无应答"));
+    QCOMPARE(m_messages[0].icon, MsgIcon::NoIcon);
     QCOMPARE(monitor().count("接收: "), 1);
+    QVERIFY(monitor().contains("无应答: 00 06 01 09 A5 5A"));
 }
 
 void TstEndToEnd::secondPortOnTheWire()

@@ -69,7 +69,7 @@ private slots:
     void replyHandling_data();
     void replyHandling();
     void analogValueFollowsTypeList();
-    void secondClickDecodesUnderItsCode();
+    void secondClickWaitsForTheFirstReply();
     void vanishedPortClosesOnceAndTells();
     void secondPortWindow();
 
@@ -472,6 +472,7 @@ void TstFrmMain::closedPortRefusesRequest()
 {
     auto w = makeWindow();
     const QString before = monitor(*w);
+    w->DataCase = 33;
     click(*w, "Command8");
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0].text, QString("串口未打开!"));
@@ -480,7 +481,7 @@ void TstFrmMain::closedPortRefusesRequest()
     QVERIFY(m_lib.written.isEmpty());
     QCOMPARE(monitor(*w), before);
     QCOMPARE(get<QLineEdit>(*w, "CH1")->text(), QString(" "));
-    QCOMPARE(w->DataCase, 2);
+    QCOMPARE(w->DataCase, 33); // a refused click stores no code over the awaited one
 }
 
 void TstFrmMain::badStationRefusesRequest_data()
@@ -566,24 +567,23 @@ void TstFrmMain::channelRefusals_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("field");
-    QTest::addColumn<int>("code");
     QTest::newRow("resistance") << "RES_read"
-                                << "RES_value" << 16;
+                                << "RES_value";
     QTest::newRow("AD layout 1") << "Command47"
-                                 << "CH_data16Bit" << 60;
+                                 << "CH_data16Bit";
     QTest::newRow("AD layout 2") << "Command46"
-                                 << "CH_data16BitX2" << 61;
+                                 << "CH_data16BitX2";
     QTest::newRow("AD layout 3") << "Command52"
-                                 << "CH_data16BitQORVEN" << 62;
+                                 << "CH_data16BitQORVEN";
 }
 
 void TstFrmMain::channelRefusals()
 {
     QFETCH(QString, button);
     QFETCH(QString, field);
-    QFETCH(int, code);
     auto w = makeWindow();
     click(*w, "cmdOpenPort");
+    w->DataCase = 33;
     get<QLineEdit>(*w, field.toLatin1().constData())->setText("123");
     click(*w, button.toLatin1().constData());
     QCOMPARE(m_messages.size(), 1);
@@ -592,7 +592,7 @@ void TstFrmMain::channelRefusals()
     QVERIFY(m_lib.written.isEmpty());
     QVERIFY(get<QLineEdit>(*w, field.toLatin1().constData())->text().trimmed().isEmpty());
     QCOMPARE(get<QLabel>(*w, "MAV")->text(), QString("0"));
-    QCOMPARE(w->DataCase, code); // stored before the test
+    QCOMPARE(w->DataCase, 33); // nothing sent, nothing stored
 }
 
 void TstFrmMain::readSendsFrameAndDecodesReply()
@@ -673,16 +673,26 @@ void TstFrmMain::analogValueFollowsTypeList()
     QCOMPARE(get<QLineEdit>(*w, "CH_data16BitQORVEN")->text(), QString("20000"));
 }
 
-void TstFrmMain::secondClickDecodesUnderItsCode()
+// A click while a reply is awaited waits its turn: each reply goes to the box of its own request.
+void TstFrmMain::secondClickWaitsForTheFirstReply()
 {
     auto w = makeWindow();
     click(*w, "cmdOpenPort");
     get<QLineEdit>(*w, "Slaveaddr")->setText("1");
     click(*w, "Command8");
     click(*w, "Command9");
+    QCOMPARE(m_lib.written.toHex(' '), WithCRC(QByteArray::fromHex("010300280001")).toHex(' '));
+    QCOMPARE(w->DataCase, 2);
+    m_lib.written.clear();
     m_lib.toRead = WithCRC(QByteArray::fromHex("0103020105"));
-    QTRY_COMPARE(get<QLineEdit>(*w, "CH2")->text(), QString("26.1"));
-    QCOMPARE(get<QLineEdit>(*w, "CH1")->text(), QString(" "));
+    QTRY_COMPARE(get<QLineEdit>(*w, "CH1")->text(), QString("26.1"));
+    QCOMPARE(get<QLineEdit>(*w, "CH2")->text(), QString(" "));
+    // Then, and only then, the second request goes.
+    QCOMPARE(m_lib.written.toHex(' '), WithCRC(QByteArray::fromHex("010300290001")).toHex(' '));
+    QCOMPARE(w->DataCase, 3);
+    m_lib.toRead = WithCRC(QByteArray::fromHex("01030200FA"));
+    QTRY_COMPARE(get<QLineEdit>(*w, "CH2")->text(), QString("25"));
+    QCOMPARE(get<QLineEdit>(*w, "CH1")->text(), QString("26.1"));
 }
 
 void TstFrmMain::vanishedPortClosesOnceAndTells()
@@ -1013,35 +1023,35 @@ void TstFrmMain::commRefusals()
     QCOMPARE(m_messages[0].text, message);
     QCOMPARE(m_messages[0].icon, MsgIcon::NoIcon);
     QVERIFY(m_lib.written.isEmpty());
-    QCOMPARE(w->DataCase, button == "Command21" ? 0 : 33);
+    QCOMPARE(w->DataCase, 33); // the awaited code stays
 }
 
 void TstFrmMain::resetConfirmedByItsEcho_data()
 {
     QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<bool>("confirmed");
-    QTest::newRow("echo") << WithCRC(QByteArray::fromHex("01060109A55A")) << true;
-    QTest::newRow("other data") << WithCRC(QByteArray::fromHex("0106010955AA")) << false;
-    QTest::newRow("exception") << WithCRC(QByteArray::fromHex("018603")) << false;
-    QTest::newRow("garbled echo") << WithCRC(QByteArray::fromHex("01060109A55A")).left(7) << false;
+    QTest::addColumn<QString>("message"); // empty: none
+    QTest::newRow("echo") << WithCRC(QByteArray::fromHex("01060109A55A")) << "复位成功";
+    QTest::newRow("other data") << WithCRC(QByteArray::fromHex("0106010955AA")) << "";
+    QTest::newRow("exception") << WithCRC(QByteArray::fromHex("018603")) << "复位通信参数失败: 非法数据值";
+    QTest::newRow("garbled echo") << WithCRC(QByteArray::fromHex("01060109A55A")).left(7) << "";
 }
 
 void TstFrmMain::resetConfirmedByItsEcho()
 {
     QFETCH(QByteArray, reply);
-    QFETCH(bool, confirmed);
+    QFETCH(QString, message);
     auto w = makeWindow();
     click(*w, "cmdOpenPort");
     get<QLineEdit>(*w, "Slaveaddr")->setText("1");
     click(*w, "Command32");
     m_lib.toRead = reply;
     QTRY_VERIFY(replyTaken(*w));
-    if (!confirmed) {
+    if (message.isEmpty()) {
         QVERIFY(m_messages.isEmpty());
         return;
     }
     QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].text, QString("复位成功"));
+    QCOMPARE(m_messages[0].text, message);
     QCOMPARE(m_messages[0].icon, MsgIcon::NoIcon);
 }
 
@@ -1057,7 +1067,9 @@ void TstFrmMain::guardValuesFromTheSettings()
     get<QLineEdit>(*w, "Slaveaddr")->setText("1");
     click(*w, "Command59");
     QCOMPARE(m_lib.written.toHex(' '), WithCRC(QByteArray::fromHex("010600251234")).toHex(' '));
+    m_lib.toRead = m_lib.written; // the module's answer repeats the write
     m_lib.written.clear();
+    QTRY_VERIFY(replyTaken(*w));
     click(*w, "Command32");
     QCOMPARE(m_lib.written.toHex(' '), WithCRC(QByteArray::fromHex("01060109BEEF")).toHex(' '));
     // The default value no longer confirms; the configured one does.
@@ -1069,13 +1081,12 @@ void TstFrmMain::guardValuesFromTheSettings()
     QCOMPARE(m_messages[0].text, QString("复位成功"));
 }
 
-// COMM2 stores its codes in the main window and sends through it: a closed port is reported by
-// the main window, and a request of either window replaces the other's code.
+// COMM2 sends through the main window's transaction: a closed port is reported as there, and a
+// request of either window waits for the other's reply, each reply going to its own window.
 void TstFrmMain::secondPortSharesTheRequestCycle()
 {
     auto w = makeWindow();
     second<QPushButton>(*w, "Command7")->click();
-    QCOMPARE(w->DataCase, 22);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0].text, QString("串口未打开!"));
     m_messages.clear();
@@ -1083,12 +1094,20 @@ void TstFrmMain::secondPortSharesTheRequestCycle()
     click(*w, "cmdOpenPort");
     get<QLineEdit>(*w, "Slaveaddr")->setText("1");
     second<QPushButton>(*w, "Command65")->click();
-    click(*w, "Command58"); // the main window's request takes over the pending reply
+    QCOMPARE(w->DataCase, 23);
+    click(*w, "Command58"); // waits for COMM2's reply
+    QCOMPARE(w->DataCase, 23);
+    QCOMPARE(m_lib.written.toHex(' '), WithCRC(QByteArray::fromHex("0003010C0001")).toHex(' '));
+    m_lib.written.clear();
+    // Station 00's read is answered under the module's own address.
+    m_lib.toRead = WithCRC(QByteArray::fromHex("0103020001"));
+    QTRY_COMPARE(second<QComboBox>(*w, "usart2_stop")->currentIndex(), 1);
+    QCOMPARE(get<QLineEdit>(*w, "random_ID")->text().trimmed(), QString());
+    QCOMPARE(m_lib.written.toHex(' '), WithCRC(QByteArray::fromHex("010300210001")).toHex(' '));
     QCOMPARE(w->DataCase, 15);
-    // 2 is a stop-bit entry too ("2.0"): had the reply gone to COMM2's list, it would show.
     m_lib.toRead = WithCRC(QByteArray::fromHex("0103020002"));
     QTRY_COMPARE(get<QLineEdit>(*w, "random_ID")->text(), QString("2"));
-    QCOMPARE(second<QComboBox>(*w, "usart2_stop")->currentIndex(), -1);
+    QCOMPARE(second<QComboBox>(*w, "usart2_stop")->currentIndex(), 1);
 }
 
 void TstFrmMain::replyAfterSecondPortClosedIsDropped()

@@ -128,6 +128,8 @@ private slots:
     void noModule();
     void answersThatFailTheCheck_data();
     void answersThatFailTheCheck();
+    void echoingLine_data();
+    void echoingLine();
     void lateAnswerIsCreditedNowhere_data();
     void lateAnswerIsCreditedNowhere();
     void completionBetweenAttemptsIsIgnored();
@@ -246,6 +248,34 @@ void TstAutoComm::answersThatFailTheCheck_data()
     QTest::newRow("one byte") << QByteArray::fromHex("01") << QByteArray() << 0;
     QTest::newRow("garbage at the wrong rates") << kAnswer << garbage << 9600;
     QTest::newRow("its own answer garbled at the wrong rates") << kAnswer << badCrc(kAnswer) << 9600;
+    QTest::newRow("another station's answer") << WithCRC(QByteArray::fromHex("0103020101")) << QByteArray()
+                                               << 0;
+}
+
+// An adapter that hears itself hands the probe back at every rate: that alone finds nothing; the
+// module's answer behind it is found, and shown without the echo.
+void TstAutoComm::echoingLine_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("foundAt"); // 0: never found
+    QTest::newRow("no module") << kProbe << 0;
+    QTest::newRow("module at 9600") << kProbe + kAnswer << 9600;
+}
+
+void TstAutoComm::echoingLine()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, foundAt);
+    Rig rig;
+    rig.lib.present = {1};
+    rig.lib.port = 1;
+    rig.lib.rate = 9600;
+    rig.lib.answer = foundAt ? answer : kProbe;
+    rig.lib.otherRates = kProbe;
+    QVERIFY(rig.scan());
+    const QStringList expected = foundAt == 0 ? silentPort(1) + absentPorts(2) + QStringList{"allok"}
+                                              : silentPort(1, foundAt) + found(1, foundAt, kAnswer);
+    QCOMPARE(rig.events, expected);
 }
 
 void TstAutoComm::answersThatFailTheCheck()

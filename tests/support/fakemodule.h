@@ -14,7 +14,7 @@ public:
     explicit ModulePComm(TickSource &tick) : m_tick(tick) {}
 
     // The answer to the probe 00 03 00 00 00 05 from station 1: five registers.
-    static QByteArray ProbeAnswer() { return WithCRC(QByteArray::fromHex("01030A0101020203030404050500")); }
+    static QByteArray ProbeAnswer() { return WithCRC(QByteArray::fromHex("01030A01010202030304040505")); }
 
     int port = 0; // 0: no module anywhere
     int rate = 9600;

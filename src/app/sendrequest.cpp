@@ -1,0 +1,53 @@
+#include "app/sendrequest.h"
+
+#include "app/msgbox.h"
+#include "rtu/codec.h"
+#include "rtu/numtext.h"
+#include "rtu/reply.h"
+
+#include <cstdint>
+
+void SendRequest(QWidget *window, Transaction &txn, int code, const QString &sCmd)
+{
+    bool ok = false;
+    const QByteArray request = GetByteArrForHexString(sCmd, QStringLiteral(" "), &ok);
+    if (!ok) {
+        // Only a fault of this program can get here: every request text is built from fixed pieces.
+        qWarning("SendCmd: malformed request text '%s'", qPrintable(sCmd));
+        return;
+    }
+    switch (txn.submit(code, request)) {
+    case Transaction::Submitted::Sent:
+    case Transaction::Submitted::Queued:
+        return;
+    case Transaction::Submitted::Closed:
+        ShowMessage(window, QStringLiteral("串口未打开!"), MsgIcon::Information);
+        return;
+    case Transaction::Submitted::Paused:
+        ShowMessage(window, QStringLiteral("正在自动查找，请稍候!"), MsgIcon::Information);
+        return;
+    case Transaction::Submitted::Full:
+        ShowMessage(window, QStringLiteral("等待应答的请求太多，请稍候!"), MsgIcon::Information);
+        return;
+    }
+}
+
+void TellWriteFailure(const Transaction &txn, const Transaction::Result &result)
+{
+    QString reason;
+    if (result.outcome == Transaction::Outcome::NoReply) {
+        reason = QStringLiteral("无应答");
+    } else if (result.outcome == Transaction::Outcome::Exception && result.reply.size() >= 3) {
+        const int code = static_cast<std::uint8_t>(result.reply[2]);
+        reason = ExceptionName(code);
+        if (reason.isEmpty()) reason = QStringLiteral("异常码 ") + Hex2(code);
+    } else {
+        return;
+    }
+    if (result.request.size() < 2) return;
+    const int function = static_cast<std::uint8_t>(result.request[1]);
+    if (function != 0x06 && function != 0x10) return; // a read keeps its cleared field
+    const std::optional<ReplyDispatch::Binding> b = txn.decoders().rowOf(result.request);
+    if (!b) return;
+    b->host->tell(WriteFailureTitle(*b->group, *b->row) + QStringLiteral(": ") + reason);
+}
