@@ -90,8 +90,15 @@ void Transaction::cancel()
     }
 }
 
+bool Transaction::IsBroadcast(const QByteArray &frame)
+{
+    return frame.size() >= 2 && frame[0] == 0 && (frame[1] == 0x06 || frame[1] == 0x10);
+}
+
 int Transaction::ReplyTimeoutMs(const QByteArray &frame) const
 {
+    const int idleGap = m_channel ? m_channel->IdleGapMs() : 100;
+    if (IsBroadcast(frame)) return idleGap + m_timer1.interval();
     int baud = 9600, bits = 10, idle = 100;
     if (m_channel) {
         const int b = Global::CodeToBaud(m_channel->BaudCode());
@@ -166,6 +173,7 @@ void Transaction::ProcessReply()
 void Transaction::replyDeadline()
 {
     if (!m_awaited || !m_channel) return;
+    const bool broadcast = IsBroadcast(m_awaited->frame);
     // A burst that came in time but is still being collected, or waits for Timer1, is given one
     // more time-out to be judged.
     if (!m_deadlineExtended && (m_timer1.isActive() || m_channel->DataLen() > 0)) {
@@ -174,6 +182,10 @@ void Transaction::replyDeadline()
         return;
     }
     Pending p = take();
+    if (broadcast) {
+        end(std::move(p), Outcome::Broadcast, {});
+        return;
+    }
     m_timer1.stop();
     m_channel->GetData(); // what came is not this request's answer, nor the next one's
     if (p.echo) emit monitorLine(QStringLiteral("无应答: ") + GetHEXString(p.frame));

@@ -17,7 +17,8 @@
 // QueueLimit). A reply is taken when the channel's burst has ended and Timer1 (300 ms) has run
 // out after it; it ends the awaited request only when it answers it (see MatchReply), and is
 // then decoded under the request's reply code by the decoder bound to that code. A request
-// without such a reply within ReplyTimeoutMs of its write has none: "无应答".
+// without such a reply within ReplyTimeoutMs of its write has none: "无应答". A write to
+// station 00 awaits no answer.
 //
 // Use without a window (a trend recorder, say):
 //     txn.submit(code, QByteArray::fromHex("010300280008"), [](const Transaction::Result &r) {
@@ -36,6 +37,7 @@ public:
         Replied,   // answered; decoded when a decoder is bound to its code
         Exception, // the module refused it; `reply` is the exception answer
         NoReply,   // nothing that answers it came within the time-out
+        Broadcast, // a write to station 00: carried out by every module, answered by none
         Cancelled, // dropped unsent or unanswered: the port closed, or a scan took the channel
     };
     struct Result
@@ -88,8 +90,10 @@ public:
     // The last bytes taken from the channel, without a leading echo.
     const QByteArray &replyBytes() const { return m_replyBytes; }
     // Longest reply of `frame` on the line at the channel's settings + the idle gap + Timer1 +
-    // ReplyMarginMs.
+    // ReplyMarginMs. A write to station 00 gets no answer: the next request follows it after the
+    // idle gap + Timer1, as long as a window takes to judge an answer.
     int ReplyTimeoutMs(const QByteArray &frame) const;
+    static bool IsBroadcast(const QByteArray &frame);
 
 signals:
     // The monitor's lines: "发送: " and "接收: " with the frame, the exception line, "无应答: ".

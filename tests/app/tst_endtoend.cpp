@@ -531,20 +531,18 @@ void TstEndToEnd::resetOutsideItsWindow()
 {
     startModule({"--reset-window", "0"});
     if (QTest::currentTestFailed()) return;
-    get<QLineEdit>("Slaveaddr")->setText("0"); // as at start: the reset goes to station 00
     click("Command32");
     QTRY_VERIFY2(simLogged("reset not taken"), qPrintable(simLog()));
     QCOMPARE(m_window->DataCase, 17);
-    // The next request's answer shows the module unchanged, and nothing was said about the reset.
+    // The next request's answer shows the module unchanged.
     QVERIFY(m_sim->command("set 0028=253"));
-    get<QLineEdit>("Slaveaddr")->setText("1");
     click("Command8"); // goes once the reset has timed out
     QTRY_COMPARE_WITH_TIMEOUT(text("CH1"), QString("25.3"), 8000);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0].text, QString("复位通信参数失败: 无应答"));
     QCOMPARE(m_messages[0].icon, MsgIcon::NoIcon);
     QCOMPARE(monitor().count("接收: "), 1);
-    QVERIFY(monitor().contains("无应答: 00 06 01 09 A5 5A"));
+    QVERIFY(monitor().contains("无应答: 01 06 01 09 A5 5A"));
 }
 
 void TstEndToEnd::secondPortOnTheWire()
