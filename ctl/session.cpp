@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "serial/access.h"
+
 #include <QSettings>
 
 QSettings &ToolSettings()
@@ -20,6 +22,7 @@ int OpenLink(const Options &opt, Link &link)
     }
     if (!link.open(line)) {
         Err(link.error());
+        if (AccessDenied(line.device)) Err(NoAccessMessage(opt.port, line.device)); // as the window says it
         return Exit::Module;
     }
     return Exit::Done;

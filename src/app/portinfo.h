@@ -1,4 +1,6 @@
 #pragma once
+#include "serial/access.h"
+
 #include <QString>
 
 // What the port panel tells about the device behind a COM number.
@@ -6,6 +8,3 @@
 // The tooltip of a port entry: the device's path and, on a second line, its other name where it
 // has one: the /dev/serial/by-id link of a device, or the device a mapped link points to.
 QString PortToolTip(const QString &path, const QString &byIdDir = QStringLiteral("/dev/serial/by-id"));
-
-// The message for a port whose device this user may not open: which group to join, and how.
-QString NoAccessMessage(int port, const QString &path);

@@ -1,6 +1,7 @@
 #include "simprocess.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 // kv7310ctl as a user runs it, against the simulated module on a pseudo-terminal.
@@ -43,6 +47,13 @@ private slots:
     void watchKeepsLoggingThroughNoReply();
     void usage_data();
     void usage();
+    void oddCodesLoadBackAndARefusedValueIsReportedTruly();
+    void lostLineMidLoadIsReportedTruly();
+    void fullDiskLeavesTheBackupUntouched();
+    void specialFileTargetIsWrittenInPlace();
+    void failedStandardOutputExitsOne();
+    void watchKeepsAnExistingLog();
+    void permissionDeniedGivesTheWindowsAdvice();
 
 private:
     struct Result
@@ -58,6 +69,11 @@ private:
     std::unique_ptr<SimProcess> startSim(const QStringList &extra, const QString &log);
     QStringList received(const QString &log) const; // hex of every request the module took
     void writeFile(const QString &path, const QByteArray &content);
+    // Runs `script` as sh in a mount namespace of its own ($1 kv7310ctl, $2 a fresh folder, $3 the
+    // module's device); false when this machine allows no such namespace.
+    bool inPrivateMounts(const QString &script, Result &r);
+    // A report's list after `label` ("未写入: a, b").
+    static QStringList listed(const QString &err, const QString &label);
 
     QTemporaryDir m_dir;
     std::unique_ptr<SimProcess> m_sim; // frozen, station 1, 9600
@@ -558,7 +574,8 @@ void TstCtl::usage_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("text");
-    QTest::newRow("nothing") << QStringList{} << 2 << "子命令";
+    QTest::newRow("nothing") << QStringList{} << 2 << "缺少子命令";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "kv7310ctl 1.";
     QTest::newRow("unknown subcommand") << QStringList{"erase"} << 2 << "未知的子命令 erase";
     QTest::newRow("unknown option") << QStringList{"read", "--fast"} << 2 << "未知的选项 --fast";
     QTest::newRow("no port") << QStringList{"read"} << 2 << "请用 --port 指定串口";
@@ -585,7 +602,210 @@ void TstCtl::usage()
     QFETCH(QString, text);
     const Result r = ctl(args);
     QCOMPARE(r.exitCode, exitCode);
-    QVERIFY2((r.out + r.err).contains(text), qPrintable(r.out + r.err));
+    // Help and version on stdout when asked; every complaint on stderr, stdout left empty.
+    QVERIFY2((exitCode == 0 ? r.out : r.err).contains(text), qPrintable(r.out + r.err));
+    if (exitCode != 0) QCOMPARE(r.out, QString());
+}
+
+bool TstCtl::inPrivateMounts(const QString &script, Result &r)
+{
+    const QString dir = m_dir.filePath(QStringLiteral("ns-%1").arg(QTest::currentTestFunction()));
+    QDir().mkpath(dir);
+    QProcess probe;
+    probe.start("unshare", {"-rm", "sh", "-c", "mount -t tmpfs -o size=16k tmpfs \"$0\"", dir});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return false;
+    QProcess p;
+    p.start("unshare", {"-rm", "sh", "-c", script, "sh", program(), dir, m_sim->device()});
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return true;
+}
+
+QStringList TstCtl::listed(const QString &err, const QString &label)
+{
+    for (const QString &line : err.split(u'\n'))
+        if (const qsizetype at = line.indexOf(label); at >= 0)
+            return line.mid(at + label.size()).split(QStringLiteral(", "));
+    return {};
+}
+
+void TstCtl::oddCodesLoadBackAndARefusedValueIsReportedTruly()
+{
+    // Newer firmware's sensor type, an analog type and a parity code no list holds.
+    m_sim = startSim({"--set", "00DC=5", "--set", "00C8=0x99", "--set", "010D=3", "--set", "003C=500"}, m_log);
+    QVERIFY(m_sim);
+    const QString backup = m_dir.filePath("odd.json");
+    Result r = ctl({"dump", backup, "--port", m_sim->device()});
+    QCOMPARE(r.exitCode, 0);
+    QFile file(backup);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject doc = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(doc.value("format").toInt(), 2);
+    QCOMPARE(doc.value("settings").toObject().value("sensor_type"), QJsonValue(5));
+    QCOMPARE(doc.value("settings").toObject().value("analog_type1"), QJsonValue(0x99));
+    QCOMPARE(doc.value("settings").toObject().value("analog_type2"), QJsonValue("4-20mA"));
+    QCOMPARE(doc.value("settings").toObject().value("sensor_enable1"), QJsonValue("on"));
+    QCOMPARE(doc.value("communication").toObject().value("port2_parity"), QJsonValue(3));
+    r = ctl({"load", backup, "--include-comm", "--port", m_sim->device()});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains("模块与文件一致"), qPrintable(r.out + r.err));
+
+    // A module that knows no sensor type 5 refuses it: the values before it in address order
+    // are written and confirmed, it and those after are not, and the report says so.
+    const QString targetLog = m_dir.filePath("refusing.log");
+    auto target = startSim({}, targetLog);
+    QVERIFY(target);
+    r = ctl({"load", backup, "--port", target->device()});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("写入 analog_type1 失败: 从站返回异常: 03 非法数据值"), qPrintable(r.err));
+    QCOMPARE(listed(r.err, "已写入并核对: "), QStringList{"upper1"});
+    QVERIFY2(listed(r.err, "未写入: ").mid(0, 2) == (QStringList{"analog_type1", "sensor_type"}), qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("upper1: 100 -> 50\n"));
+    QVERIFY(target->command("get 003C"));
+    QCOMPARE(target->lastLines(), QStringList{"003C=500"});
+    QVERIFY(target->command("get 010D"));
+    QCOMPARE(target->lastLines(), QStringList{"010D=0"});
+}
+
+void TstCtl::lostLineMidLoadIsReportedTruly()
+{
+    const QString file = m_dir.filePath("six.json");
+    writeFile(file, R"({"settings": {"upper1": 11, "upper2": 12, "upper3": 13, "upper4": 14,
+                                     "lower1": -1, "lower2": -2}})");
+    // Slow answers, so that the line can be cut while the load is under way.
+    QVERIFY(m_sim->command("fault late:150"));
+    QProcess *p = startCtl({"load", file, "--timeout", "600", "--port", m_sim->device()});
+    QVERIFY(p);
+    QTRY_VERIFY_WITH_TIMEOUT(received(m_log).filter(QRegularExpression("^01 06 00 3D")).size() == 1, 20000);
+    QVERIFY(m_sim->command("fault silent"));
+    QVERIFY(p->waitForFinished(30000));
+    QCOMPARE(p->exitCode(), 1);
+    const QString out = QString::fromUtf8(p->readAllStandardOutput());
+    const QString err = QString::fromUtf8(p->readAllStandardError());
+    QVERIFY2(err.contains("模块无应答"), qPrintable(err));
+    QVERIFY(m_sim->command("fault none"));
+    const QMap<QString, QString> regs = {{"upper1", "003C"}, {"upper2", "003D"}, {"upper3", "003E"},
+                                         {"upper4", "003F"}, {"lower1", "0050"}, {"lower2", "0051"}};
+    const QStringList confirmed = listed(err, "已写入并核对: ");
+    const QStringList open = listed(err, "已发送、未能核对: ");
+    const QStringList notWritten = listed(err, "未写入: ");
+    QVERIFY2(confirmed.size() + open.size() + notWritten.size() == 6 && !notWritten.isEmpty(), qPrintable(err));
+    // Printed as set is exactly what was confirmed; what is "未写入" still holds its old value.
+    QStringList printed;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))
+        printed << line.section(u':', 0, 0);
+    QCOMPARE(printed, confirmed);
+    for (const QString &key : confirmed + notWritten) {
+        QVERIFY(m_sim->command("get " + regs[key]));
+        const bool isOld = m_sim->lastLines() == QStringList{regs[key] + (key.startsWith("upper") ? "=1000" : "=0")};
+        QVERIFY2(isOld == notWritten.contains(key), qPrintable(key + ": " + m_sim->lastLines().join(' ')));
+    }
+}
+
+void TstCtl::fullDiskLeavesTheBackupUntouched()
+{
+    // A 64 KB file system, full but for the good backup already on it.
+    const QString script = R"sh(set -u
+mount -t tmpfs -o size=64k tmpfs "$2" || exit 99
+printf 'good backup' > "$2/backup.json"
+cat /dev/zero > "$2/fill" 2>/dev/null
+"$1" dump "$2/backup.json" --port "$3"; echo "dump=$?"
+"$1" watch ch1 --count 2 --interval 0.05 --csv "$2/log.csv" --port "$3"; echo "watch=$?"
+echo "backup=$(cat "$2/backup.json")"
+echo "files=$(ls -A "$2" | tr '\n' ' ')"
+)sh";
+    Result r;
+    if (!inPrivateMounts(script, r)) QSKIP("no mount namespace here (unshare -rm refused): full disk not tried");
+    QVERIFY2(r.out.contains("dump=1\n") && r.out.contains("watch=1\n"), qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains("backup=good backup\n"), qPrintable(r.out));
+    QVERIFY2(r.out.contains("files=backup.json fill log.csv \n"), qPrintable(r.out)); // no temporary file left
+    QVERIFY2(r.err.contains("No space left on device") && !r.err.contains("已备份到"), qPrintable(r.err));
+    QVERIFY2(!r.err.contains("已记录 2 行"), qPrintable(r.err));
+}
+
+void TstCtl::specialFileTargetIsWrittenInPlace()
+{
+    // A device node of this test's own, bound over a file where only this namespace sees it.
+    const QString script = R"sh(set -u
+: > "$2/node" && mount --bind /dev/null "$2/node" || exit 99
+"$1" dump "$2/node" --port "$3"; echo "dump=$?"
+test -c "$2/node" && echo "still a device"
+echo "files=$(ls -A "$2" | tr '\n' ' ')"
+)sh";
+    Result r;
+    if (!inPrivateMounts(script, r)) QSKIP("no mount namespace here (unshare -rm refused): device node not tried");
+    QVERIFY2(r.out.contains("dump=0\nstill a device\nfiles=node \n"), qPrintable(r.out + r.err));
+
+    // A FIFO gets the document through, and stays a FIFO.
+    const QString fifo = m_dir.filePath("doc.fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile reader(fifo);
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(fd >= 0 && reader.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const Result dumped = ctl({"dump", fifo, "--port", m_sim->device()});
+    QVERIFY2(dumped.exitCode == 0, qPrintable(dumped.err));
+    QVERIFY(QJsonDocument::fromJson(reader.readAll()).object().contains("settings"));
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+}
+
+void TstCtl::failedStandardOutputExitsOne()
+{
+    for (const QStringList &args : {QStringList{"read", "--json"}, QStringList{"dump", "-"}, QStringList{"get", "id"}}) {
+        QProcess p;
+        p.setStandardOutputFile("/dev/full");
+        p.start(program(), args + QStringList{"--port", m_sim->device()});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(QString::fromUtf8(p.readAllStandardError()).contains("无法写入标准输出"), qPrintable(args.join(' ')));
+    }
+}
+
+void TstCtl::watchKeepsAnExistingLog()
+{
+    const QString csv = m_dir.filePath("kept.csv");
+    writeFile(csv, "yesterday's log\n");
+    Result r = ctl({"watch", "--count", "1", "--csv", csv, "--port", m_sim->device()});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains("已存在") && r.err.contains("--append"), qPrintable(r.err));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("yesterday's log\n"));
+    f.close();
+    // Overwritten when asked, then appended to: one header, both runs' rows.
+    QCOMPARE(ctl({"watch", "--count", "1", "--force", "--csv", csv, "--port", m_sim->device()}).exitCode, 0);
+    QCOMPARE(ctl({"watch", "--count", "2", "--interval", "0.05", "--append", "--csv", csv, "--port", m_sim->device()}).exitCode, 0);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split(u'\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], "time,ch1,ch2,ch3,ch4,ch5,ch6,ch7,ch8,status");
+    for (const QString &line : lines.mid(1))
+        QVERIFY2(line.endsWith(",ok") && line.count(u',') == 9, qPrintable(line));
+}
+
+void TstCtl::permissionDeniedGivesTheWindowsAdvice()
+{
+    QProcess p;
+    if (::geteuid() == 0) {
+        // Root opens anything: the same program as nobody.
+        p.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", program(), "get", "id", "--port",
+                            m_sim->device()});
+    } else {
+        QCOMPARE(::chmod(QFile::encodeName(m_sim->device()).constData(), 0), 0);
+        p.start(program(), {"get", "id", "--port", m_sim->device()});
+    }
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("没有权限打开 %1").arg(m_sim->device())) && err.contains("sudo usermod -aG ") &&
+                 err.contains("然后注销并重新登录"),
+             qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TstCtl)
