@@ -160,13 +160,6 @@ void WriteWhole(ModuleHost &host, const Operation &row)
     WriteScaled(host, row, 1, -32768, 32767);
 }
 
-void WriteListPosition(ModuleHost &host, const Operation &row)
-{
-    if (RefuseWithoutEntry(host, row.fields)) return;
-    host.setDataCase(0);
-    SendWords(host, row, 0, {static_cast<std::uint16_t>(host.listIndex(row.fields))});
-}
-
 } // namespace Clicks
 
 std::optional<std::uint16_t> EncodeWord(ModuleHost &host, const QString &text, const QString &label,
@@ -213,12 +206,6 @@ void Unsigned(ModuleHost &host, const Operation &row, const QByteArray &reply)
 {
     EachRegister(host, row, reply,
                  [](std::uint8_t h, std::uint8_t l) { return QString::number(h * 256 + l); });
-}
-
-void ListPosition(ModuleHost &host, const Operation &row, const QByteArray &reply)
-{
-    // The high byte is not examined; the host leaves no choice for a position past the list.
-    if (HasRegister(reply, 0)) host.setListIndex(row.fields, LowByte(reply, 0));
 }
 
 } // namespace Decoders

@@ -137,9 +137,6 @@ void ReadCheckFirst(ModuleHost &host, const Operation &row);
 void WriteScaled(ModuleHost &host, const Operation &row, double scale, int min, int max); // see EncodeWord
 void WriteTenths(ModuleHost &host, const Operation &row); // text × 10, signed word
 void WriteWhole(ModuleHost &host, const Operation &row);  // text as it is, signed word
-// Refuse without an entry chosen in the row's list (DataCase untouched), code 0, send the entry's
-// position as the register's low byte.
-void WriteListPosition(ModuleHost &host, const Operation &row);
 } // namespace Clicks
 
 // A box text as a word: a decimal number times `scale`, halves to even, within min..max
@@ -166,7 +163,4 @@ void Tenths(ModuleHost &host, const Operation &row, const QByteArray &reply);
 void Signed(ModuleHost &host, const Operation &row, const QByteArray &reply);
 // Unsigned word, whole number.
 void Unsigned(ModuleHost &host, const Operation &row, const QByteArray &reply);
-// The low byte of register 0 chooses the entry at that position of the row's list; a position
-// beyond the last entry leaves no choice.
-void ListPosition(ModuleHost &host, const Operation &row, const QByteArray &reply);
 } // namespace Decoders

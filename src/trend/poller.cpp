@@ -1,5 +1,6 @@
 #include "trend/poller.h"
 
+#include "regmap/regmap.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -7,8 +8,8 @@
 namespace Trend {
 namespace {
 
-constexpr std::uint16_t kChannels = 0x0028;
-constexpr std::uint16_t kTemperatureRegister = 0x0020;
+constexpr std::uint16_t kChannels = RegMap::Reg::Values.address;
+constexpr std::uint16_t kTemperatureRegister = RegMap::Reg::ModuleTemp.address;
 
 std::int16_t wordAt(const QByteArray &data, int k)
 {
