@@ -1,11 +1,12 @@
-// Every reply decoder of every group of both windows, reached as a window reaches it: by the
-// awaited reply code, after the reply's classification. A decoder never reads past the reply nor takes its
+// Every reply decoder of every group of both windows, reached as a window reaches it: through the
+// window's dispatch, which judges the reply against the row's request and decodes it under the
+// awaited reply code only when it answers it. A decoder never reads past the reply nor takes its
 // CRC bytes as data, and the fields of registers a short reply does not carry keep their cleared text.
 #include "check.h"
 #include "rtu/codec.h"
 #include "fakehost.h"
 #include "module/groups.h"
-#include "rtu/reply.h"
+#include "rtu/match.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -80,21 +81,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     BlankFields(host, *row);
     const FakeHost cleared = host;
 
-    // Mostly what the module would send: the row's function, a byte count, data and a good CRC.
+    // The request as the row sends it: the station box's address or 00, its register for a channel.
+    const Request &req = row->request;
+    const int channel = req.step != 0 ? in.ConsumeIntegralInRange(0, 3) : 0;
+    const std::uint8_t station = req.station == Station::Zero ? 0 : in.ConsumeIntegral<std::uint8_t>();
+    const int reg = RegisterOf(req, channel);
+    const int word = req.function == 0x06 ? in.ConsumeIntegral<std::uint16_t>() : req.count;
+    QByteArray head;
+    for (const int b : {int(station), req.function, reg >> 8, reg, word >> 8, word})
+        head += char(b & 0xFF);
+    const QByteArray request = WithCRC(head);
+
+    // Mostly what the module would send: the request's station and function, a byte count, data
+    // and a good CRC; sometimes behind the line's echo of the request.
     std::string frame;
-    frame += char(in.ConsumeIntegral<std::uint8_t>());
-    frame += char(in.ConsumeBool() ? row->request.function : in.ConsumeIntegral<std::uint8_t>());
+    frame += char(in.ConsumeBool() ? station : in.ConsumeIntegral<std::uint8_t>());
+    frame += char(in.ConsumeBool() ? req.function : in.ConsumeIntegral<std::uint8_t>());
+    if (in.ConsumeBool()) frame += char(2 * req.count);
     frame += in.ConsumeRandomLengthString(300);
     const bool withCrc = in.ConsumeBool();
-    const QByteArray wire =
-        withCrc ? WithCRC(QByteArray::fromStdString(frame)) : QByteArray::fromStdString(frame);
-    const ExactBytes reply(wire.toStdString());
+    QByteArray wire = withCrc ? WithCRC(QByteArray::fromStdString(frame)) : QByteArray::fromStdString(frame);
+    if (in.ConsumeBool()) wire.prepend(request);
+    const ExactBytes received(wire.toStdString());
 
-    if (ClassifyReply(reply.bytes) != ReplyKind::Good) return 0;
-    KV_FUZZ_CHECK(host.decode(reply.bytes));
+    // The window's own dispatch: nothing but the request's answer reaches a decoder.
+    const ReplyMatch m = host.dispatch().dispatch(host.dataCase, request, received.bytes);
+    if (m.fit != ReplyFit::Good) {
+        KV_FUZZ_CHECK(sameControls(host, cleared));
+        return 0;
+    }
+    KV_FUZZ_CHECK(m.reply.size() >= 2 && m.reply[1] == char(req.function));
+
+    // The answer alone in a block of its size decodes alike, without reading past it.
+    const ExactBytes reply(m.reply.toStdString());
+    FakeHost exact = cleared;
+    KV_FUZZ_CHECK(exact.decode(reply.bytes));
+    KV_FUZZ_CHECK(sameControls(exact, host));
 
     // The same data behind other CRC bytes decodes alike.
-    std::string other = wire.toStdString();
+    std::string other = m.reply.toStdString();
     other[other.size() - 1] = char(other[other.size() - 1] ^ 0x5A);
     other[other.size() - 2] = char(other[other.size() - 2] ^ 0xA5);
     const ExactBytes garbled(other);

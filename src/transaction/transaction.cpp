@@ -97,17 +97,16 @@ bool Transaction::IsBroadcast(const QByteArray &frame)
 
 int Transaction::ReplyTimeoutMs(const QByteArray &frame) const
 {
-    const int idleGap = m_channel ? m_channel->IdleGapMs() : 100;
-    if (IsBroadcast(frame)) return idleGap + m_timer1.interval();
-    int baud = 9600, bits = 10, idle = 100;
+    const int judged = (m_channel ? m_channel->IdleGapMs() : 100) + m_timer1.interval();
+    if (IsBroadcast(frame)) return judged;
+    int baud = 9600, bits = 10; // start bit, 8 data bits, parity, stop bits
     if (m_channel) {
         const int b = Global::CodeToBaud(m_channel->BaudCode());
         if (b > 0) baud = b;
         bits = 1 + 8 + (m_channel->ParityCode() != 0 ? 1 : 0) + (m_channel->StopBitsCode() != 0 ? 2 : 1);
-        idle = m_channel->IdleGapMs();
     }
     const int line = int(std::ceil(LongestReplySize(frame) * bits * 1000.0 / baud));
-    return line + idle + m_timer1.interval() + ReplyMarginMs;
+    return line + judged + ReplyMarginMs;
 }
 
 void Transaction::send(Pending p)

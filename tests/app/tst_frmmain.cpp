@@ -70,6 +70,7 @@ private slots:
     void replyHandling();
     void analogValueFollowsTypeList();
     void secondClickWaitsForTheFirstReply();
+    void clicksWhileAReplyIsAwaited();
     void vanishedPortClosesOnceAndTells();
     void secondPortWindow();
 
@@ -693,6 +694,40 @@ void TstFrmMain::secondClickWaitsForTheFirstReply()
     m_lib.toRead = WithCRC(QByteArray::fromHex("01030200FA"));
     QTRY_COMPARE(get<QLineEdit>(*w, "CH2")->text(), QString("25"));
     QCOMPARE(get<QLineEdit>(*w, "CH1")->text(), QString("26.1"));
+}
+
+// While a reply is awaited a refused click leaves it alone, and clicks beyond the queue's bound
+// are refused with a message; the awaited reply still goes to its own box.
+void TstFrmMain::clicksWhileAReplyIsAwaited()
+{
+    auto w = makeWindow();
+    click(*w, "cmdOpenPort");
+    get<QLineEdit>(*w, "Slaveaddr")->setText("1");
+    click(*w, "Command8");
+    click(*w, "RES_read"); // no channel chosen
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].text, QString("请先选择通道"));
+    QCOMPARE(w->DataCase, 2);
+    m_messages.clear();
+    for (int i = 0; i < Transaction::QueueLimit; ++i)
+        click(*w, "Command9");
+    QVERIFY(m_messages.isEmpty());
+    click(*w, "Command10");
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].text, QString("等待应答的请求太多，请稍候!"));
+    QCOMPARE(m_messages[0].icon, MsgIcon::Information);
+    QCOMPARE(w->DataCase, 2);
+    QCOMPARE(m_lib.written.toHex(' '), WithCRC(QByteArray::fromHex("010300280001")).toHex(' '));
+    m_lib.toRead = WithCRC(QByteArray::fromHex("0103020105"));
+    QTRY_COMPARE(get<QLineEdit>(*w, "CH1")->text(), QString("26.1"));
+    QCOMPARE(w->DataCase, 3); // the first queued read is on the wire
+    // Closing the port drops what waits: nothing more goes out, nothing is told.
+    click(*w, "cmdClosePort");
+    const QByteArray written = m_lib.written;
+    QCOMPARE(w->transaction().queued(), 0);
+    QVERIFY(!w->transaction().busy());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_lib.written, written);
 }
 
 void TstFrmMain::vanishedPortClosesOnceAndTells()

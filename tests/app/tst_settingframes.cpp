@@ -34,6 +34,8 @@ private slots:
     void refusalsHaveNoIcon_data();
     void refusalsHaveNoIcon();
     void startState();
+    void writeFailuresAreTold_data();
+    void writeFailuresAreTold();
 
 private:
     std::unique_ptr<frmMain> openWindow();
@@ -43,6 +45,8 @@ private:
     }
     void click(frmMain &w, const char *name);
     void decodeReply(frmMain &w, const QByteArray &reply);
+    // "control=text" or "list=#index" for each entry.
+    void fill(frmMain &w, const QStringList &ui);
 
     FakePComm m_lib;
     SystemTick m_tick;
@@ -86,6 +90,22 @@ void TstSettingFrames::decodeReply(frmMain &w, const QByteArray &reply)
     QTRY_VERIFY(m_lib.toRead.isEmpty() && w.oComm()->DataLen() == 0 && !w.Timer1().isActive());
 }
 
+void TstSettingFrames::fill(frmMain &w, const QStringList &ui)
+{
+    for (const QString &u : ui) {
+        const QByteArray name = u.section('=', 0, 0).toLatin1();
+        const QString value = u.section('=', 1);
+        if (auto *combo = get<QComboBox>(w, name.constData())) {
+            if (value.startsWith('#'))
+                combo->setCurrentIndex(value.mid(1).toInt());
+            else
+                combo->setEditText(value);
+        } else {
+            get<QLineEdit>(w, name.constData())->setText(value);
+        }
+    }
+}
+
 // The examples of the register map, CRC as the module sees it.
 void TstSettingFrames::frames_data()
 {
@@ -122,18 +142,7 @@ void TstSettingFrames::frames()
     QFETCH(QByteArray, frame);
     auto w = openWindow();
     get<QLineEdit>(*w, "Slaveaddr")->setText(station);
-    for (const QString &u : ui) {
-        const QByteArray name = u.section('=', 0, 0).toLatin1();
-        const QString value = u.section('=', 1);
-        if (auto *combo = get<QComboBox>(*w, name.constData())) {
-            if (value.startsWith('#'))
-                combo->setCurrentIndex(value.mid(1).toInt());
-            else
-                combo->setEditText(value);
-        } else {
-            get<QLineEdit>(*w, name.constData())->setText(value);
-        }
-    }
+    fill(*w, ui);
     click(*w, button.toLatin1().constData());
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(m_lib.written.toHex(' '), frame.toHex(' '));
@@ -294,4 +303,59 @@ void TstSettingFrames::startState()
 }
 
 QTEST_MAIN(TstSettingFrames)
+// A write the module refuses or never answers is told in a box naming the setting and the reason;
+// a read keeps its field cleared and has only the monitor's line.
+void TstSettingFrames::writeFailuresAreTold_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("ui");
+    QTest::addColumn<QByteArray>("reply"); // empty: none comes
+    QTest::addColumn<QString>("message");  // empty: none
+    const QStringList b{"Array_Bx=3950"};
+    QTest::newRow("B value refused") << "B_set" << b << WithCRC(QByteArray::fromHex("018603"))
+                                     << "B值设置失败: 非法数据值";
+    QTest::newRow("B value unanswered") << "B_set" << b << QByteArray() << "B值设置失败: 无应答";
+    QTest::newRow("B value confirmed") << "B_set" << b << QByteArray::fromHex("010605F00F6E0D29") << "";
+    QTest::newRow("B value, an exception without a name")
+        << "B_set" << b << WithCRC(QByteArray::fromHex("01860C")) << "B值设置失败: 异常码 0C";
+    QTest::newRow("all offsets refused") << "Command19" << QStringList{"just1=0", "just2=0", "just3=0", "just4=0"}
+                                         << WithCRC(QByteArray::fromHex("019002")) << "偏移值设置失败: 非法数据地址";
+    QTest::newRow("upper limit unanswered") << "Command50" << QStringList{"CHx=#0", "Conversion_H=100"}
+                                            << QByteArray() << "上限设置失败: 无应答";
+    QTest::newRow("sensor type refused") << "Command26" << QStringList{"Array_type=#0"}
+                                         << WithCRC(QByteArray::fromHex("018604")) << "传感器输入类型设置失败: 从站设备故障";
+    QTest::newRow("baud rate refused") << "Command6" << QStringList{"bt=#5"} << WithCRC(QByteArray::fromHex("018603"))
+                                       << "波特率设置失败: 非法数据值";
+    QTest::newRow("restart unanswered") << "Command59" << QStringList{} << QByteArray() << "重启模块失败: 无应答";
+    QTest::newRow("read refused") << "Command8" << QStringList{} << WithCRC(QByteArray::fromHex("018302")) << "";
+    QTest::newRow("read unanswered") << "Command8" << QStringList{} << QByteArray() << "";
+}
+
+void TstSettingFrames::writeFailuresAreTold()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, ui);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, message);
+    auto w = openWindow();
+    fill(*w, ui);
+    click(*w, button.toLatin1().constData());
+    QVERIFY(m_messages.isEmpty());
+    const QString request = GetHEXString(m_lib.written);
+    QVERIFY(!request.isEmpty());
+    auto *monitor = get<QPlainTextEdit>(*w, "txtMonitor");
+    if (reply.isEmpty())
+        QTRY_VERIFY(monitor->toPlainText().endsWith("无应答: " + request + "\n"));
+    else
+        decodeReply(*w, reply);
+    if (message.isEmpty()) {
+        QVERIFY(m_messages.isEmpty());
+    } else {
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].text, message);
+        QCOMPARE(m_messages[0].icon, MsgIcon::NoIcon);
+    }
+    if (button == "Command8") QCOMPARE(get<QLineEdit>(*w, "CH1")->text(), QString(" "));
+}
+
 #include "tst_settingframes.moc"

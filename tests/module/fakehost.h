@@ -2,6 +2,7 @@
 #include "module/groups.h"
 #include "regmap/guards.h"
 #include "module/host.h"
+#include "transaction/dispatch.h"
 
 #include <QHash>
 #include <QSet>
@@ -94,14 +95,17 @@ public:
         op->click(*this, *op);
         return true;
     }
-    // Runs the decoder of the current code; false when it has none.
-    bool decode(const QByteArray &reply)
+    // The window's decoder table, its groups bound to this host.
+    ReplyDispatch dispatch()
     {
-        const Operation *op = decoderOf(dataCase);
-        if (!op) return false;
-        op->decode(*this, *op, reply);
-        return true;
+        ReplyDispatch d;
+        for (const ModuleGroup *group : m_groups)
+            d.bind(*group, *this);
+        return d;
     }
+    // Runs the decoder the table binds to the current code, over a reply credited to it; false
+    // when it has none.
+    bool decode(const QByteArray &reply) { return dispatch().decode(dataCase, reply); }
     // Runs the rule `list` runs on `event`, as the window does; false when there is none.
     bool listEvent(const char *list, unsigned event)
     {
