@@ -1,0 +1,139 @@
+#include "app/windowlink.h"
+
+#include "app/frmmain.h"
+#include "rtu/numtext.h"
+#include "rtu/reply.h"
+#include "serial/ccomm.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+QByteArray readRequest(std::uint8_t station, std::uint16_t first, std::uint16_t count)
+{
+    const char bytes[] = {char(station), 0x03, char(first >> 8), char(first & 0xFF), char(count >> 8), char(count & 0xFF)};
+    return QByteArray(bytes, sizeof bytes);
+}
+
+// The words of a read's answer, or none when it does not hold `count` of them.
+std::optional<std::vector<std::uint16_t>> wordsOf(const QByteArray &reply, std::uint16_t count)
+{
+    if (reply.size() < 3 + 2 * count + 2 || std::uint8_t(reply[2]) != 2 * count) return std::nullopt;
+    std::vector<std::uint16_t> words;
+    for (int k = 0; k < count; ++k)
+        words.push_back(std::uint16_t((std::uint8_t(reply[3 + 2 * k]) << 8) | std::uint8_t(reply[4 + 2 * k])));
+    return words;
+}
+
+QString why(const Transaction::Result &r)
+{
+    switch (r.outcome) {
+    case Transaction::Outcome::Replied:
+        return {};
+    case Transaction::Outcome::Exception:
+        return r.reply.size() >= 3 ? ExceptionName(std::uint8_t(r.reply[2])) : QStringLiteral("异常应答");
+    case Transaction::Outcome::NoReply:
+        return QStringLiteral("无应答");
+    case Transaction::Outcome::Cancelled:
+        return QStringLiteral("已取消");
+    }
+    return {};
+}
+
+QString refused(Transaction::Submitted s)
+{
+    switch (s) {
+    case Transaction::Submitted::Full:
+        return QStringLiteral("请求过多，请稍候");
+    case Transaction::Submitted::Closed:
+        return QStringLiteral("串口未打开!");
+    case Transaction::Submitted::Paused:
+        return QStringLiteral("正在自动查找，请稍候!");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+bool WindowLink::portOpen() const
+{
+    return m_window.oComm() && m_window.oComm()->PortOpen();
+}
+
+bool WindowLink::scanRunning() const
+{
+    return m_window.oAC() && m_window.oAC()->Running();
+}
+
+std::optional<std::uint8_t> WindowLink::station() const
+{
+    const auto *box = qobject_cast<QLineEdit *>(m_window.control(QStringLiteral("Slaveaddr")));
+    if (!box) return std::nullopt;
+    const std::optional<QString> prefix = StationPrefix(box->text());
+    if (!prefix) return std::nullopt;
+    return std::uint8_t(prefix->toUInt(nullptr, 16));
+}
+
+int WindowLink::transactionMs(std::uint16_t count) const
+{
+    // The reply's wait without the margin for a slow module, the request's own time and one
+    // poll of the channel.
+    const QByteArray request = readRequest(1, 0x28, count);
+    const int timeout = m_window.transaction().ReplyTimeoutMs(request) - Transaction::ReplyMarginMs;
+    int baud = 9600;
+    if (const cComm *c = m_window.oComm()) {
+        const int b = c->PortOpen() ? Global::CodeToBaud(c->BaudCode()) : 0;
+        if (b > 0) baud = b;
+    }
+    return timeout + int(std::ceil(8 * 11 * 1000.0 / baud)) + 50;
+}
+
+void WindowLink::readRegisters(std::uint8_t station, std::uint16_t first, std::uint16_t count,
+                               Trend::TrendLink::ReadDone done)
+{
+    // The trend's reads stay out of the monitor; once a second they would bury the user's own.
+    readBlock(station, first, count, TrendCode, false,
+              [done](std::optional<std::vector<std::uint16_t>> words, const QString &) {
+                  if (!words) return done(std::nullopt);
+                  QByteArray data;
+                  for (std::uint16_t w : *words) data.append(char(w >> 8)).append(char(w & 0xFF));
+                  done(data);
+              });
+}
+
+void WindowLink::read(std::uint8_t station, std::uint16_t first, std::uint16_t count, ConfigLink::ReadDone done)
+{
+    readBlock(station, first, count, ConfigCode, true, std::move(done));
+}
+
+void WindowLink::readBlock(std::uint8_t station, std::uint16_t first, std::uint16_t count, int code, bool echo,
+                           ConfigLink::ReadDone done)
+{
+    const Transaction::Submitted s = m_window.transaction().submit(
+        code, readRequest(station, first, count),
+        [done, count](const Transaction::Result &r) {
+            if (r.outcome != Transaction::Outcome::Replied) return done(std::nullopt, why(r));
+            const auto words = wordsOf(r.reply, count);
+            done(words, words ? QString() : QStringLiteral("应答长度不符"));
+        },
+        echo);
+    if (const QString no = refused(s); !no.isEmpty())
+        QTimer::singleShot(0, &m_window, [done, no] { done(std::nullopt, no); });
+}
+
+void WindowLink::write(std::uint8_t station, std::uint16_t first, const std::vector<std::uint16_t> &words,
+                       bool multiple, WriteDone done)
+{
+    QByteArray request;
+    request.append(char(station)).append(char(multiple ? 0x10 : 0x06)).append(char(first >> 8)).append(char(first & 0xFF));
+    if (multiple) {
+        const auto n = std::uint16_t(words.size());
+        request.append(char(n >> 8)).append(char(n & 0xFF)).append(char(2 * n));
+    }
+    for (std::uint16_t w : words) request.append(char(w >> 8)).append(char(w & 0xFF));
+    const Transaction::Submitted s = m_window.transaction().submit(
+        ConfigCode, request, [done](const Transaction::Result &r) { done(why(r)); }, true);
+    if (const QString no = refused(s); !no.isEmpty()) QTimer::singleShot(0, &m_window, [done, no] { done(no); });
+}
