@@ -7,7 +7,7 @@
 #include "module/groups.h"
 #include "regmap/regmap.h"
 #include "app/monitor.h"
-#include "trend/trendlink.h"
+#include "app/windowlink.h"
 #include "app/msgbox.h"
 #include "rtu/numtext.h"
 #include "app/portinfo.h"

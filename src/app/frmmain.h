@@ -17,11 +17,13 @@ class TickSource;
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
+class BackupDialog;
 class MainMenu;
 class Monitor;
+class RestoreDialog;
+class WindowLink;
 namespace Trend {
 class TrendWindow;
-class TrendLink;
 }
 
 // The working window: port panel, station address, monitor and the module operations' frames.
@@ -58,6 +60,10 @@ public:
     Monitor *monitor() const { return m_monitor; }
     // 实时曲线, while it is open.
     Trend::TrendWindow *trend() const;
+    // 备份模块配置 and 恢复模块配置 once their file is chosen; nullptr when refused (port closed,
+    // a bad file), after telling the user why.
+    BackupDialog *backupTo(const QString &path);
+    RestoreDialog *restoreFrom(const QString &path);
 
     // List index <-> register code of the sensor and analog type lists.
     void type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const;
@@ -117,7 +123,7 @@ private:
     QPointer<COMM2> m_comm2;
     MainMenu *m_menu = nullptr;
     Monitor *m_monitor = nullptr;
-    std::unique_ptr<Trend::TrendLink> m_trendLink;
+    std::unique_ptr<WindowLink> m_link;
     QPointer<Trend::TrendWindow> m_trend;
     std::uint16_t m_restartGuard = 0;
     std::uint16_t m_commResetGuard = 0;

@@ -1,8 +1,11 @@
 #include "app/frmmain.h"
 
+#include "app/configdialogs.h"
 #include "app/mainmenu.h"
 #include "app/monitor.h"
 #include "app/msgbox.h"
+#include "app/windowlink.h"
+#include "serial/ccomm.h"
 #include "trend/trendwindow.h"
 
 #include <QAction>
@@ -36,9 +39,52 @@ void frmMain::connectMenu()
             [this] { ShowMessage(this, MainMenu::HelpText(), MsgIcon::Information, QStringLiteral("使用说明")); });
     connect(m_menu->about(), &QAction::triggered, this,
             [this] { ShowMessage(this, MainMenu::AboutText(), MsgIcon::Information, QStringLiteral("关于")); });
-    m_menu->trend()->setEnabled(m_trendLink != nullptr);
-    m_menu->backup()->setEnabled(false);
-    m_menu->restore()->setEnabled(false);
+    m_link = std::make_unique<WindowLink>(*this);
+    connect(m_menu->backup(), &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("备份模块配置"),
+                                                          QDir::home().filePath(QStringLiteral("模块配置.json")),
+                                                          QStringLiteral("模块配置 (*.json);;所有文件 (*)"));
+        if (!path.isEmpty()) backupTo(path);
+    });
+    connect(m_menu->restore(), &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("恢复模块配置"), QDir::homePath(),
+                                                          QStringLiteral("模块配置 (*.json);;所有文件 (*)"));
+        if (!path.isEmpty()) restoreFrom(path);
+    });
+}
+
+// Both need the line: refused at once, as a click would be, while it is closed or scanned.
+static bool lineReady(frmMain &w, cComm *comm, bool scanning)
+{
+    if (scanning) {
+        ShowMessage(&w, QStringLiteral("正在自动查找，请稍候!"), MsgIcon::Information);
+        return false;
+    }
+    if (!comm || !comm->PortOpen()) {
+        ShowMessage(&w, QStringLiteral("串口未打开!"), MsgIcon::Information);
+        return false;
+    }
+    return true;
+}
+
+BackupDialog *frmMain::backupTo(const QString &path)
+{
+    if (!lineReady(*this, m_oComm.get(), scanRunning())) return nullptr;
+    auto *dialog = new BackupDialog(*m_link, path, this);
+    dialog->show();
+    return dialog;
+}
+
+RestoreDialog *frmMain::restoreFrom(const QString &path)
+{
+    if (!lineReady(*this, m_oComm.get(), scanRunning())) return nullptr;
+    auto *dialog = new RestoreDialog(*m_link, this);
+    if (!dialog->load(path)) {
+        delete dialog;
+        return nullptr;
+    }
+    dialog->show();
+    return dialog;
 }
 
 Trend::TrendWindow *frmMain::trend() const
@@ -48,10 +94,9 @@ Trend::TrendWindow *frmMain::trend() const
 
 void frmMain::showTrend()
 {
-    if (!m_trendLink) return;
     // A window closed a moment ago waits for its deletion: it does not count.
     if (!m_trend || !m_trend->isVisible())
-        m_trend = new Trend::TrendWindow(*m_trendLink, [this](const QString &text) {
+        m_trend = new Trend::TrendWindow(*m_link, [this](const QString &text) {
             ShowMessage(m_trend, text, MsgIcon::Warning, QStringLiteral("实时曲线"));
         });
     m_trend->show();

@@ -4,9 +4,11 @@
 #include "rtu/numtext.h"
 #include "rtu/reply.h"
 #include "serial/ccomm.h"
+#include "serial/global.h"
 
 #include <QLineEdit>
 #include <QTimer>
+#include <cmath>
 
 namespace {
 
@@ -37,6 +39,8 @@ QString why(const Transaction::Result &r)
         return QStringLiteral("无应答");
     case Transaction::Outcome::Cancelled:
         return QStringLiteral("已取消");
+    case Transaction::Outcome::Broadcast:
+        return QStringLiteral("广播无应答");
     }
     return {};
 }

@@ -29,6 +29,9 @@ const QColor kColours[kSeries] = {QColor(31, 119, 180),  QColor(255, 127, 14), Q
                                   QColor(214, 39, 40),   QColor(148, 103, 189), QColor(140, 86, 75),
                                   QColor(227, 119, 194), QColor(23, 190, 207), QColor(90, 90, 90)};
 
+// The narrowest span the view starts with.
+constexpr std::int64_t kShortestSpanMs = 10'000;
+
 QString seriesName(int s)
 {
     return QString::fromUtf8(kNames[s]);
@@ -60,7 +63,7 @@ TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::funct
     setObjectName(QStringLiteral("frmTrend"));
     setWindowTitle(QStringLiteral("实时曲线"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1000, 680);
+    resize(1200, 640);
     m_visible.set();
     m_visible.reset(kTemperature);
 
@@ -153,22 +156,35 @@ TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::funct
     m_stats->verticalHeader()->setVisible(false);
     m_stats->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_stats->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_stats->verticalHeader()->setDefaultSectionSize(m_stats->fontMetrics().height() + 8);
+    m_stats->setSelectionMode(QAbstractItemView::NoSelection);
+    m_stats->setFocusPolicy(Qt::NoFocus);
+    m_stats->setFixedWidth(m_stats->fontMetrics().horizontalAdvance(QStringLiteral("模块温度")) * 5 + 40);
     m_stats->setToolTip(QStringLiteral("最小、最大、平均：显示的时间段内"));
     for (int s = 0; s < kSeries; ++s) {
         for (int c = 0; c < 5; ++c) m_stats->setItem(s, c, new QTableWidgetItem);
         m_stats->item(s, 0)->setText(seriesName(s));
         m_stats->item(s, 0)->setForeground(kColours[s]);
     }
-    m_stats->setMaximumHeight(m_stats->verticalHeader()->defaultSectionSize() * 10 + 4);
+    // Room for every series without a scroll bar.
+    m_stats->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stats->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stats->setFixedHeight(m_stats->horizontalHeader()->sizeHint().height() +
+                            m_stats->verticalHeader()->defaultSectionSize() * kSeries + 2 * m_stats->frameWidth());
+
+    m_stats->setRowHidden(kTemperature, true);
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lblStatus"));
 
+    auto *body = new QHBoxLayout;
+    body->addWidget(m_plot, 1);
+    // Aligned, the table takes its own height and leaves the rest to the plot.
+    body->addWidget(m_stats, 0, Qt::AlignTop);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(controls);
     layout->addLayout(files);
-    layout->addWidget(m_plot, 1);
-    layout->addWidget(m_stats);
+    layout->addLayout(body, 1);
     layout->addWidget(m_status);
 
     m_refresh.setSingleShot(true);
@@ -253,7 +269,9 @@ void TrendWindow::closeEvent(QCloseEvent *event)
 
 void TrendWindow::updateFloor()
 {
-    const int floor = m_poller.floorMs();
+    // In the box's tenths of a second, rounded up: a shorter interval would only skip ticks.
+    const int floor = (m_poller.floorMs() + 99) / 100 * 100;
+    m_poller.setIntervalMs(std::max(m_poller.intervalMs(), floor));
     m_interval->setMinimum(floor / 1000.0);
     m_floor->setText(QStringLiteral("最短 %1 秒").arg(NumberText(float(floor / 1000.0))));
     const QSignalBlocker block(m_interval);
@@ -269,10 +287,7 @@ void TrendWindow::addRow(std::int64_t msecs, const Values &values, RowStatus sta
 {
     m_store.append(msecs, values, status);
     record(msecs, values, status);
-    if (m_follow->isChecked()) {
-        m_to = msecs;
-        m_from = msecs - m_width;
-    }
+    if (m_follow->isChecked()) followLatest();
     updateStatus();
     scheduleRefresh();
 }
@@ -339,9 +354,8 @@ void TrendWindow::clear()
 void TrendWindow::resetView()
 {
     if (!m_store.empty()) {
-        m_width = std::max<std::int64_t>(m_store.lastTime() - m_store.firstTime(), 10'000);
-        m_to = m_store.lastTime();
-        m_from = m_to - m_width;
+        m_width = std::max<std::int64_t>(m_store.lastTime() - m_store.firstTime(), kShortestSpanMs);
+        followLatest();
     }
     m_follow->setChecked(true);
     scheduleRefresh();
@@ -356,9 +370,16 @@ void TrendWindow::setFollow(bool follow)
     if (!follow) return;
     // Following keeps the width the user looked at, ending at the latest sample.
     m_width = std::max<std::int64_t>(m_to - m_from, 1000);
-    if (!m_store.empty()) m_to = m_store.lastTime();
-    m_from = m_to - m_width;
+    followLatest();
     scheduleRefresh();
+}
+
+void TrendWindow::followLatest()
+{
+    if (m_store.empty()) return;
+    // Until the samples fill the width, they fill the plot.
+    m_to = m_store.lastTime();
+    m_from = std::max(m_to - m_width, std::min(m_store.firstTime(), m_to - kShortestSpanMs));
 }
 
 bool TrendWindow::follow() const

@@ -64,7 +64,7 @@ private:
     void scheduleRefresh();
     void updateStatus();
     void updateFloor();
-    void userMovedView();
+    void followLatest();
     void record(std::int64_t msecs, const Values &values, RowStatus status);
 
     Poller m_poller;

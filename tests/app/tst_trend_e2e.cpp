@@ -1,0 +1,215 @@
+#include "app/configdialogs.h"
+#include "app/frmmain.h"
+#include "app/mainmenu.h"
+#include "app/msgbox.h"
+#include "serial/ccomm.h"
+#include "serial/portmap.h"
+#include "serial/qtpcomm.h"
+#include "serial/tick.h"
+#include "settings/settings.h"
+#include "simprocess.h"
+#include "trend/trendwindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// A simulated module and a window on it, port open at 9600, station 1.
+struct Bench
+{
+    SimProcess sim;
+    QString log;
+    std::unique_ptr<QtPComm> lib;
+    std::unique_ptr<frmMain> window;
+    SystemTick tick;
+
+    bool start(const QStringList &extra, const QString &logPath)
+    {
+        log = logPath;
+        QFile::remove(log);
+        if (!sim.start(QStringList{"--freeze", "--log", log} + extra)) return false;
+        PortMap map;
+        for (int p = 2; p <= 100; ++p) map.setOverride(p, QStringLiteral("/nonexistent/com%1").arg(p));
+        map.setOverride(1, sim.device());
+        lib = std::make_unique<QtPComm>(map);
+        window = std::make_unique<frmMain>(*lib, tick);
+        window->show();
+        window->findChild<QComboBox *>("Combt")->setCurrentText("9600");
+        QTest::mouseClick(window->findChild<QPushButton *>("cmdOpenPort"), Qt::LeftButton);
+        window->findChild<QLineEdit *>("Slaveaddr")->setText("1");
+        return window->oComm()->PortOpen();
+    }
+    void closePort() { QTest::mouseClick(window->findChild<QPushButton *>("cmdClosePort"), Qt::LeftButton); }
+    QString simLog() const
+    {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+    ~Bench() { QFile::remove(log); }
+};
+
+// kv7310ctl dump of a module, as text; empty on failure.
+QByteArray ctlDump(const QString &device, const QString &path)
+{
+    QProcess ctl;
+    ctl.start(qEnvironmentVariable("KV7310CTL"), {"dump", path, "--port", device, "--baud", "9600", "--station", "1"});
+    if (!ctl.waitForFinished(30000) || ctl.exitCode() != 0) {
+        qWarning() << ctl.readAllStandardError();
+        return {};
+    }
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The trend, backup and restore of the real window over the transaction queue, against the
+// simulated module on a pseudo-terminal.
+class TstTrendE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void trendPollsThroughTheQueueAndPausesWhenThePortCloses();
+    void backupIsTheDumpAndRestoresOntoAnotherModule();
+    void aBadFileWritesNothing();
+
+private:
+    QList<ShownMessage> m_messages;
+    QTemporaryDir m_dir;
+};
+
+void TstTrendE2E::initTestCase()
+{
+    if (SimProcess::program().isEmpty() || qEnvironmentVariable("KV7310CTL").isEmpty())
+        QSKIP("kv7310sim or kv7310ctl is not built (KV7310SIM, KV7310CTL unset)");
+}
+
+void TstTrendE2E::init()
+{
+    m_messages.clear();
+    SetMessageHook([this](const ShownMessage &m) { m_messages << m; });
+    Settings::Open()->clear();
+}
+
+void TstTrendE2E::cleanup()
+{
+    SetMessageHook({});
+}
+
+void TstTrendE2E::trendPollsThroughTheQueueAndPausesWhenThePortCloses()
+{
+    Bench bench;
+    QVERIFY2(bench.start({"--set", "0028=253", "--set", "002A=0xF800"}, m_dir.filePath("sim-trend.log")),
+             qPrintable(bench.sim.error()));
+    bench.window->menu()->trend()->trigger();
+    Trend::TrendWindow *trend = bench.window->trend();
+    QVERIFY(trend && trend->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(trend->store().size() >= 2, 10000);
+    const Trend::SampleStore &store = trend->store();
+    QCOMPARE(store.status(0), Trend::RowStatus::Ok);
+    QCOMPARE(*store.value(0, 0), 25.3);
+    QVERIFY(!store.value(0, 2)); // F800: a gap
+    // One read of all eight, at the station in the box, and none of it in the monitor.
+    QVERIFY(bench.simLog().contains("01 03 00 28 00 08"));
+    QVERIFY(!bench.window->findChild<QPlainTextEdit *>("txtMonitor")->toPlainText().contains("01 03 00 28 00 08"));
+    // A click still gets its answer while the trend runs.
+    QTest::mouseClick(bench.window->findChild<QPushButton *>("Command8"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.window->findChild<QLineEdit *>("CH1")->text(), QString("25.3"), 10000);
+    // The port closes: gap rows, and the window says why.
+    bench.closePort();
+    const std::size_t before = store.size();
+    QTRY_VERIFY_WITH_TIMEOUT(store.size() >= before + 2, 10000);
+    QCOMPARE(store.status(store.size() - 1), Trend::RowStatus::PortClosed);
+    QVERIFY(trend->findChild<QLabel *>("lblStatus")->text().startsWith("串口未打开，曲线暂停"));
+    trend->close();
+}
+
+void TstTrendE2E::backupIsTheDumpAndRestoresOntoAnotherModule()
+{
+    const QString file = m_dir.filePath("a.json");
+    QByteArray dumpA;
+    {
+        Bench a;
+        QVERIFY2(a.start({"--set", "02F8=15", "--set", "00DC=0x10", "--set", "05F0=3000"}, m_dir.filePath("sim-a.log")),
+                 qPrintable(a.sim.error()));
+        BackupDialog *backup = a.window->backupTo(file);
+        QVERIFY(backup);
+        QSignalSpy done(backup, &BackupDialog::done);
+        QVERIFY(done.wait(30000));
+        QCOMPARE(done.first().first().toBool(), true);
+        QCOMPARE(m_messages.last().text, QString("模块配置已保存到 %1").arg(QDir::toNativeSeparators(file)));
+        a.closePort();
+        dumpA = ctlDump(a.sim.device(), m_dir.filePath("a-ctl.json"));
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), dumpA); // one document, whoever made it
+
+    Bench b;
+    QVERIFY2(b.start({"--set", "001F=6"}, m_dir.filePath("sim-b.log")), qPrintable(b.sim.error()));
+    RestoreDialog *restore = b.window->restoreFrom(file);
+    QVERIFY(restore);
+    QSignalSpy compared(restore, &RestoreDialog::compared);
+    QVERIFY(compared.wait(30000));
+    auto *table = restore->findChild<QTableWidget *>("tblDifferences");
+    QStringList rows;
+    for (int i = 0; i < table->rowCount(); ++i)
+        rows << QStringList{table->item(i, 0)->text(), table->item(i, 1)->text(), table->item(i, 2)->text(),
+                            table->item(i, 0)->checkState() == Qt::Checked ? "x" : ""}
+                    .join('|');
+    QCOMPARE(rows, (QStringList{"传感器输入类型 (sensor_type)|PT100|K|x", "偏移值 CH1 (offset1)|0|1.5|x",
+                                "B值 (b_value)|3950|3000|x", "波特率 (baud)|19200|9600|"}));
+    QSignalSpy written(restore, &RestoreDialog::written);
+    QTest::mouseClick(restore->findChild<QPushButton *>("cmdWrite"), Qt::LeftButton);
+    QVERIFY(written.wait(30000));
+    for (int i = 0; i < 3; ++i) QCOMPARE(table->item(i, 3)->text(), QString("已写入"));
+    QCOMPARE(table->item(3, 3)->text(), QString());
+    restore->close();
+    b.closePort();
+    // B now holds A's settings; its line stays as it was.
+    const QByteArray dumpB = ctlDump(b.sim.device(), m_dir.filePath("b-ctl.json"));
+    QVERIFY(dumpB.contains("\"sensor_type\": \"K\""));
+    QVERIFY(dumpB.contains("\"offset1\": 1.5"));
+    QVERIFY(dumpB.contains("\"b_value\": 3000"));
+    QVERIFY(dumpB.contains("\"baud\": \"19200\""));
+}
+
+void TstTrendE2E::aBadFileWritesNothing()
+{
+    Bench b;
+    QVERIFY2(b.start({}, m_dir.filePath("sim-bad.log")), qPrintable(b.sim.error()));
+    const QString file = m_dir.filePath("bad.json");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"module": "KV7310", "format": 2, "calibration": {"offset1": 1.5, "offset1": 2, "b_value": "x"}})");
+    f.close();
+    QVERIFY(!b.window->restoreFrom(file));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages[0].text.startsWith(QString("文件 %1 无法使用，未写入任何值:\n").arg(QDir::toNativeSeparators(file))));
+    QVERIFY(!b.simLog().contains(" 06 ") && !b.simLog().contains(" 10 "));
+    // And with the port closed, neither starts.
+    b.closePort();
+    QVERIFY(!b.window->backupTo(m_dir.filePath("x.json")));
+    QCOMPARE(m_messages.last().text, QString("串口未打开!"));
+    QVERIFY(!QFile::exists(m_dir.filePath("x.json")));
+}
+
+QTEST_MAIN(TstTrendE2E)
+#include "tst_trend_e2e.moc"
