@@ -1,6 +1,8 @@
 #include "app/comm2.h"
 
 #include "app/formbuilder.h"
+#include "app/keyboard.h"
+#include "app/scrollfit.h"
 #include "app/sendrequest.h"
 #include "module/groups.h"
 #include "transaction/transaction.h"
@@ -19,6 +21,8 @@ COMM2::COMM2(Transaction &transaction, std::uint16_t restartGuard, std::uint16_t
         attach(*group);
         transaction.decoders().bind(*group, *this);
     }
+    new ScrollFit(this, size(), ScrollFit::Frame::Sizable);
+    SetUpKeyboard(this, {});
 }
 
 COMM2::~COMM2()

@@ -4,6 +4,7 @@
 #include "rtu/codec.h"
 #include "app/comm2.h"
 #include "app/formbuilder.h"
+#include "app/keyboard.h"
 #include "module/groups.h"
 #include "regmap/regmap.h"
 #include "app/monitor.h"
@@ -11,7 +12,9 @@
 #include "app/msgbox.h"
 #include "rtu/numtext.h"
 #include "app/portinfo.h"
+#include "app/scrollfit.h"
 #include "app/sendrequest.h"
+#include "app/taborder.h"
 #include "settings/settings.h"
 #include "app/timing.h"
 
@@ -114,8 +117,10 @@ frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *par
     connect(ctl<QPushButton>("Command1"), &QPushButton::clicked, this, &frmMain::Command1_Click);
     connectMenu();
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Centred, and scrolled inside a smaller window on a screen too small for it.
+    new ScrollFit(this, size(), ScrollFit::Frame::Fixed);
+    SetUpKeyboard(this, MainWindowReading(), "Slaveaddr");
+    StepOverRefusedEntries(ctl<QComboBox>("bt"));
 
     Form_Load();
 }
