@@ -291,9 +291,11 @@ void frmMain::byte_to_Integer(float &result, std::uint8_t high, std::uint8_t low
 
 QString frmMain::stationPrefix()
 {
-    const std::optional<QString> prefix = StationPrefix(ctl<QLineEdit>("Slaveaddr")->text());
+    const QString box = ctl<QLineEdit>("Slaveaddr")->text();
+    const std::optional<QString> prefix = StationPrefix(box);
     if (!prefix) {
-        tell(QStringLiteral("站地址必须是数字!"));
+        tell(ParseDecimal(box) ? QStringLiteral("站地址超出范围(-2147483647~2147483647)!")
+                               : QStringLiteral("站地址必须是数字!"));
         return QString();
     }
     return *prefix;

@@ -11,7 +11,8 @@ namespace {
 // A control that Tab stops at; the parts of a composite control (a list's text field) are not.
 bool takesTab(const QWidget *w)
 {
-    if (!(w->focusPolicy() & Qt::TabFocus) || w->isWindow() || w->focusProxy()) return false;
+    // A control the window keeps hidden (never shown) stays out.
+    if (!(w->focusPolicy() & Qt::TabFocus) || w->isWindow() || w->focusProxy() || w->isHidden()) return false;
     for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
         if (qobject_cast<const QComboBox *>(p)) return false;
     return true;
@@ -23,8 +24,14 @@ QRect placeOn(const QWidget *w, const QWidget *window)
     return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
 }
 
-// Row by row, left to right: a control joins a row when it overlaps the row's first control by
-// at least half the lower height (a button a few twips above its box still stands beside it).
+// Row by row, left to right: two controls stand in one row when each one's middle lies within
+// the other's height (a button a few twips above its box still stands beside it).
+bool sameRow(const QRect &a, const QRect &b)
+{
+    const auto within = [](const QRect &r, int y) { return y >= r.top() && y <= r.bottom(); };
+    return within(a, b.center().y()) && within(b, a.center().y());
+}
+
 void sortReading(QList<QWidget *> &widgets, const QWidget *window)
 {
     std::stable_sort(widgets.begin(), widgets.end(), [window](QWidget *a, QWidget *b) {
@@ -34,12 +41,8 @@ void sortReading(QList<QWidget *> &widgets, const QWidget *window)
     for (qsizetype i = 0; i < widgets.size();) {
         const QRect first = placeOn(widgets[i], window);
         qsizetype end = i + 1;
-        while (end < widgets.size()) {
-            const QRect r = placeOn(widgets[end], window);
-            const int overlap = std::min(first.bottom(), r.bottom()) - std::max(first.top(), r.top()) + 1;
-            if (overlap * 2 < std::min(first.height(), r.height())) break;
+        while (end < widgets.size() && sameRow(first, placeOn(widgets[end], window)))
             ++end;
-        }
         QList<QWidget *> row = widgets.mid(i, end - i);
         std::stable_sort(row.begin(), row.end(), [window](QWidget *a, QWidget *b) {
             return placeOn(a, window).left() < placeOn(b, window).left();
@@ -56,7 +59,7 @@ QList<QWidget *> blockChain(QWidget *block, const QWidget *window)
     QList<QWidget *> inside;
     if (takesTab(block) && !qobject_cast<QGroupBox *>(block)) inside << block;
     for (QWidget *w : block->findChildren<QWidget *>())
-        if (takesTab(w)) inside << w;
+        if (takesTab(w) && w->window() == window) inside << w; // not a list's popup
     sortReading(inside, window);
     return inside;
 }

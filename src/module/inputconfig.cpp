@@ -41,6 +41,15 @@ const ControlRow kControls[] = {
 };
 // clang-format on
 
+// The live resistance frame and the B value frame, as the sensor type allows them.
+void enableSensorFrames(ModuleHost &host, bool res, bool b)
+{
+    for (const char *name : {"Frame_res", "RES_value", "RES_read"})
+        host.setEnabled(name, res);
+    for (const char *name : {"B_setmain", "B_read", "B_set", "Array_Bx"})
+        host.setEnabled(name, b);
+}
+
 void writeAnalogType(ModuleHost &host, const Operation &row)
 {
     const std::optional<int> channel = SelectedChannel(host);
@@ -63,7 +72,10 @@ void decodeSensorType(ModuleHost &host, const Operation &row, const QByteArray &
 {
     if (!HasRegister(reply, 0)) return;
     Map::DecodeCode(host, row, reply);
-    if (host.listIndex(row.fields) >= 0) ApplySensorRule(host);
+    if (host.listIndex(row.fields) >= 0)
+        ApplySensorRule(host);
+    else
+        enableSensorFrames(host, false, false); // no choice: as for any type without them
 }
 
 using Clicks::Read;
@@ -107,12 +119,8 @@ void ApplySensorRule(ModuleHost &host)
 {
     const RegMap::Code *type = RegMap::CodeAt(RegMap::SensorTypes, host.listIndex("Array_type"));
     if (!type) return; // typed text that is no entry changes nothing
-    const bool res = type->value == RegMap::SensorCode::NTC || type->value == RegMap::SensorCode::RES;
-    const bool b = type->value == RegMap::SensorCode::NTC;
-    for (const char *name : {"Frame_res", "RES_value", "RES_read"})
-        host.setEnabled(name, res);
-    for (const char *name : {"B_setmain", "B_read", "B_set", "Array_Bx"})
-        host.setEnabled(name, b);
+    enableSensorFrames(host, type->value == RegMap::SensorCode::NTC || type->value == RegMap::SensorCode::RES,
+                       type->value == RegMap::SensorCode::NTC);
 }
 
 } // namespace InputConfig

@@ -488,21 +488,29 @@ void TstFrmMain::closedPortRefusesRequest()
 void TstFrmMain::badStationRefusesRequest_data()
 {
     QTest::addColumn<QString>("station");
-    QTest::newRow("empty") << "";
-    QTest::newRow("letters") << "abc";
-    QTest::newRow("hex") << "0x10";
-    QTest::newRow("two numbers") << "1 2";
+    QTest::addColumn<QString>("message");
+    const QString notNumber = "站地址必须是数字!";
+    const QString outOfRange = "站地址超出范围(-2147483647~2147483647)!";
+    QTest::newRow("empty") << "" << notNumber;
+    QTest::newRow("letters") << "abc" << notNumber;
+    QTest::newRow("hex") << "0x10" << notNumber;
+    QTest::newRow("two numbers") << "1 2" << notNumber;
+    // A number, but none the box can take: it is told so, not that it is no number.
+    QTest::newRow("eleven digits") << "99999999999" << outOfRange;
+    QTest::newRow("below the range") << "-2147483648" << outOfRange;
+    QTest::newRow("with a fraction") << " 3000000000.5 " << outOfRange;
 }
 
 void TstFrmMain::badStationRefusesRequest()
 {
     QFETCH(QString, station);
+    QFETCH(QString, message);
     auto w = makeWindow();
     click(*w, "cmdOpenPort");
     get<QLineEdit>(*w, "Slaveaddr")->setText(station);
     click(*w, "Command8");
     QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].text, QString("站地址必须是数字!"));
+    QCOMPARE(m_messages[0].text, message);
     QCOMPARE(m_messages[0].icon, MsgIcon::NoIcon);
     QVERIFY(m_lib.written.isEmpty());
     // The station-00 read does not need the box.

@@ -245,6 +245,8 @@ void TstInputConfig::enableRule_data()
     QTest::newRow("RES: resistance only") << QByteArray("001E") << true << false;
     QTest::newRow("K: neither") << QByteArray("0010") << false << false;
     QTest::newRow("PT100: neither") << QByteArray("0000") << false << false;
+    // A code the list does not hold leaves it without a choice, and the frames as for "any other".
+    QTest::newRow("unknown code: neither") << QByteArray("0003") << false << false;
 }
 
 void TstInputConfig::enableRule()
@@ -265,13 +267,6 @@ void TstInputConfig::enableRule()
         QCOMPARE(!host.disabled.contains(c), res);
     for (const QString &c : kBFrame)
         QCOMPARE(!host.disabled.contains(c), b);
-
-    // An unknown code changes no enable.
-    FakeHost unknown;
-    unknown.dataCase = 20;
-    unknown.disabled = {"B_set"};
-    QVERIFY(unknown.decode(Reply03("0003")));
-    QCOMPARE(unknown.disabled, QSet<QString>{"B_set"});
 }
 
 void TstInputConfig::badLimitSendsNothing_data()
