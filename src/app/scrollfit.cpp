@@ -32,6 +32,8 @@ void ScrollFit::ensureArea()
         chain << w;
     QWidget *focus = m_window->focusWidget();
     const QList<QWidget *> children = m_window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    // A menu bar stays on the window, above the area; the page starts at its foot.
+    const int top = menuHeight();
 
     m_area = new QScrollArea(m_window);
     m_area->setObjectName(QStringLiteral("formArea"));
@@ -39,22 +41,41 @@ void ScrollFit::ensureArea()
     m_area->setFocusPolicy(Qt::NoFocus);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("formPage"));
-    page->setFixedSize(m_form);
+    page->setFixedSize(m_form - QSize(0, top));
     m_area->setWidget(page);
     for (QWidget *child : children) {
         if (child->isWindow() || qobject_cast<QMenuBar *>(child)) continue;
         const QRect place = child->geometry();
         const bool hidden = child->isHidden();
         child->setParent(page);
-        child->setGeometry(place);
+        child->setGeometry(place.translated(0, -top));
         child->setHidden(hidden);
     }
-    m_area->setGeometry(m_window->rect());
+    placeArea();
     m_area->show();
     for (qsizetype i = 1; i < chain.size(); ++i)
         if (chain[i - 1]->window() == m_window && chain[i]->window() == m_window)
             QWidget::setTabOrder(chain[i - 1], chain[i]);
     if (focus && focus->window() == m_window) focus->setFocus(Qt::OtherFocusReason);
+}
+
+QMenuBar *ScrollFit::menuBar() const
+{
+    return m_window->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+int ScrollFit::menuHeight() const
+{
+    const QMenuBar *bar = menuBar();
+    return bar && !bar->isHidden() ? bar->geometry().bottom() + 1 : 0;
+}
+
+void ScrollFit::placeArea()
+{
+    if (!m_area) return;
+    const int top = menuHeight();
+    if (QMenuBar *bar = menuBar()) bar->resize(m_window->width(), bar->height());
+    m_area->setGeometry(0, top, m_window->width(), m_window->height() - top);
 }
 
 QMargins ScrollFit::frameMargins() const
@@ -87,7 +108,7 @@ void ScrollFit::fitInto(const QRect &available)
     } else if (!fits || !m_placed) {
         m_window->resize(fits ? m_form : size);
     }
-    if (m_area) m_area->setGeometry(m_window->rect());
+    placeArea();
 
     // Centred on a window that has not been shown; afterwards only pulled back inside the room.
     QRect outer(m_window->pos(), m_window->size() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
@@ -108,7 +129,7 @@ bool ScrollFit::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window) {
         switch (event->type()) {
         case QEvent::Resize:
-            if (m_area) m_area->setGeometry(m_window->rect());
+            placeArea();
             break;
         case QEvent::Show:
             // The frame's true size is known once the window is on the screen.

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QSize>
 
+class QMenuBar;
 class QScrollArea;
 class QWidget;
 
@@ -17,7 +18,8 @@ public:
         Fixed,   // the window is the form's size, unless the screen is smaller
         Sizable, // the user may resize it; it opens at the form's size where that fits
     };
-    // Moves every child widget of `window` onto the page; call once the form is built.
+    // `form`: the window's whole content, a menu bar at its top included. Call once the form is
+    // built; a menu bar stays above the scroll area, every other child goes onto its page.
     ScrollFit(QWidget *window, QSize form, Frame frame);
 
     // The scroll area, once the screen has been too small for the form; nullptr before.
@@ -31,6 +33,9 @@ protected:
 private:
     void refit();
     void ensureArea();
+    void placeArea();
+    QMenuBar *menuBar() const;
+    int menuHeight() const;
     QMargins frameMargins() const;
 
     QWidget *m_window;

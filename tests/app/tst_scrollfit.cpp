@@ -5,6 +5,7 @@
 #include "app/msgbox.h"
 #include "settings/settings.h"
 
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -75,30 +76,39 @@ void TstScrollFit::cleanup()
 void TstScrollFit::mainWindowFitsTheScreen()
 {
     auto w = makeWindow();
-    const QSize form(684, 896);
+    auto *bar = w->findChild<QMenuBar *>("mnuMain");
+    QVERIFY(bar);
+    const int menu = bar->height();
+    const QSize form(684, 896); // below the menu bar
+    const QSize window = form + QSize(0, menu);
     auto *monitor = w->findChild<QPlainTextEdit *>("txtMonitor");
     QVERIFY(monitor);
-    // Every control keeps its place on the form, wherever the form sits.
-    QCOMPARE(monitor->geometry(), FormBuilder::rect(240, 11640, 9630, 1605));
+    const QRect laidOut = FormBuilder::rect(240, 11640, 9630, 1605);
     QTRY_VERIFY(room().contains(w->frameGeometry()));
     verifyOnScreen(w.get());
     auto *area = w->findChild<QScrollArea *>("formArea");
-    if (formFits(form)) {
-        QCOMPARE(w->size(), form);
+    if (formFits(window)) {
+        QCOMPARE(w->size(), window);
         QCOMPARE(w->minimumSize(), w->maximumSize());
         QCOMPARE(monitor->parentWidget(), w.get());
+        QCOMPARE(monitor->geometry(), laidOut.translated(0, menu));
         QVERIFY(!area);
         return;
     }
+    // The menu bar stays on top across the window; the form scrolls below it, every control where
+    // the layout puts it.
     QVERIFY(area);
+    QCOMPARE(bar->parentWidget(), w.get());
+    QCOMPARE(bar->geometry(), QRect(0, 0, w->width(), menu));
+    QCOMPARE(area->geometry(), QRect(0, menu, w->width(), w->height() - menu));
     QCOMPARE(area->widget()->size(), form);
     QCOMPARE(monitor->parentWidget(), area->widget());
-    QCOMPARE(area->geometry(), w->rect());
+    QCOMPARE(monitor->geometry(), laidOut);
     QVERIFY(w->width() <= room().width() && w->height() <= room().height());
     // Grown to its largest, the window shows the whole form and no more.
-    const int bar = area->verticalScrollBar()->sizeHint().width();
-    QVERIFY(w->maximumWidth() <= form.width() + bar && w->maximumHeight() <= form.height() + bar);
-    QVERIFY(w->maximumWidth() >= form.width() && w->maximumHeight() >= form.height());
+    const int scrollBar = area->verticalScrollBar()->sizeHint().width();
+    QVERIFY(w->maximumWidth() <= window.width() + scrollBar && w->maximumHeight() <= window.height() + scrollBar);
+    QVERIFY(w->maximumWidth() >= window.width() && w->maximumHeight() >= window.height());
     QVERIFY(area->verticalScrollBar()->maximum() > 0);
 }
 
