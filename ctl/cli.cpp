@@ -112,7 +112,7 @@ const OptionSpec kOptions[] = {
     {"--parity", "none|odd|even", Opt::Line, "校验 (默认 none)", applyParity},
     {"--stop", "1|2", Opt::Line, "停止位 (默认 1)", applyStop},
     {"--station", "N", Opt::Line, "站地址 1~247 (默认 1)", applyStation},
-    {"--timeout", "毫秒", Opt::Line, "应答超时 (默认 1000; scan 按波特率确定)", applyTimeout},
+    {"--timeout", "毫秒", Opt::Line, "应答超时 (默认 1000)", applyTimeout},
     {"--json", nullptr, Opt::Json, "输出 JSON",
      [](Options &o, const QString &, QString &) { return o.json = true; }},
     // Listed before the log file's --csv: before the subcommand is known, --csv is this flag.
@@ -136,6 +136,8 @@ const OptionSpec kOptions[] = {
      [](Options &o, const QString &v, QString &) { o.scanPorts = v; return true; }},
     {"--rates", "列表", Opt::ScanRates, "要尝试的波特率, 例如 9600,115200",
      [](Options &o, const QString &v, QString &) { o.scanRates = v; return true; }},
+    {"--stations", "列表", Opt::ScanStations, "逐站询问的站地址, 例如 1-247 (列出总线上的每个模块)",
+     [](Options &o, const QString &v, QString &) { o.scanStations = v; return true; }},
 };
 // clang-format on
 
@@ -165,7 +167,7 @@ const Command *FindCommand(const QString &name)
 
 const QList<int> &SupportedRates()
 {
-    static const QList<int> rates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+    static const QList<int> rates = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
     return rates;
 }
 

@@ -38,6 +38,7 @@ struct Options
     bool includeStation = false;
     QString scanPorts;
     QString scanRates;
+    QString scanStations;
 };
 
 // The groups of options; each command names those it takes, and any other is refused.
@@ -56,6 +57,7 @@ constexpr unsigned IncludeComm = 1u << 10;
 constexpr unsigned IncludeStation = 1u << 11;
 constexpr unsigned ScanPorts = 1u << 12;
 constexpr unsigned ScanRates = 1u << 13;
+constexpr unsigned ScanStations = 1u << 14;
 } // namespace Opt
 
 // One option: its name, the placeholder of its value (nullptr for a flag), its group, its help

@@ -140,9 +140,10 @@ const Command kCommands[] = {
     {"restart", "kv7310ctl restart",
      "重启模块 (保护值取自与调试软件相同的设置 [Module] RestartGuard)。",
      Bus, Commands::Restart},
-    {"scan", "kv7310ctl scan [--ports 列表] [--rates 列表]",
-     "按串口、波特率查找模块及其站地址，例如 --ports COM1-COM4 --rates 9600,115200。",
-     Bus | Opt::ScanPorts | Opt::ScanRates, Commands::Scan},
+    {"scan", "kv7310ctl scan [--ports 列表] [--rates 列表] [--stations 列表]",
+     "按串口、波特率查找模块，站地址取自模块的站地址寄存器，例如 --ports COM1-COM4 --rates 9600,115200。"
+     "先问站 0，无应答时问 --station 给定的站；--stations 1-247 逐站询问，列出总线上的每个模块。",
+     Bus | Opt::ScanPorts | Opt::ScanRates | Opt::ScanStations, Commands::Scan},
 };
 // clang-format on
 

@@ -1,16 +1,67 @@
 #include "link.h"
 
 #include "regmap/regmap.h"
+#include "rtu/codec.h"
+#include "rtu/match.h"
 #include "rtu/reply.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
-#include <modbus/modbus.h>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr int SafetyMs = 100; // a loaded PC or a USB adapter's latency, on top of the line time
-constexpr int RequestBytes = 8;
+constexpr int SafetyMs = 100;   // a loaded PC or a USB adapter's latency, on top of the line time
+constexpr int LongestFrame = 256; // the longest RTU frame: what may still be on its way
+
+std::int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t msToNs(double ms)
+{
+    return static_cast<std::int64_t>(ms * 1e6);
+}
+
+speed_t speedConstant(int baud)
+{
+    switch (baud) {
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+    }
+}
+
+QByteArray requestOf(int station, int function, int address, int second)
+{
+    QByteArray r;
+    r.append(char(station)).append(char(function));
+    r.append(char(address >> 8)).append(char(address & 0xFF));
+    r.append(char(second >> 8)).append(char(second & 0xFF));
+    return r;
+}
+
+std::uint16_t wordAt(const QByteArray &b, qsizetype at)
+{
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) << 8 | static_cast<std::uint8_t>(b[at + 1]));
+}
 
 } // namespace
 
@@ -20,6 +71,11 @@ double LineMs(const LineSettings &line, int bytes)
     return bytes * bits * 1000.0 / line.baud;
 }
 
+double SilenceMs(const LineSettings &line)
+{
+    return line.baud > 19200 ? 1.75 : LineMs(line, 1) * 3.5;
+}
+
 Link::~Link()
 {
     close();
@@ -27,109 +83,254 @@ Link::~Link()
 
 void Link::close()
 {
-    if (!m_ctx) return;
-    modbus_close(m_ctx);
-    modbus_free(m_ctx);
-    m_ctx = nullptr;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_wanted = false;
 }
 
 bool Link::open(const LineSettings &line)
 {
     close();
     m_line = line;
-    const QByteArray device = line.device.toLocal8Bit();
-    m_ctx = modbus_new_rtu(device.constData(), line.baud, line.parity, 8, line.stopBits);
-    if (!m_ctx) {
-        m_error = QStringLiteral("无法打开串口 %1: %2")
-                      .arg(line.device, QString::fromLocal8Bit(modbus_strerror(errno)));
-        return false;
-    }
-    if (modbus_connect(m_ctx) != 0) {
-        m_error = QStringLiteral("无法打开串口 %1: %2")
-                      .arg(line.device, QString::fromLocal8Bit(modbus_strerror(errno)));
-        close();
-        return false;
-    }
-    modbus_set_slave(m_ctx, line.station);
-    // After a garbled or foreign reply libmodbus waits out the line and drops what is left.
-    modbus_set_error_recovery(m_ctx, MODBUS_ERROR_RECOVERY_PROTOCOL);
-    // The request leaves while we wait, so the first reply byte can take the request's own line time.
-    setTimeouts(line.timeoutMs > 0 ? line.timeoutMs
-                                   : static_cast<int>(std::ceil(LineMs(line, RequestBytes + 7))) + SafetyMs);
+    m_echo = Echo::Unknown;
+    if (!openDevice()) return false;
+    m_wanted = true;
     return true;
 }
 
-void Link::setTimeouts(int responseMs)
+bool Link::openDevice()
 {
-    modbus_set_response_timeout(m_ctx, static_cast<uint32_t>(responseMs / 1000),
-                                static_cast<uint32_t>(responseMs % 1000) * 1000);
-    // libmodbus knows each reply's length, so the gap between bytes only ends a truncated reply.
-    const int byteMs = static_cast<int>(std::ceil(LineMs(m_line, 3))) + SafetyMs;
-    modbus_set_byte_timeout(m_ctx, 0, static_cast<uint32_t>(byteMs) * 1000);
+    const QByteArray device = m_line.device.toLocal8Bit();
+    const auto fail = [this](int code) {
+        m_error = QStringLiteral("无法打开串口 %1: %2").arg(m_line.device, QString::fromLocal8Bit(std::strerror(code)));
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+        return false;
+    };
+    m_fd = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0) return fail(errno);
+    termios t{};
+    if (::tcgetattr(m_fd, &t) != 0) return fail(errno);
+    ::cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CSTOPB | CRTSCTS);
+    if (m_line.parity != 'N') t.c_cflag |= PARENB | (m_line.parity == 'O' ? PARODD : 0);
+    if (m_line.stopBits == 2) t.c_cflag |= CSTOPB;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    const speed_t speed = speedConstant(m_line.baud);
+    if (speed == B0) return fail(EINVAL);
+    ::cfsetspeed(&t, speed);
+    if (::tcsetattr(m_fd, TCSANOW, &t) != 0) return fail(errno);
+    // DTR and RTS on, as the window has them; a pseudo-terminal has neither.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(m_fd, TIOCMBIS, &lines);
+    ::tcflush(m_fd, TCIOFLUSH);
+    m_lastByteNs = nowNs();
+    // An answer to whoever used the line before us may still be on its way.
+    drain();
+    return m_fd >= 0;
 }
 
-bool Link::failed()
+bool Link::ensureOpen()
 {
-    const int code = errno;
-    m_noReply = code == ETIMEDOUT;
-    if (m_noReply) {
-        m_error = QStringLiteral("模块无应答");
-    } else if (code > MODBUS_ENOBASE && code <= EMBXGTAR) {
-        m_error = ExceptionLine(code - MODBUS_ENOBASE);
-    } else if (code == EMBBADCRC) {
-        m_error = QStringLiteral("应答校验错误");
-    } else if (code == EMBBADSLAVE) {
-        m_error = QStringLiteral("应答站地址不符");
-    } else if (code == EMBBADDATA || code == EMBMDATA || code == EMBBADEXC || code == EMBUNKEXC) {
-        m_error = QStringLiteral("应答格式错误");
-    } else {
-        m_error = QStringLiteral("通信错误: ") + QString::fromLocal8Bit(modbus_strerror(code));
+    if (m_fd >= 0) return true;
+    if (!m_wanted) {
+        m_error = QStringLiteral("串口未打开!");
+        return false;
     }
+    // The device vanished earlier (adapter pulled): every later attempt tries it again.
+    return openDevice();
+}
+
+bool Link::ioFailed(int code)
+{
+    m_error = QStringLiteral("通信错误: ") + QString::fromLocal8Bit(std::strerror(code));
+    m_noReply = false;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
     return false;
+}
+
+bool Link::failed(const QString &text, bool noReply)
+{
+    m_error = text;
+    m_noReply = noReply;
+    return false;
+}
+
+bool Link::readSome(QByteArray &into, std::int64_t waitNs)
+{
+    pollfd p{m_fd, POLLIN, 0};
+    const std::int64_t wait = std::max<std::int64_t>(0, waitNs);
+    const timespec ts{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
+    const int n = ::ppoll(&p, 1, &ts, nullptr);
+    if (n < 0) return errno == EINTR || ioFailed(errno);
+    if (n == 0) return true;
+    if (!(p.revents & POLLIN)) return ioFailed(EIO); // hung up: the device is gone
+    char buf[512];
+    for (;;) {
+        const ssize_t got = ::read(m_fd, buf, sizeof buf);
+        if (got > 0) {
+            into.append(buf, got);
+            m_lastByteNs = nowNs();
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+        return ioFailed(got == 0 ? EIO : errno);
+    }
+}
+
+void Link::drain()
+{
+    // Quiet for as long as the longest reply takes plus the silence: whatever was under way is over.
+    const std::int64_t quiet = msToNs(LineMs(m_line, LongestFrame) + SilenceMs(m_line));
+    const std::int64_t giveUp = nowNs() + quiet + msToNs(std::max(m_line.timeoutMs, 1000) + SafetyMs) * 4;
+    m_lastByteNs = std::max(m_lastByteNs, nowNs());
+    QByteArray dropped;
+    while (m_fd >= 0) {
+        const std::int64_t now = nowNs();
+        if (now >= m_lastByteNs + quiet || now >= giveUp) return;
+        if (!readSome(dropped, m_lastByteNs + quiet - now)) return;
+        dropped.clear();
+    }
+}
+
+void Link::waitForSilence()
+{
+    const std::int64_t silence = msToNs(SilenceMs(m_line)) + 20'000; // and a little for the clock's grain
+    const std::int64_t giveUp = nowNs() + msToNs(LineMs(m_line, LongestFrame) + SafetyMs);
+    QByteArray stray;
+    while (m_fd >= 0) {
+        const std::int64_t now = nowNs();
+        // A line that never goes quiet gets the request anyway, rather than none.
+        if (now >= m_lastByteNs + silence || now >= giveUp) return;
+        if (!readSome(stray, m_lastByteNs + silence - now)) return;
+    }
+}
+
+bool Link::exchange(const QByteArray &frame, QByteArray &reply)
+{
+    waitForSilence();
+    if (m_fd < 0) return false;
+    ++m_transactions;
+    qsizetype sent = 0;
+    const std::int64_t writeBy = nowNs() + msToNs(LineMs(m_line, int(frame.size())) + 1000);
+    while (sent < frame.size()) {
+        const ssize_t n = ::write(m_fd, frame.constData() + sent, size_t(frame.size() - sent));
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return ioFailed(errno);
+        if (nowNs() > writeBy) return ioFailed(ETIMEDOUT);
+        pollfd p{m_fd, POLLOUT, 0};
+        ::poll(&p, 1, 10);
+    }
+    // The request is on the line until its last byte has gone out.
+    const std::int64_t requestEnd = nowNs() + msToNs(LineMs(m_line, int(frame.size())));
+    m_lastByteNs = requestEnd;
+    const int timeoutMs = m_line.timeoutMs > 0 ? m_line.timeoutMs
+                                               : static_cast<int>(std::ceil(LineMs(m_line, 7))) + SafetyMs;
+    const std::int64_t deadline = requestEnd + msToNs(timeoutMs);
+    const std::int64_t byteGap = msToNs(LineMs(m_line, 3) + SafetyMs);
+    const bool ownCopy = static_cast<std::uint8_t>(frame[1]) == 0x06; // a write of one register
+    QByteArray got;
+    QByteArray foreign; // a whole frame that answers something else: a late reply
+    ReplyFit last = ReplyFit::TooShort;
+    std::int64_t heard = 0; // when the last byte of this exchange came
+    for (;;) {
+        const std::int64_t now = nowNs();
+        const std::int64_t end = heard ? std::max(deadline, heard + byteGap) : deadline;
+        if (now >= end) break;
+        const qsizetype before = got.size();
+        if (!readSome(got, end - now)) return false;
+        if (got.size() == before) continue;
+        heard = m_lastByteNs;
+        ReplyMatch m = MatchReply(frame, got);
+        // On a line that echoes, one copy of a write of one register is the echo, not yet its answer.
+        if (m.fit == ReplyFit::Good && ownCopy && m_echo == Echo::Yes && !m.echoStripped)
+            m.fit = ReplyFit::EchoOnly;
+        last = m.fit;
+        if (m.fit == ReplyFit::Good || m.fit == ReplyFit::Exception) {
+            if (m.echoStripped)
+                m_echo = Echo::Yes;
+            else if (!ownCopy)
+                m_echo = Echo::No;
+            if (m.fit == ReplyFit::Exception) {
+                failed(ExceptionLine(m.reply));
+                return false;
+            }
+            reply = m.reply;
+            return true;
+        }
+        // A CRC can hold by chance over the first bytes of a reply: a frame shorter than our
+        // answer is foreign only once no more bytes follow.
+        if (m.fit == ReplyFit::Foreign && m.reply.size() >= LongestReplySize(frame)) {
+            // Not ours: let it pass and keep listening for our own answer behind it.
+            foreign = m.reply;
+            got = m.echoStripped ? frame : QByteArray();
+            last = ReplyFit::TooShort;
+        }
+    }
+    if (last == ReplyFit::Foreign) foreign = MatchReply(frame, got).reply;
+    if (!foreign.isEmpty() && (last == ReplyFit::TooShort || last == ReplyFit::EchoOnly || last == ReplyFit::Foreign))
+        failed(foreign.at(0) != frame.at(0) && frame.at(0) != 0 ? QStringLiteral("应答站地址不符")
+                                                                 : QStringLiteral("应答格式错误"));
+    else if (last == ReplyFit::BadCrc)
+        failed(QStringLiteral("应答校验错误"));
+    else
+        failed(QStringLiteral("模块无应答"), true);
+    drain();
+    return false;
+}
+
+bool Link::transact(const QByteArray &request, QByteArray &reply)
+{
+    if (!ensureOpen()) return false;
+    const int station = static_cast<std::uint8_t>(request[0]);
+    // A write of one register is answered by a copy of itself, which a line that echoes also
+    // gives: learn first, by a read, whether this one does.
+    if (request[1] == 0x06 && m_echo == Echo::Unknown && station != 0) {
+        QByteArray probe;
+        const int id = RegMap::Find("id")->address;
+        if (!exchange(WithCRC(requestOf(station, 3, id, 1)), probe) && m_echo == Echo::Unknown) return false;
+    }
+    return exchange(WithCRC(request), reply);
+}
+
+bool Link::readAt(int station, int address, int count, std::vector<std::uint16_t> &out)
+{
+    out.assign(static_cast<size_t>(count), 0);
+    QByteArray reply;
+    if (!transact(requestOf(station, 3, address, count), reply)) return false;
+    for (int k = 0; k < count; ++k)
+        out[size_t(k)] = wordAt(reply, 3 + 2 * k);
+    return true;
 }
 
 bool Link::read(int function, int address, int count, std::vector<std::uint16_t> &out)
 {
-    if (!m_ctx) return false;
     out.assign(static_cast<size_t>(count), 0);
-    ++m_transactions;
-    modbus_flush(m_ctx); // a late answer to an earlier request must not pass for this one
-    const int rc = function == 4 ? modbus_read_input_registers(m_ctx, address, count, out.data())
-                                 : modbus_read_registers(m_ctx, address, count, out.data());
-    if (rc != count) return failed();
+    QByteArray reply;
+    if (!transact(requestOf(m_line.station, function, address, count), reply)) return false;
+    for (int k = 0; k < count; ++k)
+        out[size_t(k)] = wordAt(reply, 3 + 2 * k);
     return true;
 }
 
 bool Link::write(int address, std::span<const std::uint16_t> values)
 {
-    if (!m_ctx || values.empty()) return false;
-    ++m_transactions;
-    modbus_flush(m_ctx);
-    const int rc =
-        values.size() == 1
-            ? modbus_write_register(m_ctx, address, values[0])
-            : modbus_write_registers(m_ctx, address, static_cast<int>(values.size()), values.data());
-    if (rc != static_cast<int>(values.size())) return failed();
-    return true;
-}
-
-int Link::probeStation()
-{
-    if (!m_ctx) return 0;
-    ++m_transactions;
-    // libmodbus drops a reply from another station than the one asked, after storing its bytes:
-    // its first byte is all we take, and the caller confirms with a proper read at that station.
-    const std::uint16_t reg = RegMap::Find("station")->address;
-    const std::uint8_t request[] = {
-        0x00, 0x03, static_cast<std::uint8_t>(reg >> 8), static_cast<std::uint8_t>(reg & 0xFF), 0x00, 0x01};
-    std::uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH] = {};
-    modbus_set_slave(m_ctx, 0);
-    int station = 0;
-    if (modbus_send_raw_request(m_ctx, request, sizeof request) > 0 &&
-        modbus_receive_confirmation(m_ctx, reply) >= 0)
-        station = reply[0];
-    else
-        failed();
-    modbus_set_slave(m_ctx, m_line.station);
-    return station >= 1 && station <= 247 ? station : 0;
+    if (values.empty()) return false;
+    QByteArray request;
+    if (values.size() == 1) {
+        request = requestOf(m_line.station, 6, address, values[0]);
+    } else {
+        request = requestOf(m_line.station, 0x10, address, int(values.size()));
+        request.append(char(2 * values.size()));
+        for (std::uint16_t v : values)
+            request.append(char(v >> 8)).append(char(v & 0xFF));
+    }
+    QByteArray reply;
+    return transact(request, reply);
 }

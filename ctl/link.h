@@ -1,12 +1,11 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-typedef struct _modbus modbus_t;
-
-// The serial line to one module as libmodbus's RTU master sees it.
+// The serial line to one module.
 struct LineSettings
 {
     QString device;
@@ -14,13 +13,17 @@ struct LineSettings
     char parity = 'N'; // 'N', 'O' or 'E'
     int stopBits = 1;
     int station = 1;
-    int timeoutMs = 0; // response time-out; 0: sized from the rate
+    int timeoutMs = 0; // how long the module may take to answer; 0: sized from the rate
 };
 
 // Time the line needs for `bytes` characters at the line's rate, in milliseconds.
 double LineMs(const LineSettings &line, int bytes);
+// The silence Modbus RTU wants before a request: 3.5 characters, 1.75 ms above 19200 baud.
+double SilenceMs(const LineSettings &line);
 
-// A Modbus RTU master on one port: block reads and writes, each failure as the text the user sees.
+// A Modbus RTU master on one port, keeping the line's timing: silence before every request, late
+// answers and echoes never taken for a reply, the port opened again after the device vanished.
+// Each failure as the text the user sees.
 class Link
 {
 public:
@@ -29,6 +32,7 @@ public:
     Link(const Link &) = delete;
     Link &operator=(const Link &) = delete;
 
+    // Opens the port and lets what is still on the line go by.
     bool open(const LineSettings &line);
     void close();
     const LineSettings &line() const { return m_line; }
@@ -37,20 +41,32 @@ public:
     bool read(int function, int address, int count, std::vector<std::uint16_t> &out);
     // Function 06 for one value, 10 for more.
     bool write(int address, std::span<const std::uint16_t> values);
-    // Asks station 0 for the station address register; the reply's first byte names the module
-    // that answered. 0 when nothing answered.
-    int probeStation();
+    // Function 03 of `count` registers from `address` at `station`, whatever the line's station;
+    // station 0 takes a reply from any module.
+    bool readAt(int station, int address, int count, std::vector<std::uint16_t> &out);
 
     QString error() const { return m_error; }
     bool lastWasNoReply() const { return m_noReply; }
     int transactions() const { return m_transactions; }
 
 private:
-    bool failed();
-    void setTimeouts(int responseMs);
+    enum class Echo { Unknown, Yes, No };
+    bool transact(const QByteArray &request, QByteArray &reply);
+    bool exchange(const QByteArray &frame, QByteArray &reply);
+    bool ensureOpen();
+    bool openDevice();
+    void waitForSilence();
+    void drain();
+    bool ioFailed(int code);
+    bool failed(const QString &text, bool noReply = false);
+    // Reads what the line holds now or within `waitNs`; false on an I/O error (port then closed).
+    bool readSome(QByteArray &into, std::int64_t waitNs);
 
-    modbus_t *m_ctx = nullptr;
+    int m_fd = -1;
+    bool m_wanted = false; // open() succeeded once: a later attempt opens the port again
     LineSettings m_line;
+    std::int64_t m_lastByteNs = 0; // the last byte on the line: ours going out, or one we heard
+    Echo m_echo = Echo::Unknown;
     QString m_error;
     bool m_noReply = false;
     int m_transactions = 0;

@@ -3,6 +3,7 @@
 #include "table.h"
 
 #include <QFileInfo>
+#include <optional>
 #include <cstdio>
 #include <unistd.h>
 
@@ -54,6 +55,44 @@ bool parseRates(const QString &text, QList<int> &out)
         out.append(rate);
     }
     return !out.isEmpty();
+}
+
+// "1-247", "1,5,10-12": stations 1 to 247, each once, in order.
+bool parseStations(const QString &text, QList<int> &out)
+{
+    QList<bool> wanted(248, false);
+    for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList ends = piece.trimmed().split(u'-');
+        bool ok1 = false, ok2 = true;
+        const int first = ends.front().trimmed().toInt(&ok1);
+        const int last = ends.size() == 2 ? ends.back().trimmed().toInt(&ok2) : first;
+        if (!ok1 || !ok2 || ends.size() > 2 || first < 1 || last > 247 || last < first) return false;
+        for (int s = first; s <= last; ++s)
+            wanted[s] = true;
+    }
+    for (int s = 1; s <= 247; ++s)
+        if (wanted[s]) out.append(s);
+    return !out.isEmpty();
+}
+
+struct Found
+{
+    int station;
+    int id;
+};
+
+// The module behind `station` (0: whoever answers): its station from the station register's data,
+// since a reply to station 0 may carry any address; its ID from a read at that station.
+std::optional<Found> ask(Link &link, int station)
+{
+    const int stationReg = RegMap::Find("station")->address;
+    const int idReg = RegMap::Find("id")->address;
+    std::vector<std::uint16_t> words;
+    if (!link.readAt(station, stationReg, 1, words)) return std::nullopt;
+    const int named = words.front();
+    if (named < 1 || named > 247 || (station != 0 && named != station)) return std::nullopt;
+    if (!link.readAt(named, idReg, 1, words)) return std::nullopt;
+    return Found{named, words.front()};
 }
 
 // One line that rewrites itself on a terminal; nothing when stderr is a file or a pipe.
@@ -109,13 +148,18 @@ int Scan(const Options &opt)
         return Exit::Usage;
     }
     // The module's factory rate first, then the faster ones a commissioning usually picks.
-    QList<int> rates = {9600, 19200, 38400, 57600, 115200, 4800, 2400, 1200};
+    QList<int> rates = {9600, 19200, 38400, 57600, 115200, 4800, 2400, 1200, 600, 300};
     if (!opt.scanRates.isEmpty()) {
         rates.clear();
         if (!parseRates(opt.scanRates, rates)) {
             Err(QStringLiteral("--rates 的参数无效: %1").arg(opt.scanRates));
             return Exit::Usage;
         }
+    }
+    QList<int> stations;
+    if (!opt.scanStations.isEmpty() && !parseStations(opt.scanStations, stations)) {
+        Err(QStringLiteral("--stations 的参数无效: %1").arg(opt.scanStations));
+        return Exit::Usage;
     }
     Table found;
     int modules = 0;
@@ -127,20 +171,29 @@ int Scan(const Options &opt)
                 LineSettings line = opt.line;
                 line.device = port.device;
                 line.baud = rate;
-                line.timeoutMs = opt.timeoutGiven ? opt.line.timeoutMs : 0; // sized from the rate
                 Link link;
                 if (!link.open(line)) break; // no such device, or busy: the next port
-                const int station = link.probeStation();
-                if (station == 0) continue;
-                // Confirm at the station the reply named, with libmodbus's own checks.
-                line.station = station;
-                if (!link.open(line)) continue;
-                std::vector<std::uint16_t> id;
-                if (!link.read(3, RegMap::Find("id")->address, 1, id)) continue;
-                found.add({port.name, port.device, QString::number(rate),
-                           QStringLiteral("站 %1").arg(station), QStringLiteral("ID %1").arg(id.front())});
-                ++modules;
-                break;
+                const auto add = [&](const Found &f) {
+                    found.add({port.name, port.device, QString::number(rate), QStringLiteral("站 %1").arg(f.station),
+                               QStringLiteral("ID %1").arg(f.id)});
+                    ++modules;
+                };
+                bool any = false;
+                if (!stations.isEmpty()) {
+                    // Every station of the list in turn: on a bus of several, station 0 gets them all at once.
+                    for (const int s : stations) {
+                        progress.show(QStringLiteral("正在查找 %1 %2 站 %3 ...").arg(port.name).arg(rate).arg(s));
+                        if (const auto f = ask(link, s)) {
+                            add(*f);
+                            any = true;
+                        }
+                    }
+                } else if (auto f = ask(link, 0); f || (f = ask(link, opt.line.station))) {
+                    // A module that ignores station 0 still answers its own.
+                    add(*f);
+                    any = true;
+                }
+                if (any) break;
             }
         }
     }

@@ -256,7 +256,7 @@ void TstCtl::dumpLoadClonesOntoSecondModule()
     QCOMPARE(doc.value("communication").toObject().value("port2_stop_bits").toString(), "2.0");
 
     r = ctl({"load", backup, "--include-comm", "--station", "5", "--port", target->device()});
-    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains("重启模块后生效"), qPrintable(r.out));
     QVERIFY2(r.out.contains("站地址未写入 (模块保持 5，文件为 1)"), qPrintable(r.out));
     QVERIFY2(r.out.contains("sensor_type: NTC(1K) -> K"), qPrintable(r.out));
