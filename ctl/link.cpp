@@ -238,15 +238,8 @@ bool Link::exchange(const QByteArray &frame, QByteArray &reply)
     QByteArray got;
     QByteArray foreign; // a whole frame that answers something else: a late reply
     ReplyFit last = ReplyFit::TooShort;
-    std::int64_t heard = 0; // when the last byte of this exchange came
-    for (;;) {
-        const std::int64_t now = nowNs();
-        const std::int64_t end = heard ? std::max(deadline, heard + byteGap) : deadline;
-        if (now >= end) break;
-        const qsizetype before = got.size();
-        if (!readSome(got, end - now)) return false;
-        if (got.size() == before) continue;
-        heard = m_lastByteNs;
+    // 1: our answer, taken; -1: our request refused; 0: nothing yet.
+    const auto judge = [&]() {
         ReplyMatch m = MatchReply(frame, got);
         // On a line that echoes, one copy of a write of one register is the echo, not yet its answer.
         if (m.fit == ReplyFit::Good && ownCopy && m_echo == Echo::Yes && !m.echoStripped)
@@ -257,12 +250,9 @@ bool Link::exchange(const QByteArray &frame, QByteArray &reply)
                 m_echo = Echo::Yes;
             else if (!ownCopy)
                 m_echo = Echo::No;
-            if (m.fit == ReplyFit::Exception) {
-                failed(ExceptionLine(m.reply));
-                return false;
-            }
+            if (m.fit == ReplyFit::Exception) return failed(ExceptionLine(m.reply)) ? 1 : -1;
             reply = m.reply;
-            return true;
+            return 1;
         }
         // A CRC can hold by chance over the first bytes of a reply: a frame shorter than our
         // answer is foreign only once no more bytes follow.
@@ -272,7 +262,25 @@ bool Link::exchange(const QByteArray &frame, QByteArray &reply)
             got = m.echoStripped ? frame : QByteArray();
             last = ReplyFit::TooShort;
         }
+        return 0;
+    };
+    // The line's echo still coming in: nothing to judge yet.
+    const auto echoGoingOn = [&] { return got.size() < frame.size() && frame.startsWith(got); };
+    std::int64_t heard = 0; // when the last byte of this exchange came
+    for (;;) {
+        const std::int64_t now = nowNs();
+        const std::int64_t end = heard ? std::max(deadline, heard + byteGap) : deadline;
+        if (now >= end) break;
+        const qsizetype before = got.size();
+        if (!readSome(got, end - now)) return false;
+        if (got.size() == before) continue;
+        heard = m_lastByteNs;
+        if (echoGoingOn()) continue;
+        if (const int v = judge()) return v > 0;
     }
+    // An answer that happened to begin like the request.
+    if (!got.isEmpty() && echoGoingOn())
+        if (const int v = judge()) return v > 0;
     if (last == ReplyFit::Foreign) foreign = MatchReply(frame, got).reply;
     if (!foreign.isEmpty() && (last == ReplyFit::TooShort || last == ReplyFit::EchoOnly || last == ReplyFit::Foreign))
         failed(foreign.at(0) != frame.at(0) && frame.at(0) != 0 ? QStringLiteral("应答站地址不符")

@@ -1,0 +1,300 @@
+#include "linerelay.h"
+#include "simprocess.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <csignal>
+#include <memory>
+
+// kv7310ctl on a line as a bus has it: silence between frames, answers that come late, adapters
+// that echo, devices that vanish, several modules. The line between kv7310ctl and the simulated
+// modules is a relay that paces and timestamps every byte.
+class TstCtlBus : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void silenceBeforeEveryRequest_data();
+    void silenceBeforeEveryRequest();
+    void lateAnswerNeverLandsInAnotherColumn();
+    void scanWaitsForAModuleWithinTheTimeout();
+    void echoAloneIsNoReply();
+    void echoedLineWorks();
+    void watchResumesAfterUnplug();
+    void scanFindsModuleThatIgnoresStationZero_data();
+    void scanFindsModuleThatIgnoresStationZero();
+    void scanListsEveryModuleOfABus();
+    void badStationListIsUsageError();
+
+private:
+    struct Result
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    static QString program() { return qEnvironmentVariable("KV7310CTL"); }
+    Result ctl(const QStringList &args);
+    std::unique_ptr<SimProcess> startSim(const QStringList &extra);
+    QString logText() const;
+
+    QTemporaryDir m_dir;
+    QString m_log;
+    int m_sims = 0;
+};
+
+void TstCtlBus::initTestCase()
+{
+    if (SimProcess::program().isEmpty() || program().isEmpty())
+        QSKIP("kv7310sim or kv7310ctl is not built (KV7310SIM, KV7310CTL unset)");
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
+}
+
+void TstCtlBus::init()
+{
+    m_log = m_dir.filePath(QStringLiteral("%1.log").arg(QTest::currentTestFunction()));
+    QFile::remove(m_log);
+}
+
+TstCtlBus::Result TstCtlBus::ctl(const QStringList &args)
+{
+    QProcess p;
+    p.start(program(), args);
+    Result r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("kv7310ctl did not end");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+std::unique_ptr<SimProcess> TstCtlBus::startSim(const QStringList &extra)
+{
+    auto sim = std::make_unique<SimProcess>();
+    if (!sim->start(QStringList{"--freeze", "--log", m_log} + extra)) {
+        qWarning("%s", qPrintable(sim->error()));
+        return nullptr;
+    }
+    return sim;
+}
+
+QString TstCtlBus::logText() const
+{
+    QFile f(m_log);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+void TstCtlBus::silenceBeforeEveryRequest_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::newRow("9600") << 9600;
+    QTest::newRow("115200") << 115200;
+}
+
+// Modbus RTU wants 3.5 characters of silence before a request (1.75 ms above 19200 baud): timed
+// on the line, from the last byte of the reply to the first of the next request.
+void TstCtlBus::silenceBeforeEveryRequest()
+{
+    QFETCH(int, baud);
+    auto sim = startSim({"--baud", QString::number(baud)});
+    QVERIFY(sim);
+    LineRelay::Options o;
+    o.baud = baud;
+    LineRelay relay(o);
+    QVERIFY2(relay.addModule(sim->device()) && relay.start(), qPrintable(relay.error()));
+    // Reads of unrelated registers: one request each.
+    const Result r = ctl({"get", "id", "ch1", "offset1", "sensor_type", "b_value", "upper1", "--baud",
+                          QString::number(baud), "--port", relay.path()});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QList<double> gaps = GapsBeforeRequests(relay.bursts());
+    QCOMPARE(gaps.size(), 5);
+    const double minimum = relay.minimumGapNs() / 1e6;
+    for (const double g : gaps)
+        QVERIFY2(g >= minimum, qPrintable(QStringLiteral("gap %1 ms, at least %2 ms").arg(g).arg(minimum)));
+}
+
+// The module answers 150 ms after each request, 50 ms past the time-out: each answer must be let
+// go, never taken for the next read's (ch1's 25.3 in the module temperature's column, say).
+void TstCtlBus::lateAnswerNeverLandsInAnotherColumn()
+{
+    auto sim = startSim({"--fault", "late:150"});
+    QVERIFY(sim);
+    const QString csv = m_dir.filePath("late.csv");
+    const Result r = ctl({"watch", "ch1", "module_temp", "--interval", "0.05", "--count", "4", "--timeout",
+                          "100", "--csv", csv, "--port", sim->device()});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("模块无应答"), qPrintable(r.err));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split(u'\n');
+    QCOMPARE(lines.size(), 5);
+    for (const QString &line : lines.mid(1))
+        QVERIFY2(line.endsWith(",,"), qPrintable(line));
+
+    // Answered in time again, the same reads are right at once.
+    QVERIFY(sim->command("fault none"));
+    const Result again = ctl({"get", "ch1", "module_temp", "--port", sim->device()});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out, QStringLiteral("ch1=25.3\nmodule_temp=26.8\n"));
+}
+
+// scan waits as long as any other subcommand: a module that answers within the time-out is found,
+// and its answer does not stay behind for the next call.
+void TstCtlBus::scanWaitsForAModuleWithinTheTimeout()
+{
+    auto sim = startSim({"--fault", "late:150", "--set", "02F8=1"});
+    QVERIFY(sim);
+    const Result r = ctl({"scan", "--ports", sim->device(), "--rates", "9600"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QRegularExpression(R"(9600 +站 1 +ID 23117)")), qPrintable(r.out));
+    QVERIFY(sim->command("fault none"));
+    const Result get = ctl({"get", "offset1", "--port", sim->device()});
+    QCOMPARE(get.out, QStringLiteral("offset1=0.1\n"));
+}
+
+// An adapter that hears itself, and no module: the copy of the request is not its answer.
+void TstCtlBus::echoAloneIsNoReply()
+{
+    LineRelay::Options o;
+    o.echo = true;
+    LineRelay relay(o);
+    QVERIFY(relay.start());
+    for (const QStringList &args : {QStringList{"restart"}, QStringList{"set", "offset1=0.5"},
+                                    QStringList{"get", "id"}}) {
+        const Result r = ctl(args + QStringList{"--timeout", "200", "--port", relay.path()});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("模块无应答"), qPrintable(r.err));
+        QVERIFY(!r.out.contains("已发送重启命令"));
+    }
+}
+
+// With a module behind the echoing adapter, reads and writes go through as on any line.
+void TstCtlBus::echoedLineWorks()
+{
+    auto sim = startSim({});
+    QVERIFY(sim);
+    LineRelay::Options o;
+    o.echo = true;
+    LineRelay relay(o);
+    QVERIFY2(relay.addModule(sim->device()) && relay.start(), qPrintable(relay.error()));
+    Result r = ctl({"set", "offset1=0.5", "--port", relay.path()});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    r = ctl({"get", "offset1", "ch1", "--port", relay.path()});
+    QCOMPARE(r.out, QStringLiteral("offset1=0.5\nch1=25.8\n"));
+    r = ctl({"restart", "--port", relay.path()});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(r.out.contains("已发送重启命令"));
+    QVERIFY(logText().contains("RX 01 06 00 25 55 AA"));
+}
+
+// The adapter is pulled during a watch and plugged in again: the rows in between have only their
+// time, and the log goes on with values once the device is back.
+void TstCtlBus::watchResumesAfterUnplug()
+{
+    auto sim = startSim({});
+    QVERIFY(sim);
+    LineRelay::Options o;
+    o.link = m_dir.filePath("ttyUSB-watch");
+    LineRelay relay(o);
+    QVERIFY2(relay.addModule(sim->device()) && relay.start(), qPrintable(relay.error()));
+    const QString csv = m_dir.filePath("unplug.csv");
+    QProcess p;
+    p.start(program(), {"watch", "ch1", "--interval", "0.1", "--count", "200", "--timeout", "200", "--csv", csv,
+                        "--port", relay.path()});
+    QVERIFY(p.waitForStarted());
+    auto rows = [&] {
+        QFile f(csv);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed().split(u'\n').mid(1)
+                                           : QStringList();
+    };
+    auto empty = [&] { return int(rows().filter(QRegularExpression(",$")).size()); };
+    QTRY_VERIFY_WITH_TIMEOUT(rows().size() >= 3, 20000);
+    relay.unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(empty() >= 3, 20000);
+    QVERIFY(relay.plug());
+    const int before = int(rows().size());
+    QTRY_VERIFY_WITH_TIMEOUT(rows().size() >= before + 3 && rows().last().endsWith(",25.3"), 20000);
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 1); // some rows failed
+    const QStringList all = rows();
+    // Values, then the gap, then values again.
+    QVERIFY(all.first().endsWith(",25.3"));
+    QVERIFY(all.last().endsWith(",25.3"));
+    const qsizetype firstGap = all.indexOf(QRegularExpression(".*,$"));
+    QVERIFY(firstGap > 0);
+    QVERIFY(all.mid(firstGap).filter(QRegularExpression(",25\\.3$")).size() >= 3);
+}
+
+void TstCtlBus::scanFindsModuleThatIgnoresStationZero_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("scanArgs");
+    QTest::newRow("ignores station 0, --station given") << "station0:ignore" << QStringList{"--station", "17"};
+    QTest::newRow("answers station 0 as 0") << "station0:zero" << QStringList{};
+}
+
+// The station comes from the station register's data, not from the reply's address byte; a module
+// deaf to station 0 is asked at the station the user names.
+void TstCtlBus::scanFindsModuleThatIgnoresStationZero()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, scanArgs);
+    auto sim = startSim({"--station", "17", "--fault", fault});
+    QVERIFY(sim);
+    const Result r = ctl(QStringList{"scan", "--ports", sim->device(), "--rates", "9600", "--timeout", "200"} +
+                         scanArgs);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QRegularExpression(R"(9600 +站 17 +ID 23117)")), qPrintable(r.out));
+}
+
+// Three modules on one line: each found at its own station, none taken for another.
+void TstCtlBus::scanListsEveryModuleOfABus()
+{
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    LineRelay::Options o;
+    o.link = m_dir.filePath("ttyUSB-bus");
+    LineRelay relay(o);
+    for (const int station : {2, 5, 7}) {
+        sims.push_back(startSim({"--station", QString::number(station), "--set",
+                                 QStringLiteral("0021=%1").arg(1000 + station)}));
+        QVERIFY(sims.back());
+        QVERIFY(relay.addModule(sims.back()->device()));
+    }
+    QVERIFY(relay.start());
+    const Result r = ctl({"scan", "--stations", "1-8", "--rates", "9600", "--timeout", "200", "--ports",
+                          "COM9", "--port", "COM9=" + relay.path()});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QStringList lines = r.out.trimmed().split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    for (const int station : {2, 5, 7})
+        QVERIFY2(r.out.contains(QRegularExpression(QStringLiteral(R"(COM9 +\S+ +9600 +站 %1 +ID %2)")
+                                                       .arg(station)
+                                                       .arg(1000 + station))),
+                 qPrintable(r.out));
+}
+
+void TstCtlBus::badStationListIsUsageError()
+{
+    for (const char *list : {"0-5", "1-248", "5-1", "a", "1-2-3"}) {
+        const Result r = ctl({"scan", "--stations", list, "--ports", "/dev/null"});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("--stations 的参数无效: %1").arg(list)), qPrintable(r.err));
+    }
+}
+
+QTEST_GUILESS_MAIN(TstCtlBus)
+#include "tst_ctlbus.moc"
