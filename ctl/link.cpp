@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -91,6 +92,9 @@ void Link::close()
 bool Link::open(const LineSettings &line)
 {
     close();
+    // Waits of a fraction of a millisecond: the silence at 115200 baud is 1.75 ms, and the
+    // kernel's default slack of 50 µs on every wake-up would add up over a dump.
+    ::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
     m_line = line;
     m_echo = Echo::Unknown;
     if (!openDevice()) return false;
@@ -198,7 +202,7 @@ void Link::drain()
 
 void Link::waitForSilence()
 {
-    const std::int64_t silence = msToNs(SilenceMs(m_line)) + 20'000; // and a little for the clock's grain
+    const std::int64_t silence = msToNs(SilenceMs(m_line)) + 10'000; // and a little for the clock's grain
     const std::int64_t giveUp = nowNs() + msToNs(LineMs(m_line, LongestFrame) + SafetyMs);
     QByteArray stray;
     while (m_fd >= 0) {

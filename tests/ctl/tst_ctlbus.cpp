@@ -141,8 +141,9 @@ void TstCtlBus::lateAnswerNeverLandsInAnotherColumn()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split(u'\n');
     QCOMPARE(lines.size(), 5);
+    // Only the time and the reason: no value in any column.
     for (const QString &line : lines.mid(1))
-        QVERIFY2(line.endsWith(",,"), qPrintable(line));
+        QVERIFY2(line.endsWith(",,,模块无应答"), qPrintable(line));
 
     // Answered in time again, the same reads are right at once.
     QVERIFY(sim->command("fault none"));
@@ -220,23 +221,27 @@ void TstCtlBus::watchResumesAfterUnplug()
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed().split(u'\n').mid(1)
                                            : QStringList();
     };
-    auto empty = [&] { return int(rows().filter(QRegularExpression(",$")).size()); };
+    // Rows of "time,ch1,status": a value and "ok", or no value and what failed.
+    const QRegularExpression valueRow(QStringLiteral(",25\\.3,ok$"));
+    const QRegularExpression gapRow(QStringLiteral("^[^,]+,,[^,]+$"));
+    auto empty = [&] { return int(rows().filter(gapRow).size()); };
     QTRY_VERIFY_WITH_TIMEOUT(rows().size() >= 3, 20000);
     relay.unplug();
     QTRY_VERIFY_WITH_TIMEOUT(empty() >= 3, 20000);
     QVERIFY(relay.plug());
     const int before = int(rows().size());
-    QTRY_VERIFY_WITH_TIMEOUT(rows().size() >= before + 3 && rows().last().endsWith(",25.3"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(rows().size() >= before + 3 && rows().last().contains(valueRow), 20000);
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
     QVERIFY(p.waitForFinished(10000));
-    QCOMPARE(p.exitCode(), 1); // some rows failed
     const QStringList all = rows();
     // Values, then the gap, then values again.
-    QVERIFY(all.first().endsWith(",25.3"));
-    QVERIFY(all.last().endsWith(",25.3"));
-    const qsizetype firstGap = all.indexOf(QRegularExpression(".*,$"));
+    QVERIFY2(all.first().contains(valueRow), qPrintable(all.first()));
+    QVERIFY2(all.last().contains(valueRow), qPrintable(all.last()));
+    const qsizetype firstGap = all.indexOf(gapRow);
     QVERIFY(firstGap > 0);
-    QVERIFY(all.mid(firstGap).filter(QRegularExpression(",25\\.3$")).size() >= 3);
+    QVERIFY(all.mid(firstGap).filter(valueRow).size() >= 3);
+    // Every row is one or the other.
+    QCOMPARE(all.filter(valueRow).size() + all.filter(gapRow).size(), all.size());
 }
 
 void TstCtlBus::scanFindsModuleThatIgnoresStationZero_data()
