@@ -380,11 +380,17 @@ std::optional<Line::Clock::duration> Line::service(std::string &error)
 {
     std::optional<Clock::duration> rxDue;
     if (!m_rx.empty()) {
+        // A request whose function says more bytes are due gets the byte time-out the module had
+        // under libmodbus: on a loaded PC the far end of a pseudo-terminal can pause for longer
+        // than 3.5 characters inside a frame.
+        const size_t length = knownLength(m_rx);
+        const auto limit = length > m_rx.size() ? std::max<Clock::duration>(silence(), std::chrono::milliseconds(100))
+                                                : silence();
         const auto quietFor = Clock::now() - m_rxLast;
-        if (quietFor >= silence())
+        if (quietFor >= limit)
             takeFrames(true);
         else
-            rxDue = silence() - quietFor;
+            rxDue = limit - quietFor;
     }
     if (m_applyNow) {
         m_applyNow = false;

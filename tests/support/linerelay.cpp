@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
@@ -52,10 +51,6 @@ void makeRaw(int fd, const LineRelay::Options &o)
     if (speedOf(o.baud) != B0) ::cfsetspeed(&t, speedOf(o.baud));
     ::tcsetattr(fd, TCSANOW, &t);
 }
-
-// Requests of unplug() and plug() to the relay's thread, which alone touches the master.
-std::mutex g_requestMutex;
-std::condition_variable g_requestDone;
 
 } // namespace
 
@@ -157,20 +152,20 @@ QString LineRelay::path() const
 
 void LineRelay::unplug()
 {
-    std::unique_lock lock(g_requestMutex);
+    std::unique_lock lock(m_requestMutex);
     m_request = Request::Unplug;
     const char c = 0;
     [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &c, 1);
-    g_requestDone.wait(lock, [this] { return m_request == Request::None; });
+    m_requestDone.wait(lock, [this] { return m_request == Request::None; });
 }
 
 bool LineRelay::plug()
 {
-    std::unique_lock lock(g_requestMutex);
+    std::unique_lock lock(m_requestMutex);
     m_request = Request::Plug;
     const char c = 0;
     [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &c, 1);
-    g_requestDone.wait(lock, [this] { return m_request == Request::None; });
+    m_requestDone.wait(lock, [this] { return m_request == Request::None; });
     return m_master >= 0;
 }
 
@@ -223,14 +218,14 @@ void LineRelay::run()
     Pending flight{};
     while (!m_stop) {
         {
-            std::lock_guard lock(g_requestMutex);
+            std::lock_guard lock(m_requestMutex);
             if (m_request != Request::None) {
                 if (m_request == Request::Unplug)
                     closeMaster();
                 else if (m_master < 0)
                     openMaster();
                 m_request = Request::None;
-                g_requestDone.notify_all();
+                m_requestDone.notify_all();
             }
         }
         std::int64_t now = nowNs();

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -81,8 +82,11 @@ private:
     std::vector<int> m_modules;
     std::atomic<int> m_master{-1};
     int m_holdFd = -1;
+    // unplug() and plug() ask the relay's thread, which alone touches the master.
     enum class Request { None, Unplug, Plug };
-    Request m_request = Request::None; // under the requests' mutex
+    Request m_request = Request::None; // under m_requestMutex
+    std::mutex m_requestMutex;
+    std::condition_variable m_requestDone;
     QString m_slavePath;
     int m_wake[2] = {-1, -1};
     std::atomic<bool> m_stop{false};
