@@ -30,9 +30,11 @@ bool ReplyDispatch::decode(int code, const QByteArray &reply) const
     return true;
 }
 
-ReplyMatch ReplyDispatch::dispatch(int code, const QByteArray &request, const QByteArray &received) const
+ReplyMatch ReplyDispatch::dispatch(int code, const QByteArray &request, const QByteArray &received,
+                                   const Credited &credited) const
 {
     const ReplyMatch m = MatchReply(request, received);
+    if (credited && (m.fit == ReplyFit::Good || m.fit == ReplyFit::Exception)) credited(m);
     // An exception answer carries no register data: decoding it would show its CRC as a value.
     if (m.fit == ReplyFit::Good) decode(code, m.reply);
     return m;

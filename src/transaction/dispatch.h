@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <functional>
 #include <optional>
 
 // The decoder table of the reply codes: which row decodes the reply to a code, into which
@@ -28,8 +29,11 @@ public:
     // Runs the decoder bound to `code` over a reply credited to it; false when none is bound.
     bool decode(int code, const QByteArray &reply) const;
     // Judges `received` against `request` (the frame as written) and, when it is the request's
-    // good answer, decodes it under `code`.
-    ReplyMatch dispatch(int code, const QByteArray &request, const QByteArray &received) const;
+    // good answer, decodes it under `code`. `credited` runs first when the reply answers the
+    // request (an exception too): a decoder may let other events run.
+    using Credited = std::function<void(const ReplyMatch &)>;
+    ReplyMatch dispatch(int code, const QByteArray &request, const QByteArray &received,
+                        const Credited &credited = {}) const;
 
     // The bound row whose request `frame` is, by function and register (any channel); none when
     // no bound group sends it.

@@ -147,7 +147,14 @@ void Transaction::ProcessReply()
         echoReceived(received, kind == ReplyKind::Exception);
         return;
     }
-    const ReplyMatch m = MatchReply(m_awaited->frame, received);
+    // Ended before its decoder runs: a decoder that shows a box lets other events run meanwhile.
+    std::optional<Pending> answered;
+    const int code = m_awaited->code;
+    const QByteArray frame = m_awaited->frame;
+    const ReplyMatch m = m_dispatch.dispatch(code, frame, received, [&](const ReplyMatch &credited) {
+        m_replyBytes = credited.reply;
+        answered = take();
+    });
     m_replyBytes = m.reply;
     switch (m.fit) {
     case ReplyFit::EchoOnly:
@@ -162,11 +169,8 @@ void Transaction::ProcessReply()
         break;
     }
     const bool exception = m.fit == ReplyFit::Exception;
-    // Ended before its decoder runs: a decoder that shows a box lets other events run meanwhile.
-    Pending p = take();
-    if (!exception) m_dispatch.decode(p.code, m.reply);
-    if (p.echo) echoReceived(m.reply, exception);
-    end(std::move(p), exception ? Outcome::Exception : Outcome::Replied, m.reply);
+    if (answered->echo) echoReceived(m.reply, exception);
+    end(std::move(*answered), exception ? Outcome::Exception : Outcome::Replied, m.reply);
 }
 
 void Transaction::replyDeadline()
