@@ -4,6 +4,7 @@ include(GNUInstallDirs)
 
 # The components and the Debian packages they become (packaging/CPack.cmake).
 set(KV_COMPONENT_tool kv7310tool)
+set(KV_COMPONENT_ctl kv7310ctl)
 set(KV_COMPONENT_sim kv7310sim)
 
 # Installs <target> into bin/ and packaging/man/<target>.1 (a man(7) page; @PROJECT_VERSION@

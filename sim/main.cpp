@@ -52,6 +52,7 @@ Behaviour:
   --log FILE         log every frame as hex with time and turnaround; "-" for stderr
   --exit-on-eof      end when stdin closes (otherwise only on quit or a signal)
   --help             this text
+  --version          the version
 
 Commands on stdin, one a line of at most 4096 bytes, each answered with "OK" or "ERR <reason>":
   fault FAULT, set REG=VALUE, set REG=auto, get REG (prints REG=VALUE), freeze on|off,
@@ -206,6 +207,11 @@ void flushAtExit(kvsim::Outbox &console, kvsim::FrameLog &log)
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--version") {
+            std::fputs("kv7310sim " KV_VERSION "\n", stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
     Options opt;
     bool help = false;
     if (!parseArgs(argc, argv, opt, help)) return 2;

@@ -8,8 +8,20 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 shopt -s nullglob
 debs=(dist/*.deb)
 ((${#debs[@]})) || { echo "no packages in dist/ (run tools/package.sh)" >&2; exit 1; }
-tool=(dist/kv7310tool_*_amd64.deb)
-((${#tool[@]} == 1)) || { echo "expected one dist/kv7310tool_<version>_amd64.deb" >&2; exit 1; }
+for name in kv7310tool kv7310ctl kv7310sim; do
+    found=(dist/${name}_*_amd64.deb)
+    ((${#found[@]} == 1)) || { echo "expected one dist/${name}_<version>_amd64.deb" >&2; exit 1; }
+done
+# The command-line package stays headless: Qt Core and libmodbus, no widgets, no fonts.
+ctl_depends=$(dpkg-deb -f dist/kv7310ctl_*_amd64.deb Depends)
+echo "kv7310ctl depends: $ctl_depends"
+if grep -Eq 'libqt6(gui|widgets|serialport)|fonts-' <<<"$ctl_depends"; then
+    echo "kv7310ctl pulls in more than Qt Core and libmodbus" >&2
+    exit 1
+fi
+grep -q 'libmodbus' <<<"$ctl_depends" || { echo "kv7310ctl does not depend on libmodbus" >&2; exit 1; }
+grep -q 'kv7310ctl' <<<"$(dpkg-deb -f dist/kv7310tool_*_amd64.deb Recommends)" ||
+    { echo "kv7310tool does not recommend kv7310ctl" >&2; exit 1; }
 
 echo "== lintian"
 status=0

@@ -71,13 +71,14 @@ void TstInstall::files_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("size"); // icons: pixels a side
-    // kv7310ctl goes into the tool's package, the simulated module into one of its own.
+    // kv7310ctl and the simulated module each go into a package of their own.
     QStringList programs{"kv7310tool"};
     QStringList packages{"kv7310tool"};
 #ifdef KV_HAVE_SIM
     programs << "kv7310ctl"
              << "kv7310sim";
-    packages << "kv7310sim";
+    packages << "kv7310ctl"
+             << "kv7310sim";
 #endif
     for (const QString &p : programs) {
         QTest::newRow(qPrintable(p)) << "usr/bin/" + p << "program" << 0;
