@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include "table.h"
+
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
@@ -147,7 +149,7 @@ QString optionLine(const OptionSpec &o)
 {
     QString head = QString::fromUtf8(o.name);
     if (o.value) head += u' ' + QString::fromUtf8(o.value);
-    const int pad = std::max(2, 24 - static_cast<int>(head.size()));
+    const int pad = std::max(2, 24 - DisplayWidth(head));
     return QStringLiteral("  ") + head + QString(pad, u' ') + QString::fromUtf8(o.help) + u'\n';
 }
 

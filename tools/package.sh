@@ -25,9 +25,9 @@ eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 # Builds the packages in build folder $1 into $2.
 build_packages() {
     local dir=$1 out=$2
-    # The build folder's own path stays out of the programs.
+    # The build folder's own path stays out of the programs (of two maps that fit, the last counts).
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF \
-        -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS -ffile-prefix-map=$PWD/$dir=. -ffile-prefix-map=$PWD=." \
+        -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS -ffile-prefix-map=$PWD=. -ffile-prefix-map=$PWD/$dir=." \
         -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_STRIP="$PWD/tools/strip-deb.sh"
     # rcc's resource dates and CPack's file dates: the changelog's.
     SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$dir/packaging/kv7310tool/changelog" -STimestamp)

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -54,6 +55,7 @@ private slots:
     void failedStandardOutputExitsOne();
     void watchKeepsAnExistingLog();
     void permissionDeniedGivesTheWindowsAdvice();
+    void watchShowsALiveLineOnATerminal();
 
 private:
     struct Result
@@ -226,6 +228,9 @@ void TstCtl::readAsTableAndCsv()
              qPrintable(csv[1]));
     // One block read for the neighbouring channels.
     QVERIFY(received(m_log).last().startsWith("01 03 00 28 00 02"));
+    // An analog value's unit stands in its column's name.
+    r = ctl({"read", "--csv", "analog1", "--port", m_sim->device()});
+    QVERIFY2(r.out.startsWith("time,analog1_mA,status\n") && r.out.endsWith(",8,ok\n"), qPrintable(r.out));
 }
 
 void TstCtl::dumpLoadClonesOntoSecondModule()
@@ -806,6 +811,28 @@ void TstCtl::permissionDeniedGivesTheWindowsAdvice()
     QVERIFY2(err.contains(QStringLiteral("没有权限打开 %1").arg(m_sim->device())) && err.contains("sudo usermod -aG ") &&
                  err.contains("然后注销并重新登录"),
              qPrintable(err));
+}
+
+void TstCtl::watchShowsALiveLineOnATerminal()
+{
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty()) QSKIP("script(1) is not installed: no terminal to watch on");
+    const QString csv = m_dir.filePath("tty.csv");
+    // script(1) gives kv7310ctl a terminal as its standard output.
+    QProcess p;
+    p.start(script, {"-qefc",
+                     QStringList{program(), "watch", "ch1", "ch2", "--count", "2", "--interval", "0.05", "--csv", csv,
+                                 "--port", m_sim->device()}
+                         .join(' '),
+                     "/dev/null"});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray shown = p.readAllStandardOutput();
+    QVERIFY2(shown.contains("\r\033[Kch1=25.3 ch2=24.8"), shown.constData());
+    QVERIFY(!shown.contains("time,")); // the rows went to the file only
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().count('\n'), 3);
 }
 
 QTEST_GUILESS_MAIN(TstCtl)

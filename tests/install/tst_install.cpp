@@ -113,6 +113,9 @@ void TstInstall::files()
         const Run r = run(file, {"--help"});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.contains(QFileInfo(file).fileName()));
+        const Run v = run(file, {"--version"});
+        QCOMPARE(v.exitCode, 0);
+        QCOMPARE(v.out, QFileInfo(file).fileName() + " " KV_VERSION "\n");
     } else if (kind == "man") {
         checkManualPage(file, QFileInfo(file).completeBaseName().section(u'.', 0, 0));
     } else if (kind == "desktop") {
