@@ -113,6 +113,8 @@ private:
     void oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK);
     void oAC_RecvData(QByteArray &outData, bool &isContinue);
     void oAC_AllOK();
+    // What a scan's find chose in the port panel, for its last monitor line; empty without one.
+    QString m_scanFind;
 
     TickSource &m_tick;
     PComm &m_lib;

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <utility>
 
 // "自动查找": the scan's start and the main window's listeners of cAutoComm.
 
@@ -91,11 +92,20 @@ void frmMain::oAC_RecvData(QByteArray &outData, bool &isContinue)
             break;
         }
     }
+    // The probe ran at 8 N 1: the panel takes that line whole, so "打开" talks as the probe did.
+    auto *stopBit = ctl<QComboBox>("StopBit");
+    auto *parity = ctl<QComboBox>("Parity");
+    stopBit->setCurrentIndex(0);
+    parity->setCurrentIndex(0);
+    m_scanFind = QStringLiteral(" 已选择 COM-%1, 波特率 = %2, 停止位 = %3, 校验 = %4")
+                     .arg(port)
+                     .arg(m_oAC->Baudrate())
+                     .arg(stopBit->currentText(), parity->currentText());
 }
 
 void frmMain::oAC_AllOK()
 {
-    AppendMonitor(QStringLiteral("检测完成!"));
+    AppendMonitor(QStringLiteral("检测完成!") + std::exchange(m_scanFind, QString()));
     releaseAutoComm();
     ctl<QPushButton>("Command1")->setEnabled(true);
 }

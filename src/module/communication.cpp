@@ -77,7 +77,7 @@ const Operation kOperations[] = {
     {"Command20",    9, Read("station"),        "fhGPRSaddr", Clicks::Read,      Decoders::Unsigned},
     {"Command21",    0, Write("station"),       "fhGPRSaddr", writeStation,      nullptr, Blank::Space, "新站地址"},
     {"Command7",    10, Read("baud"),           "bt",         Clicks::Read,      decodeBaud, Blank::List},
-    {"Command6",     0, Write("baud"),          "bt",         WriteCode},
+    {"Command6",     0, Write("baud"),          "bt",         PortFrames::WriteBaud},
     {"Command58",   15, Read("id"),             "random_ID",  Clicks::Read,      Decoders::Unsigned},
     {"Command65",   50, Read("stop_bits"),      "usart_stop", Clicks::Read,      DecodeCode,   Blank::List},
     {"Command64",    0, Write("stop_bits"),     "usart_stop", WriteCode},

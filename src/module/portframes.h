@@ -1,5 +1,6 @@
 #pragma once
 #include "module/formtable.h"
+#include "module/mapped.h"
 #include "regmap/regmap.h"
 
 #include <array>
@@ -36,6 +37,18 @@ constexpr std::array<ControlRow, 12> Rows(int left, int top, const char *baud, c
         {Kind::Button, "Command57", "Frame23", "读取", 2280, 240, 735, 375},
     }};
     // clang-format on
+}
+
+// The baud frames' "设置": "不支持" stands for a code the module runs at no rate of this tool, so
+// choosing it is refused as no choice is ("请先选择"), and nothing goes to the module.
+inline void WriteBaud(ModuleHost &host, const Operation &row)
+{
+    const RegMap::Code *code = Map::ChosenCode(host, row);
+    if (code && std::string_view(code->text) == "不支持") {
+        host.tell(QStringLiteral("请先选择\r\n"));
+        return;
+    }
+    Map::WriteCode(host, row);
 }
 
 // One table of a window's own rows followed by the port frames.

@@ -26,7 +26,7 @@ consteval Request write(std::string_view name)
 const Operation kOperations[] = {
     // button     code  request                   fields         click              decode
     {"Command7",    22, read("port2_baud"),       "COMM2",       Read,              DecodeCode,   Blank::List},
-    {"Command6",     0, write("port2_baud"),      "COMM2",       WriteCode},
+    {"Command6",     0, write("port2_baud"),      "COMM2",       PortFrames::WriteBaud},
     {"Command65",   23, read("port2_stop_bits"),  "usart2_stop", Read,              DecodeCode,   Blank::List},
     {"Command64",    0, write("port2_stop_bits"), "usart2_stop", WriteCode},
     {"Command57",   24, read("port2_parity"),     "usart2_PS",   Read,              DecodeCode,   Blank::List},

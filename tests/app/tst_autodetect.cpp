@@ -39,7 +39,12 @@ private:
     void click(const char *name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
     QString monitor() { return get<QPlainTextEdit>("txtMonitor")->toPlainText(); }
     void startScan();
-    bool scanDone() { return monitor().endsWith(QStringLiteral("检测完成!\n")); }
+    // The scan's last line: "检测完成!", after a find with the line it chose.
+    bool scanDone()
+    {
+        const QStringList lines = monitor().split(u'\n', Qt::SkipEmptyParts);
+        return !lines.isEmpty() && lines.last().startsWith(QStringLiteral("检测完成!"));
+    }
 
     SystemTick m_tick;
     std::unique_ptr<ModulePComm> m_lib;
@@ -119,6 +124,9 @@ void TstAutoDetect::foundModuleIsChosen()
     get<QLineEdit>("just1")->setText("1.5");
     get<QLineEdit>("fhGPRSaddr")->setText("7");
     get<QComboBox>("bt")->setCurrentIndex(5);
+    // A line the probe does not run at: the find brings the panel back to 8 N 1.
+    get<QComboBox>("StopBit")->setCurrentText("2");
+    get<QComboBox>("Parity")->setCurrentText("Even");
     // Only the module's port is there now; the ports before it cannot be opened.
     m_lib->present = {modulePort};
     m_lib->port = modulePort;
@@ -134,7 +142,8 @@ void TstAutoDetect::foundModuleIsChosen()
     for (int p = 1; p < modulePort; ++p)
         expected += startLine(p, 300) + endLine(p, 300, false);
     expected += startLine(modulePort, 300) + "收到: \n    " + GetHEXString(ModulePComm::ProbeAnswer()) +
-                "\n" + endLine(modulePort, 300, true) + "检测完成!\n";
+                "\n" + endLine(modulePort, 300, true) +
+                QStringLiteral("检测完成! 已选择 COM-%1, 波特率 = 300, 停止位 = 1, 校验 = None\n").arg(modulePort);
     QCOMPARE(monitor(), expected); // the probe itself is never echoed
     auto *comboPort = get<QComboBox>("ComboPort");
     QStringList items;
@@ -145,6 +154,8 @@ void TstAutoDetect::foundModuleIsChosen()
     // Like the entries made at load, it names its device.
     QVERIFY(comboPort->currentData(Qt::ToolTipRole).toString().startsWith("/dev/"));
     QCOMPARE(get<QComboBox>("Combt")->currentText(), QString("300"));
+    QCOMPARE(get<QComboBox>("StopBit")->currentText(), QString("1"));
+    QCOMPARE(get<QComboBox>("Parity")->currentText(), QString("None"));
     QVERIFY(get<QPushButton>("Command1")->isEnabled());
     QVERIFY(!m_window->oComm()->PortOpen());
     QVERIFY(m_lib->open.isEmpty());

@@ -96,7 +96,9 @@ void TstAutoDetectE2E::scanFor(int port, int rate, const QString &mismatch)
     get<QPushButton>("Command1")->show();
     const QString intro = monitor();
     QTest::mouseClick(get<QPushButton>("Command1"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(monitor().endsWith(QStringLiteral("检测完成!\n")), 60000);
+    get<QComboBox>("StopBit")->setCurrentIndex(1);
+    get<QComboBox>("Parity")->setCurrentIndex(2);
+    QTRY_VERIFY_WITH_TIMEOUT(monitor().contains(QStringLiteral("检测完成!")), 60000);
 
     QString expected = intro;
     for (int p = 1; p < port; ++p)
@@ -115,10 +117,15 @@ void TstAutoDetectE2E::scanFor(int port, int rate, const QString &mismatch)
     const QByteArray bytes = QByteArray::fromHex(m.captured(1).toLatin1());
     QVERIFY(CheckCRC(bytes, int(bytes.size())));
     expected += m.captured(1) + "\n" +
-                QStringLiteral("完成检测: COM-%1, 波特率 = %2, 通讯正常\n检测完成!\n").arg(port).arg(rate);
+                QStringLiteral("完成检测: COM-%1, 波特率 = %2, 通讯正常\n"
+                               "检测完成! 已选择 COM-%1, 波特率 = %2, 停止位 = 1, 校验 = None\n")
+                    .arg(port)
+                    .arg(rate);
     QCOMPARE(monitor(), expected);
     QCOMPARE(get<QComboBox>("ComboPort")->currentText(), QStringLiteral("COM%1").arg(port));
     QCOMPARE(get<QComboBox>("Combt")->currentText(), QString::number(rate));
+    QCOMPARE(get<QComboBox>("StopBit")->currentText(), QString("1"));
+    QCOMPARE(get<QComboBox>("Parity")->currentText(), QString("None"));
     QVERIFY(!m_window->oComm()->PortOpen());
     QVERIFY(get<QPushButton>("Command1")->isEnabled());
 }

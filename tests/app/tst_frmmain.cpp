@@ -875,7 +875,6 @@ void TstFrmMain::commWireFrames_data()
     row("read baud", false, "1", "", "", "Command7", hex("0103001F0001B5CC"), 10);
     row("write 43000 goes as 9600", false, "1", "bt", "8", "Command6", hex("0106001F0005780F"), 0);
     row("write 115200", false, "1", "bt", "11", "Command6", hex("0106001F000BF9CB"), 0);
-    row("write first 不支持", false, "1", "bt", "0", "Command6", hex("0106001F0000B80C"), 0);
     row("read stop bits", false, "1", "", "", "Command65", hex("0103002200012400"), 50);
     row("write stop 2.0", false, "1", "usart_stop", "2", "Command64", hex("010600220002A801"), 0);
     row("read parity", false, "1", "", "", "Command57", hex("01030023000175C0"), 51);

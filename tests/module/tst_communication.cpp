@@ -160,8 +160,10 @@ void TstCommunication::listWrites_data()
         QTest::newRow(name) << second << QString(button) << QString(list) << index << QString(request);
     };
     row("baud 115200", false, "Command6", "bt", 11, "01 06 00 1F 00 0B");
-    row("baud first 不支持", false, "Command6", "bt", 0, "01 06 00 1F 00 00");
-    row("baud second 不支持", false, "Command6", "bt", 1, "01 06 00 1F 00 01");
+    // "不支持" is no rate to set: refused as no choice is.
+    row("baud first 不支持", false, "Command6", "bt", 0, "");
+    row("baud second 不支持", false, "Command6", "bt", 1, "");
+    row("baud 1200 after them", false, "Command6", "bt", 2, "01 06 00 1F 00 02");
     row("baud none chosen", false, "Command6", "bt", -1, "");
     row("stop bits 2.0", false, "Command64", "usart_stop", 2, "01 06 00 22 00 02");
     row("stop bits none chosen", false, "Command64", "usart_stop", -1, "");
@@ -170,6 +172,8 @@ void TstCommunication::listWrites_data()
     row("second port 9600", true, "Command6", "COMM2", 5, "00 06 01 0B 00 05");
     row("second port 43000 as it is", true, "Command6", "COMM2", 8, "00 06 01 0B 00 08");
     row("second port none chosen", true, "Command6", "COMM2", -1, "");
+    row("second port first 不支持", true, "Command6", "COMM2", 0, "");
+    row("second port second 不支持", true, "Command6", "COMM2", 1, "");
     row("second port stop 2.0", true, "Command64", "usart2_stop", 2, "00 06 01 0C 00 02");
     row("second port stop none chosen", true, "Command64", "usart2_stop", -1, "");
     row("second port ODD", true, "Command60", "usart2_PS", 1, "00 06 01 0D 00 01");
