@@ -37,7 +37,9 @@ FakeHost readyHost(int channel)
     FakeHost host;
     for (const ModuleGroup *group : groups())
         for (const ControlRow &c : group->controls) {
-            if (c.kind == Kind::Combo) host.lists[QString::fromLatin1(c.name)] = 1;
+            // The last entry: every list's last one can be written ("不支持" heads the baud lists).
+            if (c.kind == Kind::Combo && c.items)
+                host.lists[QString::fromLatin1(c.name)] = int(QString::fromUtf8(c.items).count(u'|'));
             if (c.kind == Kind::TextBox) host.texts[QString::fromLatin1(c.name)] = QStringLiteral("1");
         }
     host.lists[QStringLiteral("CHx")] = channel;
