@@ -107,8 +107,6 @@ frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *par
     connect(&m_transaction, &Transaction::monitorLine, this, [this](const QString &line) {
         if (AllowMonitor) AppendMonitor(line);
     });
-    connect(&m_transaction, &Transaction::finished, this,
-            [this](const Transaction::Result &r) { TellWriteFailure(m_transaction, r); });
 
     connect(ctl<QPushButton>("cmdOpenPort"), &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
     connect(ctl<QPushButton>("cmdClosePort"), &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);

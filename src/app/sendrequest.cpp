@@ -16,7 +16,9 @@ void SendRequest(QWidget *window, Transaction &txn, int code, const QString &sCm
         qWarning("SendCmd: malformed request text '%s'", qPrintable(sCmd));
         return;
     }
-    switch (txn.submit(code, request)) {
+    // Only a click's write is told in a box: the trend and backup report their own failures.
+    const auto told = [&txn](const Transaction::Result &r) { TellWriteFailure(txn, r); };
+    switch (txn.submit(code, request, told)) {
     case Transaction::Submitted::Sent:
     case Transaction::Submitted::Queued:
         return;

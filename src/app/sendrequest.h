@@ -9,6 +9,6 @@ class QWidget;
 // when it goes nowhere the user hears why in a box over `window`, and nothing is sent.
 void SendRequest(QWidget *window, Transaction &txn, int code, const QString &sCmd);
 
-// A write that the module refused or never answered, told in a box over the window whose row
+// A click's write that the module refused or never answered, told in a box over the window whose row
 // sent it: "B值设置失败: 非法数据值", "B值设置失败: 无应答". Any other outcome shows nothing.
 void TellWriteFailure(const Transaction &txn, const Transaction::Result &result);

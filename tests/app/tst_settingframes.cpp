@@ -36,6 +36,7 @@ private slots:
     void startState();
     void writeFailuresAreTold_data();
     void writeFailuresAreTold();
+    void writeOfNoClickIsNotTold();
 
 private:
     std::unique_ptr<frmMain> openWindow();
@@ -356,6 +357,21 @@ void TstSettingFrames::writeFailuresAreTold()
         QCOMPARE(m_messages[0].icon, MsgIcon::NoIcon);
     }
     if (button == "Command8") QCOMPARE(get<QLineEdit>(*w, "CH1")->text(), QString(" "));
+}
+
+// A write the trend or a restore queued reports its own failure: the window shows no box for it.
+void TstSettingFrames::writeOfNoClickIsNotTold()
+{
+    auto w = openWindow();
+    bool told = false;
+    QCOMPARE(w->transaction().submit(901, QByteArray::fromHex("010605F00F6E"),
+                                     [&told](const Transaction::Result &r) {
+                                         told = r.outcome == Transaction::Outcome::NoReply;
+                                     }),
+             Transaction::Submitted::Sent);
+    QTRY_VERIFY(told);
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(get<QPlainTextEdit>(*w, "txtMonitor")->toPlainText().endsWith("无应答: 01 06 05 F0 0F 6E 0D 29\n"));
 }
 
 #include "tst_settingframes.moc"
