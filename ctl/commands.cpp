@@ -74,7 +74,7 @@ int Get(const Options &opt)
     }
     std::vector<Element> elements;
     for (const QString &name : opt.names) {
-        const std::optional<Element> e = Find(name.toStdString());
+        const std::optional<Element> e = Document::FindKey(name);
         if (!e || e->row->readFunction == 0) {
             Err(name + QStringLiteral(": 未知的名称"));
             return Exit::Usage;
