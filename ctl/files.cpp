@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -130,6 +133,7 @@ bool WriteOutputFile(const QString &path, const QByteArray &data, QString &error
     }
     QByteArray target = QFile::encodeName(path);
     mode_t mode = newFileMode();
+    std::optional<std::pair<uid_t, gid_t>> owner;
     struct stat st = {};
     if (::stat(target.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
@@ -142,6 +146,7 @@ bool WriteOutputFile(const QString &path, const QByteArray &data, QString &error
             return false;
         }
         mode = st.st_mode & 07777;
+        owner = {st.st_uid, st.st_gid};
         // Through a symbolic link the file it names is replaced, and the link stays.
         if (char *real = ::realpath(target.constData(), nullptr)) {
             target = real;
@@ -160,6 +165,9 @@ bool WriteOutputFile(const QString &path, const QByteArray &data, QString &error
         error = cannotWrite(path, SystemError());
         return false;
     }
+    // The replacement keeps the old file's owner where we may give it (as root, say).
+    if (owner && (owner->first != ::geteuid() || owner->second != ::getegid()))
+        [[maybe_unused]] const int kept = ::fchown(fd, owner->first, owner->second);
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
     QString why = ok ? QString() : SystemError();
     if (::close(fd) != 0 && ok) {

@@ -162,6 +162,9 @@ void TstCtlCli::outputReplacesARegularFileWhole()
     QString error;
     QVERIFY(WriteOutputFile(file, "first\n", error));
     QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    // Root replacing another user's backup leaves it theirs.
+    const bool root = ::geteuid() == 0;
+    if (root) QCOMPARE(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
     QVERIFY(QFile::link(file, dir.filePath("latest.json")));
     QVERIFY2(WriteOutputFile(dir.filePath("latest.json"), "second\n", error), qPrintable(error));
     QFile f(file);
@@ -171,6 +174,7 @@ void TstCtlCli::outputReplacesARegularFileWhole()
     struct stat st = {};
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0640u);
+    if (root) QCOMPARE(st.st_uid, uid_t(65534));
     // No temporary file left behind, and a folder is never a target.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{"backup.json", "latest.json"}));
