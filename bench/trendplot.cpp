@@ -42,6 +42,15 @@ std::optional<std::int16_t> sample(std::int64_t i, int s)
     return static_cast<std::int16_t>(std::lround(v));
 }
 
+void feedStore(Trend::SampleStore &store)
+{
+    for (std::int64_t i = 0; i < kRows; ++i) {
+        Trend::Values v{};
+        for (int s = 0; s < kSeries; ++s) v[s] = sample(i, s);
+        store.append(kStart + i * 1000, v);
+    }
+}
+
 struct Figures
 {
     double median = 0, worst = 0;
@@ -87,14 +96,7 @@ public:
     QWidget *widget() override { return &m_plot; }
     void feed() override
     {
-        if (m_useStore) {
-            for (std::int64_t i = 0; i < kRows; ++i) {
-                Trend::Values v{};
-                for (int s = 0; s < kSeries; ++s) v[s] = sample(i, s);
-                m_store.append(kStart + i * 1000, v);
-            }
-            return;
-        }
+        if (m_useStore) return feedStore(m_store);
         for (int s = 0; s < kSeries; ++s) {
             QSharedPointer<QCPGraphDataContainer> data = m_plot.graph(s)->data();
             QList<QCPGraphData> points;
@@ -147,14 +149,7 @@ public:
     QWidget *widget() override { return &m_view; }
     void feed() override
     {
-        if (m_useStore) {
-            for (std::int64_t i = 0; i < kRows; ++i) {
-                Trend::Values v{};
-                for (int s = 0; s < kSeries; ++s) v[s] = sample(i, s);
-                m_store.append(kStart + i * 1000, v);
-            }
-            return;
-        }
+        if (m_useStore) return feedStore(m_store);
         // A line series has no gaps: missing samples are left out.
         for (int s = 0; s < kSeries; ++s) {
             QList<QPointF> points;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the README's pictures under Xvfb: docs/splash.png (the splash window as it starts) and
-# docs/main-window.png (the main window after "读取所有" against the simulated module, values frozen).
+# Makes the README's pictures under Xvfb: docs/splash.png (the splash window as it starts),
+# docs/main-window.png (the main window after "读取所有" against the simulated module, values frozen),
+# docs/menu.png (its 文件 menu open) and docs/trend.png (实时曲线 after a minute, CH3 failing for a while).
 #   bash tools/readme-shots.sh
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -67,11 +68,49 @@ shoot "$splash" docs/splash.png
 
 main=$(timeout 20 xdotool search --sync --onlyvisible --name '混合型模块' | head -1)
 wait_until bash -c "! xdotool search --onlyvisible --pid $tool_pid | grep -qvx $main" # splash gone
-# Clicks at the buttons' centres, in window pixels from the layout tables (twips / 15).
-xdotool mousemove --window "$main" 131 106 click 1 # 打开 (cmdOpenPort)
+# Clicks at the buttons' centres, in window pixels from the layout tables (twips / 15), below
+# the menu bar: the window is the form's 896 pixels and the bar.
+bar=$(($(xdotool getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p') - 896))
+xdotool mousemove --window "$main" 131 $((106 + bar)) click 1 # 打开 (cmdOpenPort)
 sleep 0.3
-xdotool mousemove --window "$main" 98 411 click 1 # 读取所有 (Command12)
+xdotool mousemove --window "$main" 98 $((411 + bar)) click 1 # 读取所有 (Command12)
 wait_until grep -q ' TX ' "$work/frames.log"
 sleep 1 # the reply's idle gap, Timer1 and a repaint
 xdotool mousemove --window "$main" 660 20 # the pointer away from the buttons
 shoot "$main" docs/main-window.png
+
+# The 文件 menu: a window of its own, so the picture is cut from the screen.
+xdotool mousemove --window "$main" 24 $((bar / 2)) click 1
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$main")"
+import -window root -strip "$work/screen.png"
+convert "$work/screen.png" -crop "420x180+$X+$Y" +repage -dither None -colors 256 \
+    -define png:compression-level=9 -define png:exclude-chunks=date,time PNG8:docs/menu.png
+echo "docs/menu.png: $(identify -format '%wx%h' docs/menu.png)"
+xdotool key Escape
+kill "$tool_pid" "$sim_pid"
+wait "$tool_pid" "$sim_pid" 2>/dev/null || true
+
+# 实时曲线 against a module whose values move, told through its stdin to fail CH3 for a while.
+mkfifo "$work/sim.in"
+"$build/kv7310sim" --pty <"$work/sim.in" >"$work/sim2.out" &
+sim_pid=$!
+exec 3>"$work/sim.in"
+wait_until grep -q '^PTY ' "$work/sim2.out"
+pty=$(sed -n 's/^PTY //p' "$work/sim2.out")
+XDG_CONFIG_HOME=$work/config "$build/kv7310tool" --port "COM1=$pty" 2>"$work/tool2.log" &
+tool_pid=$!
+main=$(timeout 20 xdotool search --sync --onlyvisible --name '混合型模块' | head -1)
+sleep 2.5 # the splash window's time
+xdotool mousemove --window "$main" 131 $((106 + bar)) click 1 # 打开
+sleep 0.3
+xdotool key alt+t Return # 工具 > 实时曲线…
+trend=$(timeout 20 xdotool search --sync --onlyvisible --name '实时曲线' | head -1)
+xdotool windowmove "$trend" 0 0
+sleep 25
+echo "fault failch:3" >&3
+sleep 10
+echo "fault none" >&3
+sleep 25
+shoot "$trend" docs/trend.png
+exec 3>&-

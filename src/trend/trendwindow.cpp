@@ -169,10 +169,9 @@ TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::funct
     // Room for every series without a scroll bar.
     m_stats->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_stats->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stats->setFixedHeight(m_stats->horizontalHeader()->sizeHint().height() +
-                            m_stats->verticalHeader()->defaultSectionSize() * kSeries + 2 * m_stats->frameWidth());
 
     m_stats->setRowHidden(kTemperature, true);
+    fitStats();
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lblStatus"));
@@ -404,7 +403,16 @@ void TrendWindow::setSeriesVisible(int series, bool visible)
     if (QCPAbstractLegendItem *item = m_plot->legend->itemWithPlottable(m_plot->graph(series)))
         item->setTextColor(visible ? Qt::black : Qt::gray);
     m_stats->setRowHidden(series, !visible);
+    fitStats();
     scheduleRefresh();
+}
+
+void TrendWindow::fitStats()
+{
+    int rows = 0;
+    for (int s = 0; s < kSeries; ++s) rows += m_stats->isRowHidden(s) ? 0 : 1;
+    m_stats->setFixedHeight(m_stats->horizontalHeader()->sizeHint().height() +
+                            m_stats->verticalHeader()->defaultSectionSize() * rows + 2 * m_stats->frameWidth());
 }
 
 bool TrendWindow::seriesVisible(int series) const

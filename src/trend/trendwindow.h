@@ -65,6 +65,8 @@ private:
     void updateStatus();
     void updateFloor();
     void followLatest();
+    // The statistics table as high as its shown rows.
+    void fitStats();
     void record(std::int64_t msecs, const Values &values, RowStatus status);
 
     Poller m_poller;
