@@ -183,6 +183,7 @@ void frmMain::Form_Unload()
     if (m_unloaded) return;
     m_unloaded = true;
     releaseAutoComm();
+    stopLineJobs();
     m_transaction.cancel();
     m_transaction.Timer1().stop();
     if (m_oComm) m_oComm->CloseComm();

@@ -99,6 +99,8 @@ private:
     void connectMenu();
     void showTrend();
     void saveMonitor();
+    // The trend, backups and restores go with the window, before its line does.
+    void stopLineJobs();
 
     template <class T> T *ctl(const char *name) const;
 

@@ -104,6 +104,20 @@ void frmMain::showTrend()
     m_trend->activateWindow();
 }
 
+void frmMain::stopLineJobs()
+{
+    if (m_trend) m_trend->close();
+    // Their requests would go on as the line closes; nobody is left to hear how they ended.
+    for (BackupDialog *d : findChildren<BackupDialog *>()) {
+        disconnect(&d->job(), nullptr, d, nullptr);
+        d->job().cancel();
+    }
+    for (RestoreDialog *d : findChildren<RestoreDialog *>()) {
+        disconnect(&d->job(), nullptr, d, nullptr);
+        d->job().cancel();
+    }
+}
+
 void frmMain::saveMonitor()
 {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存监视记录"),

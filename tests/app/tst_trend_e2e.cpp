@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,6 +90,7 @@ private slots:
     void trendPollsThroughTheQueueAndPausesWhenThePortCloses();
     void backupIsTheDumpAndRestoresOntoAnotherModule();
     void aBadFileWritesNothing();
+    void closingTheWindowEndsTrendAndBackup();
 
 private:
     QList<ShownMessage> m_messages;
@@ -209,6 +211,21 @@ void TstTrendE2E::aBadFileWritesNothing()
     QVERIFY(!b.window->backupTo(m_dir.filePath("x.json")));
     QCOMPARE(m_messages.last().text, QString("串口未打开!"));
     QVERIFY(!QFile::exists(m_dir.filePath("x.json")));
+}
+
+void TstTrendE2E::closingTheWindowEndsTrendAndBackup()
+{
+    Bench b;
+    QVERIFY2(b.start({}, m_dir.filePath("sim-close.log")), qPrintable(b.sim.error()));
+    b.window->menu()->trend()->trigger();
+    QPointer<Trend::TrendWindow> trend = b.window->trend();
+    QVERIFY(b.window->backupTo(m_dir.filePath("late.json")));
+    QTRY_VERIFY_WITH_TIMEOUT(b.simLog().contains(" 03 "), 10000); // a request is on the line
+    b.window.reset();
+    QVERIFY(!trend || !trend->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(!QFile::exists(m_dir.filePath("late.json")));
+    QCOMPARE(m_messages.size(), 0);
 }
 
 QTEST_MAIN(TstTrendE2E)
