@@ -12,6 +12,7 @@
 #include "app/msgbox.h"
 #include "rtu/numtext.h"
 #include "app/portinfo.h"
+#include "app/portlist.h"
 #include "app/scrollfit.h"
 #include "app/sendrequest.h"
 #include "app/taborder.h"
@@ -157,21 +158,26 @@ void frmMain::Form_Load()
     if (n == 0) {
         ShowMessage(this, QStringLiteral("未发现串口!"), MsgIcon::Information, QStringLiteral("警告"));
     } else {
-        comboPort->clear();
-        for (int i = 0; i < n; ++i) {
-            comboPort->addItem(QStringLiteral("COM") + QString::number(ports[i]));
-            comboPort->setItemData(i, PortToolTip(m_options.ports.devicePath(ports[i])), Qt::ToolTipRole);
-        }
-        FitTexts(comboPort);
+        PortList::Fill(comboPort, std::span(ports.data(), size_t(n)), m_options.ports);
         const int p = Settings::ReadPosition(*store, QStringLiteral("ComPort"));
         comboPort->setCurrentIndex(p >= 0 && p < comboPort->count() ? p : -1);
-        // The closed list shows the chosen entry's device too.
-        const auto showDevice = [comboPort] {
-            comboPort->setToolTip(comboPort->currentData(Qt::ToolTipRole).toString());
-        };
-        showDevice();
-        connect(comboPort, &QComboBox::currentIndexChanged, comboPort, showDevice);
     }
+    // The closed list shows the chosen entry's device too.
+    const auto showDevice = [comboPort] {
+        comboPort->setToolTip(comboPort->currentData(Qt::ToolTipRole).toString());
+    };
+    showDevice();
+    connect(comboPort, &QComboBox::currentIndexChanged, comboPort, showDevice);
+    // An adapter plugged in later is found when the list is opened; a scan keeps the ports to itself.
+    PortList::ReprobeOnOpen(
+        comboPort,
+        [this]() -> std::optional<std::vector<int>> {
+            if (!m_oComm || scanRunning()) return std::nullopt;
+            std::array<int, 100> found{};
+            const int count = m_oComm->GetComPortList(found);
+            return std::vector<int>(found.begin(), found.begin() + count);
+        },
+        m_options.ports);
     // A baud position that this window never writes (out of range, not a number) falls back to the first.
     auto *combt = ctl<QComboBox>("Combt");
     const int b = Settings::ReadPosition(*store, QStringLiteral("Baudrate"));

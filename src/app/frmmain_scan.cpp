@@ -2,7 +2,7 @@
 
 #include "rtu/codec.h"
 #include "app/msgbox.h"
-#include "app/portinfo.h"
+#include "app/portlist.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -75,16 +75,7 @@ void frmMain::oAC_RecvData(QByteArray &outData, bool &isContinue)
     // A port that was not there when the list was filled goes in at its place in the order.
     auto *comboPort = ctl<QComboBox>("ComboPort");
     const int port = m_oAC->ComPort();
-    const QString item = QStringLiteral("COM") + QString::number(port);
-    int at = comboPort->findText(item);
-    if (at < 0) {
-        at = 0;
-        while (at < comboPort->count() && comboPort->itemText(at).mid(3).toInt() < port)
-            ++at;
-        comboPort->insertItem(at, item);
-        comboPort->setItemData(at, PortToolTip(m_options.ports.devicePath(port)), Qt::ToolTipRole);
-    }
-    comboPort->setCurrentIndex(at);
+    comboPort->setCurrentIndex(PortList::Insert(comboPort, port, m_options.ports));
     auto *combt = ctl<QComboBox>("Combt");
     for (int i = 0; i < combt->count(); ++i) {
         if (combt->itemText(i).toInt() == m_oAC->Baudrate()) {

@@ -4,10 +4,12 @@
 #include "app/msgbox.h"
 #include "settings/settings.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QMenuBar>
 #include <QTest>
@@ -29,6 +31,10 @@ private slots:
     void entriesNameTheirDevice();
     void deniedPort_data();
     void deniedPort();
+    void reprobedWhenOpened_data();
+    void reprobedWhenOpened();
+    void emptyAtStartFilledWhenOpened();
+    void reprobeWaitsForTheScan();
 
 private:
     std::unique_ptr<frmMain> makeWindow(MainOptions options = {})
@@ -183,6 +189,102 @@ void TstPortPanel::deniedPort()
     QVERIFY2(m.text.contains(QString(" 加入 %1 组：\n    sudo usermod -aG %1 ").arg(advice)),
              qPrintable(m.text));
     QVERIFY2(m.text.endsWith("\n然后注销并重新登录。"), qPrintable(m.text));
+}
+
+// Each opening of the list probes again: an adapter plugged in later appears under its number,
+// one pulled out leaves, and the chosen entry stays chosen (and listed) whatever the probe finds.
+void TstPortPanel::reprobedWhenOpened_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("mouse") << "mouse";
+    QTest::newRow("F4") << "F4";
+    QTest::newRow("Alt+Down") << "Alt+Down";
+    QTest::newRow("Space") << "Space";
+}
+
+void TstPortPanel::reprobedWhenOpened()
+{
+    QFETCH(QString, how);
+    auto w = makeWindow();
+    auto *combo = get<QComboBox>(*w, "ComboPort");
+    const auto entries = [combo] {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items;
+    };
+    const auto open = [&] {
+        if (how == "mouse") QTest::mouseClick(combo, Qt::LeftButton);
+        if (how == "F4") QTest::keyClick(combo, Qt::Key_F4);
+        if (how == "Alt+Down") QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+        if (how == "Space") QTest::keyClick(combo, Qt::Key_Space);
+        const bool shown = QTest::qWaitFor([combo] { return combo->view()->isVisible(); });
+        combo->hidePopup();
+        return shown;
+    };
+    QCOMPARE(entries(), (QStringList{"COM1", "COM3", "COM4"}));
+    combo->setCurrentIndex(1);
+    QSignalSpy chosen(combo, &QComboBox::currentTextChanged);
+
+    m_lib.present = {1, 2, 3, 4, 12};
+    QVERIFY(open());
+    QCOMPARE(entries(), (QStringList{"COM1", "COM2", "COM3", "COM4", "COM12"}));
+    QCOMPARE(combo->currentText(), QString("COM3"));
+    QCOMPARE(combo->itemData(4, Qt::ToolTipRole).toString(), QString("/dev/ttyUSB11"));
+    QCOMPARE(combo->toolTip(), QString("/dev/ttyUSB2"));
+
+    m_lib.present = {2};
+    QVERIFY(open());
+    QCOMPARE(entries(), (QStringList{"COM2", "COM3"}));
+    QCOMPARE(combo->currentText(), QString("COM3"));
+    for (const QList<QVariant> &signal : chosen) // the choice never changed
+        QCOMPARE(signal.at(0).toString(), QString("COM3"));
+
+    // The next opening of the port opens the chosen one, and the remembered position is its own.
+    m_lib.present = {2, 3};
+    click(*w, "cmdOpenPort");
+    QVERIFY(w->oComm()->PortOpen());
+    QCOMPARE(m_lib.callsOf("sio_open").last(), QString("sio_open(3)"));
+    QCOMPARE(Settings::Open()->value("Config/ComPort").toString(), QString("1"));
+}
+
+// No port at the start: the list fills once one is there, and nothing is chosen for the user.
+void TstPortPanel::emptyAtStartFilledWhenOpened()
+{
+    m_lib.present = {};
+    auto w = makeWindow();
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].text, QString("未发现串口!"));
+    auto *combo = get<QComboBox>(*w, "ComboPort");
+    QCOMPARE(combo->count(), 0);
+    m_lib.present = {5};
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QTRY_VERIFY(combo->view()->isVisible());
+    combo->hidePopup();
+    QCOMPARE(combo->count(), 1);
+    QCOMPARE(combo->itemText(0), QString("COM5"));
+    QCOMPARE(combo->currentIndex(), -1);
+    combo->setCurrentIndex(0);
+    QCOMPARE(combo->toolTip(), QString("/dev/ttyUSB4"));
+    QCOMPARE(m_messages.size(), 1);
+}
+
+// While a scan opens and closes the ports, opening the list probes nothing.
+void TstPortPanel::reprobeWaitsForTheScan()
+{
+    MainOptions options;
+    options.autoDetect = true;
+    auto w = makeWindow(options);
+    auto *combo = get<QComboBox>(*w, "ComboPort");
+    m_lib.present = {};
+    click(*w, "Command1");
+    QVERIFY(w->oAC() && w->oAC()->Running());
+    m_lib.present = {1, 3, 4, 9};
+    const qsizetype before = m_lib.callsOf("sio_open").size();
+    QTest::mouseClick(combo, Qt::LeftButton);
+    combo->hidePopup();
+    QCOMPARE(m_lib.callsOf("sio_open").size(), before);
+    QCOMPARE(combo->count(), 3);
 }
 
 QTEST_MAIN(TstPortPanel)
