@@ -8,7 +8,7 @@
 
 struct _modbus;
 
-// The module's answer to one request libmodbus has taken off the line, framed by libmodbus but
+// The module's answer to one request the line has taken, framed by libmodbus but
 // written to no line: the line paces it out, a fuzz target looks at it.
 namespace kvsim {
 
