@@ -4,6 +4,7 @@
 #include "rtu/codec.h"
 #include "rtu/match.h"
 #include "rtu/reply.h"
+#include "serial/termiosspeed.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,22 +34,6 @@ std::int64_t msToNs(double ms)
     return static_cast<std::int64_t>(ms * 1e6);
 }
 
-speed_t speedConstant(int baud)
-{
-    switch (baud) {
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;
-    }
-}
 
 QByteArray requestOf(int station, int function, int address, int second)
 {
@@ -122,7 +107,7 @@ bool Link::openDevice()
     if (m_line.stopBits == 2) t.c_cflag |= CSTOPB;
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    const speed_t speed = speedConstant(m_line.baud);
+    const speed_t speed = TermiosSpeed(m_line.baud);
     if (speed == B0) return fail(EINVAL);
     ::cfsetspeed(&t, speed);
     if (::tcsetattr(m_fd, TCSANOW, &t) != 0) return fail(errno);

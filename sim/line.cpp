@@ -1,5 +1,6 @@
 #include "line.h"
 
+#include "serial/termiosspeed.h"
 #include "ttyspeed.h"
 
 #include <modbus.h>
@@ -71,29 +72,6 @@ bool crcHolds(const std::uint8_t *p, size_t n)
 // Anything longer is no request of this module: the line is flooded.
 constexpr size_t MaxRequest = 512;
 
-speed_t speedConstant(int baud)
-{
-    switch (baud) {
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    default:
-        return B0;
-    }
-}
 
 // Raw 8-bit line with the module's settings, for the slave end we hold open.
 void makeRaw(int fd, const LineSettings &s)
@@ -106,9 +84,9 @@ void makeRaw(int fd, const LineSettings &s)
     if (s.parityCode != 0) t.c_cflag |= PARENB | (s.parityCode == 1 ? PARODD : 0);
     if (s.stopCode != 0) t.c_cflag |= CSTOPB;
     const int baud = baudForCode(s.baudCode);
-    if (speedConstant(baud) != B0) ::cfsetspeed(&t, speedConstant(baud));
+    if (TermiosSpeed(baud) != B0) ::cfsetspeed(&t, TermiosSpeed(baud));
     ::tcsetattr(fd, TCSANOW, &t);
-    if (speedConstant(baud) == B0) setTtySpeed(fd, baud);
+    if (TermiosSpeed(baud) == B0) setTtySpeed(fd, baud);
 }
 
 } // namespace
@@ -198,7 +176,7 @@ bool Line::setupContext(std::string &error)
             m_ctx = nullptr;
             return false;
         }
-        if (speedConstant(baud) == B0 && !setTtySpeed(modbus_get_socket(m_ctx), baud)) {
+        if (TermiosSpeed(baud) == B0 && !setTtySpeed(modbus_get_socket(m_ctx), baud)) {
             error = "baud rate " + std::to_string(baud) + " not accepted by " + path;
             return false;
         }

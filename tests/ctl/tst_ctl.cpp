@@ -1,3 +1,4 @@
+#include "ctlrun.h"
 #include "simprocess.h"
 
 #include <QDateTime>
@@ -58,13 +59,8 @@ private slots:
     void watchShowsALiveLineOnATerminal();
 
 private:
-    struct Result
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-    static QString program() { return qEnvironmentVariable("KV7310CTL"); }
+    using Result = CtlResult;
+    static QString program() { return CtlProgram(); }
     Result ctl(const QStringList &args);
     QProcess *startCtl(const QStringList &args);
     // A simulated module with its frame log; `extra` are its start options.
@@ -103,19 +99,7 @@ void TstCtl::init()
 
 TstCtl::Result TstCtl::ctl(const QStringList &args)
 {
-    QProcess p;
-    p.start(program(), args);
-    Result r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("kv7310ctl did not end");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunCtl(args);
 }
 
 QProcess *TstCtl::startCtl(const QStringList &args)

@@ -1,4 +1,5 @@
 #include "linerelay.h"
+#include "ctlrun.h"
 #include "simprocess.h"
 
 #include <QFile>
@@ -34,13 +35,8 @@ private slots:
     void badStationListIsUsageError();
 
 private:
-    struct Result
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-    static QString program() { return qEnvironmentVariable("KV7310CTL"); }
+    using Result = CtlResult;
+    static QString program() { return CtlProgram(); }
     Result ctl(const QStringList &args);
     std::unique_ptr<SimProcess> startSim(const QStringList &extra);
     QString logText() const;
@@ -66,19 +62,7 @@ void TstCtlBus::init()
 
 TstCtlBus::Result TstCtlBus::ctl(const QStringList &args)
 {
-    QProcess p;
-    p.start(program(), args);
-    Result r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("kv7310ctl did not end");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunCtl(args, 120000);
 }
 
 std::unique_ptr<SimProcess> TstCtlBus::startSim(const QStringList &extra)

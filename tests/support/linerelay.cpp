@@ -1,5 +1,7 @@
 #include "linerelay.h"
 
+#include "serial/termiosspeed.h"
+
 #include <QFile>
 
 #include <cstring>
@@ -23,22 +25,6 @@ std::int64_t nowNs()
         .count();
 }
 
-speed_t speedOf(int baud)
-{
-    switch (baud) {
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;
-    }
-}
 
 void makeRaw(int fd, const LineRelay::Options &o)
 {
@@ -48,7 +34,7 @@ void makeRaw(int fd, const LineRelay::Options &o)
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag &= ~static_cast<tcflag_t>(PARENB | CSTOPB);
     if (o.stopBits == 2) t.c_cflag |= CSTOPB;
-    if (speedOf(o.baud) != B0) ::cfsetspeed(&t, speedOf(o.baud));
+    if (TermiosSpeed(o.baud) != B0) ::cfsetspeed(&t, TermiosSpeed(o.baud));
     ::tcsetattr(fd, TCSANOW, &t);
 }
 
