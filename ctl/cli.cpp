@@ -108,7 +108,7 @@ bool applyCount(Options &opt, const QString &value, QString &error)
 }
 
 // clang-format off
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {"--port", "COMn|路径", Opt::Port, "串口 (COMn 按调试软件的映射; --port COMn=路径 更改映射)", applyPort},
     {"--baud", "N", Opt::Line, "波特率 (默认 9600)", applyBaud},
     {"--parity", "none|odd|even", Opt::Line, "校验 (默认 none)", applyParity},
@@ -145,7 +145,7 @@ const OptionSpec kOptions[] = {
 
 const char kExitCodes[] = "退出码: 0 完成, 1 模块、线路或写文件错误, 2 用法或输入文件错误, 130 被中断。\n";
 
-QString optionLine(const OptionSpec &o)
+QString optionLine(const OptionRow &o)
 {
     QString head = QString::fromUtf8(o.name);
     if (o.value) head += u' ' + QString::fromUtf8(o.value);
@@ -155,7 +155,7 @@ QString optionLine(const OptionSpec &o)
 
 } // namespace
 
-std::span<const OptionSpec> OptionTable()
+std::span<const OptionRow> OptionTable()
 {
     return kOptions;
 }
@@ -183,7 +183,7 @@ QString HelpText(const QString &command)
     if (const Command *c = FindCommand(command)) {
         QString text = QStringLiteral("用法: %1\n\n%2\n\n选项:\n")
                            .arg(QString::fromUtf8(c->synopsis), QString::fromUtf8(c->help));
-        for (const OptionSpec &o : kOptions)
+        for (const OptionRow &o : kOptions)
             if (c->options & o.group) text += optionLine(o);
         text += QStringLiteral("  --help                  本帮助\n");
         return text + QString::fromUtf8(kExitCodes);
@@ -236,33 +236,33 @@ bool ParseArguments(const QStringList &args, Options &opt, QString &error)
             hasValue = true;
         }
         const Command *command = FindCommand(opt.command);
-        const OptionSpec *spec = nullptr;
+        const OptionRow *row = nullptr;
         bool known = false;
-        for (const OptionSpec &o : kOptions) {
+        for (const OptionRow &o : kOptions) {
             if (arg != QLatin1String(o.name)) continue;
             known = true;
-            if (!spec && (!command || (command->options & o.group))) spec = &o;
+            if (!row && (!command || (command->options & o.group))) row = &o;
         }
         if (!known) {
             error = QStringLiteral("未知的选项 %1").arg(args.at(i));
             return false;
         }
-        if (!spec) {
+        if (!row) {
             error = QStringLiteral("%1 不接受选项 %2").arg(opt.command, arg);
             return false;
         }
-        if (spec->value && !hasValue) {
+        if (row->value && !hasValue) {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("%1 缺少参数").arg(arg);
                 return false;
             }
             value = args.at(++i);
-        } else if (!spec->value && hasValue) {
+        } else if (!row->value && hasValue) {
             error = QStringLiteral("%1 不带参数").arg(arg);
             return false;
         }
-        if (!spec->apply(opt, value, error)) return false;
-        given.emplace_back(spec->group, arg);
+        if (!row->apply(opt, value, error)) return false;
+        given.emplace_back(row->group, arg);
     }
     if (const Command *command = FindCommand(opt.command)) {
         for (const auto &[group, name] : given)

@@ -62,7 +62,7 @@ constexpr unsigned ScanStations = 1u << 14;
 
 // One option: its name, the placeholder of its value (nullptr for a flag), its group, its help
 // line, and what it does to the options; `apply` returns false with `error` set on a bad value.
-struct OptionSpec
+struct OptionRow
 {
     const char *name;
     const char *value;
@@ -70,7 +70,7 @@ struct OptionSpec
     const char *help;
     bool (*apply)(Options &opt, const QString &value, QString &error);
 };
-std::span<const OptionSpec> OptionTable();
+std::span<const OptionRow> OptionTable();
 
 // One subcommand: its name, synopsis, help text, the option groups it takes and its handler,
 // which returns the exit code.

@@ -29,7 +29,7 @@ private slots:
 
 namespace {
 
-QStringList argsFor(const Command &c, const OptionSpec &o)
+QStringList argsFor(const Command &c, const OptionRow &o)
 {
     QStringList args{QString::fromLatin1(c.name), QString::fromLatin1(o.name)};
     if (!o.value) return args;
@@ -44,7 +44,7 @@ QStringList argsFor(const Command &c, const OptionSpec &o)
 
 bool takes(const Command &c, const char *name)
 {
-    for (const OptionSpec &o : OptionTable())
+    for (const OptionRow &o : OptionTable())
         if (QByteArrayView(o.name) == QByteArrayView(name) && (c.options & o.group)) return true;
     return false;
 }
@@ -54,7 +54,7 @@ bool takes(const Command &c, const char *name)
 void TstCtlCli::everyOptionOnlyWhereTaken()
 {
     for (const Command &c : CommandTable())
-        for (const OptionSpec &o : OptionTable()) {
+        for (const OptionRow &o : OptionTable()) {
             // --csv is two options of one name: the flag for read, the file for watch.
             if (QByteArrayView(o.name) == "--csv" && takes(c, o.name) && !(c.options & o.group)) continue;
             Options opt;
@@ -109,7 +109,7 @@ void TstCtlCli::helpListsTheOptionsTaken()
     for (const Command &c : CommandTable()) {
         const QString help = HelpText(QString::fromLatin1(c.name));
         QVERIFY(help.startsWith(QStringLiteral("用法: kv7310ctl %1").arg(c.name)));
-        for (const OptionSpec &o : OptionTable()) {
+        for (const OptionRow &o : OptionTable()) {
             const QString line = QStringLiteral("\n  %1%2").arg(o.name, o.value ? QStringLiteral(" ") + o.value : QString());
             // A flag's help follows after at least two blanks.
             QCOMPARE(help.contains(line + (o.value ? " " : "  ")), bool(c.options & o.group));
