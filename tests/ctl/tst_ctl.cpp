@@ -140,6 +140,12 @@ void TstCtl::writeFile(const QString &path, const QByteArray &content)
     f.write(content);
 }
 
+// A register of the simulated module as its console tells it ("003C=500"); empty if it did not.
+static QString registerLine(SimProcess &sim, const QString &reg)
+{
+    return sim.command("get " + reg) ? sim.lastLines().join(u' ') : QString();
+}
+
 // Function codes of the requests in a frame log.
 static QStringList functions(const QStringList &frames)
 {
@@ -657,10 +663,8 @@ void TstCtl::oddCodesLoadBackAndARefusedValueIsReportedTruly()
     QCOMPARE(listed(r.err, "已写入并核对: "), QStringList{"upper1"});
     QVERIFY2(listed(r.err, "未写入: ").mid(0, 2) == (QStringList{"analog_type1", "sensor_type"}), qPrintable(r.err));
     QCOMPARE(r.out, QStringLiteral("upper1: 100 -> 50\n"));
-    QVERIFY(target->command("get 003C"));
-    QCOMPARE(target->lastLines(), QStringList{"003C=500"});
-    QVERIFY(target->command("get 010D"));
-    QCOMPARE(target->lastLines(), QStringList{"010D=0"});
+    QCOMPARE(registerLine(*target, "003C"), "003C=500");
+    QCOMPARE(registerLine(*target, "010D"), "010D=0");
 }
 
 void TstCtl::lostLineMidLoadIsReportedTruly()
@@ -692,9 +696,9 @@ void TstCtl::lostLineMidLoadIsReportedTruly()
         printed << line.section(u':', 0, 0);
     QCOMPARE(printed, confirmed);
     for (const QString &key : confirmed + notWritten) {
-        QVERIFY(m_sim->command("get " + regs[key]));
-        const bool isOld = m_sim->lastLines() == QStringList{regs[key] + (key.startsWith("upper") ? "=1000" : "=0")};
-        QVERIFY2(isOld == notWritten.contains(key), qPrintable(key + ": " + m_sim->lastLines().join(' ')));
+        const QString line = registerLine(*m_sim, regs[key]);
+        const bool isOld = line == regs[key] + (key.startsWith("upper") ? "=1000" : "=0");
+        QVERIFY2(isOld == notWritten.contains(key), qPrintable(key + ": " + line));
     }
 }
 
