@@ -9,6 +9,7 @@
 #include "serial/portmap.h"
 #include "serial/qtpcomm.h"
 #include "app/qttexts.h"
+#include "app/signals.h"
 #include "settings/settings.h"
 #include "serial/tick.h"
 #include "app/timing.h"
@@ -53,6 +54,7 @@ int Main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/kv7310.png")));
     InstallFontSubstitutes();
     InstallQtTranslation();
+    const CloseOnSignals closeOnSignals;
 
     const MainOptions options = MainOptionsFrom(cl, *Settings::Open());
 
