@@ -28,6 +28,7 @@ COMM2::COMM2(Transaction &transaction, std::uint16_t restartGuard, std::uint16_t
 COMM2::~COMM2()
 {
     unbind();
+    hide(); // as the main window: the lists' focus-loss rules run while the window is whole
 }
 
 void COMM2::closeEvent(QCloseEvent *event)

@@ -127,6 +127,9 @@ frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *par
 frmMain::~frmMain()
 {
     Form_Unload();
+    // Hidden while still whole: hiding takes the focus from a list, whose focus-loss rule would
+    // otherwise run once the window's controls are half gone.
+    hide();
 }
 
 QWidget *frmMain::control(const QString &name) const

@@ -72,6 +72,7 @@ private slots:
     void secondClickWaitsForTheFirstReply();
     void clicksWhileAReplyIsAwaited();
     void vanishedPortClosesOnceAndTells();
+    void closesWithTheFocusInAList();
     void secondPortWindow();
 
     // Communication parameters, restart, reset and the second-port window.
@@ -736,6 +737,19 @@ void TstFrmMain::clicksWhileAReplyIsAwaited()
     QVERIFY(!w->transaction().busy());
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_lib.written, written);
+}
+
+// Going away moves the focus out of a list whose rule runs on focus loss: the rule runs while the
+// window is still whole, not on one half destroyed.
+void TstFrmMain::closesWithTheFocusInAList()
+{
+    auto w = makeWindow();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto *bt = get<QComboBox>(*w, "bt");
+    bt->setFocus();
+    QTRY_VERIFY(bt->hasFocus());
+    w.reset();
 }
 
 void TstFrmMain::vanishedPortClosesOnceAndTells()
