@@ -40,7 +40,7 @@ kv7310ctl talks to the KV7310 temperature/analog transmitter module over a
 serial line as Modbus RTU master, without a desktop: it reads and logs live
 values to CSV, backs up a module's settings to a JSON file, restores and
 clones them onto other modules with a read-back of every value, and finds
-modules by port, baud rate and station. It needs Qt Core and libmodbus only.
+modules by port, baud rate and station. It needs Qt Core only.
 Its messages are in Simplified Chinese.")
 
 set(CPACK_DEBIAN_SIM_PACKAGE_NAME ${KV_COMPONENT_sim})
