@@ -68,7 +68,8 @@ if ((use_sim)); then
         device=$dir/com1
         echo "Pseudo-terminal on COM1 ($device)"
     fi
-    tool_args=(--port "COM1=$device" "${tool_args[@]}")
+    # The simulated module starts at 9600: so does the port panel, until a rate is remembered.
+    tool_args=(--port "COM1=$device" --first-baud 9600 "${tool_args[@]}")
 fi
 
 status=0

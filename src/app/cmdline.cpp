@@ -74,6 +74,18 @@ CommandLine ParseCommandLine(const QStringList &args)
             cl.portArgs << mapping;
             continue;
         }
+        if (arg == QLatin1String("--first-baud") || arg.startsWith(QLatin1String("--first-baud="))) {
+            QString rate = arg.mid(QStringLiteral("--first-baud=").size());
+            if (arg == QLatin1String("--first-baud")) {
+                if (i + 1 >= args.size()) return usageError(QStringLiteral("选项 \"%1\" 缺少参数").arg(arg));
+                rate = args.at(++i);
+            }
+            const QStringList rates = QString::fromLatin1(kPanelBaudRates).split(u'|');
+            if (!rates.contains(rate))
+                return usageError(QStringLiteral("无法识别的波特率 \"%1\"，应为 %2 之一").arg(rate, rates.join(u'、')));
+            cl.firstBaud = rate.toInt();
+            continue;
+        }
         if (!arg.startsWith(u'-') || arg.size() < 2)
             return usageError(QStringLiteral("多余的参数 \"%1\"").arg(arg));
 
@@ -100,6 +112,7 @@ QString UsageText()
         "  --port COMn=路径   把串口号 COMn 对应到设备路径，可重复，例如\n"
         "                     --port COM1=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0\n"
         "  --autodetect       在串口面板显示\"自动查找\"按钮（自动查找模块的串口和波特率）\n"
+        "  --first-baud 速率  还没有记住的波特率时（首次启动）选中的波特率，默认 300\n"
         "  -h, --help         显示本帮助后退出\n"
         "  --version          显示版本后退出\n"
         "\n"
@@ -117,6 +130,7 @@ MainOptions MainOptionsFrom(const CommandLine &cl, QSettings &settings)
 {
     MainOptions options;
     options.autoDetect = cl.autoDetect;
+    options.firstBaud = cl.firstBaud;
     options.ports.loadOverrides(settings);
     options.ports.takeArguments(cl.portArgs); // the command line wins
     return options;

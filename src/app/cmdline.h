@@ -14,6 +14,7 @@ struct CommandLine
     Action action = Action::Run;
     bool autoDetect = false; // --autodetect
     QStringList portArgs;    // every --port mapping as written, for PortMap::takeArguments
+    int firstBaud = 0;       // --first-baud; 0: not given
     QString error;           // the message of Action::Error, without the program name
 
     // The exit code of an action that ends the program before any window: 0, or 2 for a usage error.

@@ -49,7 +49,7 @@ const ControlRow kLayout[] = {
     // Port panel.
     {Kind::Combo, "ComboPort", "Frame1", "", 120, 240, 975, 300, 9},
     {Kind::Combo, "Combt", "Frame1", "", 1200, 240, 1215, 330, 10.5, Look::None, "PC不支持43000",
-     "300|600|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200"},
+     kPanelBaudRates},
     {Kind::Combo, "StopBit", "Frame1", "", 2520, 240, 1215, 330, 10.5, Look::None, "PC端停止位不支持1.5位", "1|2"},
     {Kind::Combo, "Parity", "Frame1", "", 2520, 600, 1215, 330, 10.5, Look::None, "校验", "None|Odd|Even"},
     {Kind::Button, "cmdClosePort", "Frame1", "关闭", 480, 600, 555, 345, 9},
@@ -183,7 +183,9 @@ void frmMain::Form_Load()
         m_options.ports);
     // A baud position that this window never writes (out of range, not a number) falls back to the first.
     auto *combt = ctl<QComboBox>("Combt");
-    const int b = Settings::ReadPosition(*store, QStringLiteral("Baudrate"));
+    // Nothing remembered: the list's first rate, or the one the command line names (the demo's).
+    const int first = std::max(0, combt->findText(QString::number(m_options.firstBaud)));
+    const int b = Settings::ReadPosition(*store, QStringLiteral("Baudrate"), first);
     combt->setCurrentIndex(b >= 0 && b < combt->count() ? b : 0);
 }
 

@@ -18,6 +18,8 @@ private slots:
     void program_data();
     void program();
     void portMapOfSettingsAndCommandLine();
+    void firstBaud_data();
+    void firstBaud();
 };
 
 void TstCmdline::parse_data()
@@ -116,7 +118,7 @@ void TstCmdline::program()
     QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
     QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.contains(err), qPrintable(stdErr));
     if (args == QStringList{"--help"})
-        for (const char *option : {"--port COMn=", "--autodetect", "--version", "dialout"})
+        for (const char *option : {"--port COMn=", "--autodetect", "--first-baud", "--version", "dialout"})
             QVERIFY2(stdOut.contains(QString::fromUtf8(option)), option);
 }
 
@@ -137,6 +139,37 @@ void TstCmdline::portMapOfSettingsAndCommandLine()
     QCOMPARE(options.ports.devicePath(5), QString("/dev/from-args5"));
     QCOMPARE(options.ports.devicePath(1), PortMap().devicePath(1)); // untouched: the default
     QVERIFY(!options.autoDetect);
+}
+
+// --first-baud names one of the port panel's rates; anything else is a usage error.
+void TstCmdline::firstBaud_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("rate"); // 0: not given
+    QTest::addColumn<QString>("error");
+    const QString rates = "300、600、1200、2400、4800、9600、19200、38400、43000、56000、57600、115200";
+    QTest::newRow("not given") << QStringList{} << 0 << "";
+    QTest::newRow("two words") << QStringList{"--first-baud", "9600"} << 9600 << "";
+    QTest::newRow("joined") << QStringList{"--first-baud=115200"} << 115200 << "";
+    QTest::newRow("with autodetect") << QStringList{"--autodetect", "--first-baud", "300"} << 300 << "";
+    QTest::newRow("no such rate") << QStringList{"--first-baud", "9601"} << 0
+                                  << "无法识别的波特率 \"9601\"，应为 " + rates + " 之一";
+    QTest::newRow("not a number") << QStringList{"--first-baud=fast"} << 0
+                                  << "无法识别的波特率 \"fast\"，应为 " + rates + " 之一";
+    QTest::newRow("without value") << QStringList{"--first-baud"} << 0 << "选项 \"--first-baud\" 缺少参数";
+}
+
+void TstCmdline::firstBaud()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, rate);
+    QFETCH(QString, error);
+    const CommandLine cl = ParseCommandLine(QStringList{"kv7310tool"} + args);
+    QCOMPARE(cl.error, error);
+    QCOMPARE(cl.action, error.isEmpty() ? Action::Run : Action::Error);
+    if (!error.isEmpty()) return;
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "kv-test", "firstbaud");
+    QCOMPARE(MainOptionsFrom(cl, settings).firstBaud, rate);
 }
 
 QTEST_GUILESS_MAIN(TstCmdline)

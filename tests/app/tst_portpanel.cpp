@@ -31,6 +31,8 @@ private slots:
     void entriesNameTheirDevice();
     void deniedPort_data();
     void deniedPort();
+    void firstBaudWhileNoneRemembered_data();
+    void firstBaudWhileNoneRemembered();
     void reprobedWhenOpened_data();
     void reprobedWhenOpened();
     void emptyAtStartFilledWhenOpened();
@@ -189,6 +191,30 @@ void TstPortPanel::deniedPort()
     QVERIFY2(m.text.contains(QString(" 加入 %1 组：\n    sudo usermod -aG %1 ").arg(advice)),
              qPrintable(m.text));
     QVERIFY2(m.text.endsWith("\n然后注销并重新登录。"), qPrintable(m.text));
+}
+
+// --first-baud (the demo's 9600) stands only for a rate not yet remembered.
+void TstPortPanel::firstBaudWhileNoneRemembered_data()
+{
+    QTest::addColumn<int>("firstBaud"); // 0: not given
+    QTest::addColumn<QString>("stored"); // "Baudrate"; empty: none
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("installed tool, first start") << 0 << "" << "300";
+    QTest::newRow("demo, first start") << 9600 << "" << "9600";
+    QTest::newRow("demo, a rate remembered") << 9600 << "2" << "1200";
+    QTest::newRow("demo, 300 remembered") << 9600 << "0" << "300";
+}
+
+void TstPortPanel::firstBaudWhileNoneRemembered()
+{
+    QFETCH(int, firstBaud);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    if (!stored.isEmpty()) Settings::Open()->setValue("Config/Baudrate", stored);
+    MainOptions options;
+    options.firstBaud = firstBaud;
+    auto w = makeWindow(options);
+    QCOMPARE(get<QComboBox>(*w, "Combt")->currentText(), shown);
 }
 
 // Each opening of the list probes again: an adapter plugged in later appears under its number,
