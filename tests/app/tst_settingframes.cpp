@@ -1,10 +1,12 @@
 #include "serial/ccomm.h"
 #include "rtu/codec.h"
 #include "fakepcomm.h"
+#include "virtualtry.h"
 #include "app/frmmain.h"
 #include "app/msgbox.h"
 #include "settings/settings.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -50,7 +52,7 @@ private:
     void fill(frmMain &w, const QStringList &ui);
 
     FakePComm m_lib;
-    SystemTick m_tick;
+    FakeTick m_tick; // read off the virtual clock
     QList<ShownMessage> m_messages;
 };
 
@@ -61,11 +63,13 @@ void TstSettingFrames::init()
     m_messages.clear();
     SetMessageHook([this](const ShownMessage &m) { m_messages << m; });
     Settings::Open()->clear();
+    VirtualClock::instance()->setTick(&m_tick);
 }
 
 void TstSettingFrames::cleanup()
 {
     SetMessageHook({});
+    VirtualClock::instance()->setTick(nullptr);
 }
 
 std::unique_ptr<frmMain> TstSettingFrames::openWindow()
@@ -88,7 +92,7 @@ void TstSettingFrames::click(frmMain &w, const char *name)
 void TstSettingFrames::decodeReply(frmMain &w, const QByteArray &reply)
 {
     m_lib.toRead = reply;
-    QTRY_VERIFY(m_lib.toRead.isEmpty() && w.oComm()->DataLen() == 0 && !w.Timer1().isActive());
+    VTRY_VERIFY(m_lib.toRead.isEmpty() && w.oComm()->DataLen() == 0 && !w.Timer1().isActive());
 }
 
 void TstSettingFrames::fill(frmMain &w, const QStringList &ui)
@@ -303,7 +307,6 @@ void TstSettingFrames::startState()
     QVERIFY(m_lib.written.isEmpty());
 }
 
-QTEST_MAIN(TstSettingFrames)
 // A write the module refuses or never answers is told in a box naming the setting and the reason;
 // a read keeps its field cleared and has only the monitor's line.
 void TstSettingFrames::writeFailuresAreTold_data()
@@ -346,7 +349,7 @@ void TstSettingFrames::writeFailuresAreTold()
     QVERIFY(!request.isEmpty());
     auto *monitor = get<QPlainTextEdit>(*w, "txtMonitor");
     if (reply.isEmpty())
-        QTRY_VERIFY(monitor->toPlainText().endsWith("无应答: " + request + "\n"));
+        VTRY_VERIFY(monitor->toPlainText().endsWith("无应答: " + request + "\n"));
     else
         decodeReply(*w, reply);
     if (message.isEmpty()) {
@@ -369,9 +372,19 @@ void TstSettingFrames::writeOfNoClickIsNotTold()
                                          told = r.outcome == Transaction::Outcome::NoReply;
                                      }),
              Transaction::Submitted::Sent);
-    QTRY_VERIFY(told);
+    VTRY_VERIFY(told);
     QVERIFY(m_messages.isEmpty());
     QVERIFY(get<QPlainTextEdit>(*w, "txtMonitor")->toPlainText().endsWith("无应答: 01 06 05 F0 0F 6E 0D 29\n"));
+}
+
+int main(int argc, char **argv)
+{
+    // The window's timers run in virtual time: a reply that never comes costs no real wait.
+    QApplication::setEventDispatcher(new VirtualClock);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true); // as QTEST_MAIN sets it
+    TstSettingFrames test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_settingframes.moc"
