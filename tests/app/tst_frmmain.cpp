@@ -2,11 +2,13 @@
 #include "rtu/codec.h"
 #include "app/comm2.h"
 #include "fakepcomm.h"
+#include "virtualtry.h"
 #include "app/formbuilder.h"
 #include "app/frmmain.h"
 #include "app/msgbox.h"
 #include "settings/settings.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -72,7 +74,6 @@ private slots:
     void secondClickWaitsForTheFirstReply();
     void clicksWhileAReplyIsAwaited();
     void vanishedPortClosesOnceAndTells();
-    void closesWithTheFocusInAList();
     void secondPortWindow();
 
     // Communication parameters, restart, reset and the second-port window.
@@ -114,7 +115,7 @@ private:
     }
 
     LosingPComm m_lib;
-    SystemTick m_tick;
+    FakeTick m_tick; // read off the virtual clock
     QList<ShownMessage> m_messages;
 };
 
@@ -130,11 +131,13 @@ void TstFrmMain::init()
     m_messages.clear();
     SetMessageHook([this](const ShownMessage &m) { m_messages << m; });
     Settings::Open()->clear();
+    VirtualClock::instance()->setTick(&m_tick);
 }
 
 void TstFrmMain::cleanup()
 {
     SetMessageHook({});
+    VirtualClock::instance()->setTick(nullptr);
 }
 
 std::unique_ptr<frmMain> TstFrmMain::makeWindow()
@@ -616,7 +619,7 @@ void TstFrmMain::readSendsFrameAndDecodesReply()
     QCOMPARE(get<QLineEdit>(*w, "CH1")->text(), QString(" "));
 
     m_lib.toRead = WithCRC(QByteArray::fromHex("01030200FA"));
-    QTRY_COMPARE(get<QLineEdit>(*w, "CH1")->text(), QString("25"));
+    VTRY_COMPARE(get<QLineEdit>(*w, "CH1")->text(), QString("25"));
     QVERIFY(
         monitor(*w).endsWith("接收: \n" + GetHEXString(WithCRC(QByteArray::fromHex("01030200FA"))) + "\n"));
 }
@@ -658,7 +661,7 @@ void TstFrmMain::replyHandling()
     click(*w, "Command8");
     const QString sent = monitor(*w);
     m_lib.toRead = reply;
-    QTRY_VERIFY(m_lib.toRead.isEmpty() && w->oComm()->DataLen() == 0 && !w->Timer1().isActive());
+    VTRY_VERIFY(m_lib.toRead.isEmpty() && w->oComm()->DataLen() == 0 && !w->Timer1().isActive());
     QCOMPARE(get<QLineEdit>(*w, "CH1")->text(), shown);
     QString expected = sent;
     if (echoed) expected += "接收: \n" + GetHEXString(reply) + "\n";
@@ -679,7 +682,7 @@ void TstFrmMain::analogValueFollowsTypeList()
     click(*w, "Command52");
     QCOMPARE(get<QLabel>(*w, "MAV")->text(), QString("---"));
     m_lib.toRead = WithCRC(QByteArray::fromHex("0103024E20")); // 20000
-    QTRY_COMPARE(get<QLabel>(*w, "MAV")->text(), QString("20.000mA"));
+    VTRY_COMPARE(get<QLabel>(*w, "MAV")->text(), QString("20.000mA"));
     QCOMPARE(get<QLineEdit>(*w, "CH_data16BitQORVEN")->text(), QString("20000"));
 }
 
@@ -695,13 +698,13 @@ void TstFrmMain::secondClickWaitsForTheFirstReply()
     QCOMPARE(w->DataCase, 2);
     m_lib.written.clear();
     m_lib.toRead = WithCRC(QByteArray::fromHex("0103020105"));
-    QTRY_COMPARE(get<QLineEdit>(*w, "CH1")->text(), QString("26.1"));
+    VTRY_COMPARE(get<QLineEdit>(*w, "CH1")->text(), QString("26.1"));
     QCOMPARE(get<QLineEdit>(*w, "CH2")->text(), QString(" "));
     // Then, and only then, the second request goes.
     QCOMPARE(m_lib.written.toHex(' '), WithCRC(QByteArray::fromHex("010300290001")).toHex(' '));
     QCOMPARE(w->DataCase, 3);
     m_lib.toRead = WithCRC(QByteArray::fromHex("01030200FA"));
-    QTRY_COMPARE(get<QLineEdit>(*w, "CH2")->text(), QString("25"));
+    VTRY_COMPARE(get<QLineEdit>(*w, "CH2")->text(), QString("25"));
     QCOMPARE(get<QLineEdit>(*w, "CH1")->text(), QString("26.1"));
 }
 
@@ -728,7 +731,7 @@ void TstFrmMain::clicksWhileAReplyIsAwaited()
     QCOMPARE(w->DataCase, 2);
     QCOMPARE(m_lib.written.toHex(' '), WithCRC(QByteArray::fromHex("010300280001")).toHex(' '));
     m_lib.toRead = WithCRC(QByteArray::fromHex("0103020105"));
-    QTRY_COMPARE(get<QLineEdit>(*w, "CH1")->text(), QString("26.1"));
+    VTRY_COMPARE(get<QLineEdit>(*w, "CH1")->text(), QString("26.1"));
     QCOMPARE(w->DataCase, 3); // the first queued read is on the wire
     // Closing the port drops what waits: nothing more goes out, nothing is told.
     click(*w, "cmdClosePort");
@@ -739,26 +742,13 @@ void TstFrmMain::clicksWhileAReplyIsAwaited()
     QCOMPARE(m_lib.written, written);
 }
 
-// Going away moves the focus out of a list whose rule runs on focus loss: the rule runs while the
-// window is still whole, not on one half destroyed.
-void TstFrmMain::closesWithTheFocusInAList()
-{
-    auto w = makeWindow();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    auto *bt = get<QComboBox>(*w, "bt");
-    bt->setFocus();
-    QTRY_VERIFY(bt->hasFocus());
-    w.reset();
-}
-
 void TstFrmMain::vanishedPortClosesOnceAndTells()
 {
     auto w = makeWindow();
     click(*w, "cmdOpenPort");
     QVERIFY(w->oComm()->PortOpen());
     m_lib.lost = true;
-    QTRY_VERIFY(!w->oComm()->PortOpen());
+    VTRY_VERIFY(!w->oComm()->PortOpen());
     QVERIFY(m_lib.open.isEmpty());
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0].text, QString("串口已断开，请检查连接后重新打开"));
@@ -768,7 +758,7 @@ void TstFrmMain::vanishedPortClosesOnceAndTells()
     QVERIFY(get<QWidget>(*w, "Combt")->isEnabled());
     // Later polls of the closed port do not tell the user again.
     QSignalSpy polls(w->findChild<QTimer *>("timerPCComm"), &QTimer::timeout);
-    QTRY_VERIFY(polls.count() >= 3);
+    VTRY_VERIFY(polls.count() >= 3);
     QCOMPARE(m_messages.size(), 1);
 }
 
@@ -784,7 +774,7 @@ void TstFrmMain::secondPortWindow()
     click(*w, "Command33");
     QCOMPARE(w->comm2(), comm2.data()); // brought to the front, not a second one
     w->close();
-    QTRY_VERIFY(!comm2);
+    VTRY_VERIFY(!comm2);
 }
 
 // The frames of the communication parameters in the main window and in COMM2 (pixels from twips).
@@ -982,7 +972,7 @@ void TstFrmMain::commReplies()
     if (auto *combo = qobject_cast<QComboBox *>(target)) combo->setCurrentIndex(2);
     QTest::mouseClick(qobject_cast<QPushButton *>(find(button)), Qt::LeftButton);
     m_lib.toRead = reply;
-    QTRY_VERIFY(replyTaken(*w));
+    VTRY_VERIFY(replyTaken(*w));
     if (auto *combo = qobject_cast<QComboBox *>(target)) {
         QCOMPARE(combo->currentIndex(), index);
         QCOMPARE(combo->currentText(), shown);
@@ -1101,7 +1091,7 @@ void TstFrmMain::resetConfirmedByItsEcho()
     get<QLineEdit>(*w, "Slaveaddr")->setText("1");
     click(*w, "Command32");
     m_lib.toRead = reply;
-    QTRY_VERIFY(replyTaken(*w));
+    VTRY_VERIFY(replyTaken(*w));
     if (message.isEmpty()) {
         QVERIFY(m_messages.isEmpty());
         return;
@@ -1125,15 +1115,15 @@ void TstFrmMain::guardValuesFromTheSettings()
     QCOMPARE(m_lib.written.toHex(' '), WithCRC(QByteArray::fromHex("010600251234")).toHex(' '));
     m_lib.toRead = m_lib.written; // the module's answer repeats the write
     m_lib.written.clear();
-    QTRY_VERIFY(replyTaken(*w));
+    VTRY_VERIFY(replyTaken(*w));
     click(*w, "Command32");
     QCOMPARE(m_lib.written.toHex(' '), WithCRC(QByteArray::fromHex("01060109BEEF")).toHex(' '));
     // The default value no longer confirms; the configured one does.
     m_lib.toRead = WithCRC(QByteArray::fromHex("01060109A55A"));
-    QTRY_VERIFY(replyTaken(*w));
+    VTRY_VERIFY(replyTaken(*w));
     QVERIFY(m_messages.isEmpty());
     m_lib.toRead = WithCRC(QByteArray::fromHex("01060109BEEF"));
-    QTRY_COMPARE(m_messages.size(), 1);
+    VTRY_COMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0].text, QString("复位成功"));
 }
 
@@ -1157,12 +1147,12 @@ void TstFrmMain::secondPortSharesTheRequestCycle()
     m_lib.written.clear();
     // Station 00's read is answered under the module's own address.
     m_lib.toRead = WithCRC(QByteArray::fromHex("0103020001"));
-    QTRY_COMPARE(second<QComboBox>(*w, "usart2_stop")->currentIndex(), 1);
+    VTRY_COMPARE(second<QComboBox>(*w, "usart2_stop")->currentIndex(), 1);
     QCOMPARE(get<QLineEdit>(*w, "random_ID")->text().trimmed(), QString());
     QCOMPARE(m_lib.written.toHex(' '), WithCRC(QByteArray::fromHex("010300210001")).toHex(' '));
     QCOMPARE(w->DataCase, 15);
     m_lib.toRead = WithCRC(QByteArray::fromHex("0103020002"));
-    QTRY_COMPARE(get<QLineEdit>(*w, "random_ID")->text(), QString("2"));
+    VTRY_COMPARE(get<QLineEdit>(*w, "random_ID")->text(), QString("2"));
     QCOMPARE(second<QComboBox>(*w, "usart2_stop")->currentIndex(), 1);
 }
 
@@ -1174,10 +1164,10 @@ void TstFrmMain::replyAfterSecondPortClosedIsDropped()
     QPointer<COMM2> comm2 = w->comm2();
     QCOMPARE(w->DataCase, 22);
     comm2->close();
-    QTRY_VERIFY(!comm2); // gone before the reply completes
+    VTRY_VERIFY(!comm2); // gone before the reply completes
     const QByteArray reply = WithCRC(QByteArray::fromHex("0103020005"));
     m_lib.toRead = reply;
-    QTRY_VERIFY(replyTaken(*w));
+    VTRY_VERIFY(replyTaken(*w));
     QVERIFY(monitor(*w).endsWith("接收: \n" + GetHEXString(reply) + "\n")); // echoed, not decoded
     QCOMPARE(second<QComboBox>(*w, "COMM2")->currentIndex(), -1);           // not kept for the next window
     QCOMPARE(get<QComboBox>(*w, "bt")->currentIndex(), -1);
@@ -1196,9 +1186,18 @@ void TstFrmMain::secondPortReopensRightAfterClosing()
     QVERIFY(w->comm2()->isVisible());
     second<QPushButton>(*w, "Command57")->click();
     m_lib.toRead = WithCRC(QByteArray::fromHex("0103020002"));
-    QTRY_COMPARE(second<QComboBox>(*w, "usart2_PS")->currentText(), QString("EVEN"));
-    QTRY_VERIFY(!first);
+    VTRY_COMPARE(second<QComboBox>(*w, "usart2_PS")->currentText(), QString("EVEN"));
+    VTRY_VERIFY(!first);
 }
 
-QTEST_MAIN(TstFrmMain)
+int main(int argc, char **argv)
+{
+    // The window's timers run in virtual time: a reply's idle gap and Timer1 cost no real wait.
+    QApplication::setEventDispatcher(new VirtualClock);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true); // as QTEST_MAIN sets it
+    TstFrmMain test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_frmmain.moc"

@@ -39,6 +39,7 @@ private slots:
     void listsOpenWithAllEntries();
     void arrowsPassOver43000_data();
     void arrowsPassOver43000();
+    void closesWithTheFocusInAList();
 
 private:
     std::unique_ptr<frmMain> makeWindow(MainOptions options = {})
@@ -338,6 +339,19 @@ void TstKeyboard::arrowsPassOver43000()
         get<QWidget>(*w, "Command7")->setFocus(Qt::TabFocusReason);
         QCOMPARE(combo->currentText(), shown);
     }
+}
+
+// Going away moves the focus out of a list whose rule runs on focus loss: the rule runs while the
+// window is still whole, not on one half destroyed.
+void TstKeyboard::closesWithTheFocusInAList()
+{
+    auto w = makeWindow();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto *bt = get<QComboBox>(*w, "bt");
+    bt->setFocus();
+    QTRY_VERIFY(bt->hasFocus());
+    w.reset();
 }
 
 QTEST_MAIN(TstKeyboard)
