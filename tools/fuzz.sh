@@ -6,12 +6,13 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds=${1:-30}
 dir=build-fuzz
-targets=(fuzz_codec fuzz_channel fuzz_simrequest fuzz_replies)
+targets=(fuzz_codec fuzz_channel fuzz_simrequest fuzz_replies fuzz_document)
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKV_FUZZ=ON
 ninja -C "$dir"
 
-# The wire frames of the tests, one file each, as every target's seeds.
+# The wire frames of the tests, one file each, as the seeds of every target without its own
+# folder of seeds in fuzz/seeds.
 seeds=$dir/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds"
@@ -40,12 +41,14 @@ for t in "${targets[@]}"; do
     run=$PWD/$dir/run/$t
     corpus=$PWD/$dir/corpus/$t
     findings=$PWD/$dir/findings/$t
+    seed_dir=$PWD/$seeds
+    [[ -d fuzz/seeds/$t ]] && seed_dir=$PWD/fuzz/seeds/$t
     rm -rf "$run" "$findings"
     mkdir -p "$run" "$corpus" "$findings"
     echo "== $t: $seconds s on $workers workers"
     rc=0
     (cd "$run" && "$PWD/../../fuzz/$t" -max_total_time="$seconds" -jobs="$workers" -workers="$workers" \
-        -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$PWD/../../seeds" \
+        -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seed_dir" \
         >/dev/null 2>&1) || rc=$?
     runs=$(cat "$run"/fuzz-*.log | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{s += $1} END {print s + 0}')
     summary+=("$t: $runs runs in $seconds s on $workers workers, $((runs / seconds)) per second")
