@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cmath>
 
 using namespace RegMap;
 
@@ -118,10 +119,13 @@ std::vector<Target> Read(const QByteArray &json, QStringList &errors)
         }
         if (name == QLatin1String("format")) {
             const double v = it.value().toDouble(-1);
-            if (!it.value().isDouble() || v < 1 || v != static_cast<int>(v))
+            // Whole numbers of any size: a version beyond int is still just newer than ours.
+            if (!it.value().isDouble() || v < 1 || v != std::floor(v))
                 errors << QStringLiteral("format: 应为格式版本号");
             else if (v > FormatVersion)
-                errors << QStringLiteral("format: 格式 %1 比本程序新 (支持到 %2)").arg(v).arg(FormatVersion);
+                errors << QStringLiteral("format: 格式 %1 比本程序新 (支持到 %2)")
+                              .arg(QString::number(v, 'f', 0))
+                              .arg(FormatVersion);
             continue;
         }
         if (name == QLatin1String("id")) continue; // each module keeps its own

@@ -211,6 +211,10 @@ void TstDocument::hostileInput_data()
     QTest::newRow("not UTF-8 key") << QByteArray("{\"settings\": {\"\xff\xfe\": 1}}") << "不是有效的 JSON 文档";
     QTest::newRow("newer format") << QByteArray(R"({"format": 3})") << "format: 格式 3 比本程序新";
     QTest::newRow("format not a number") << QByteArray(R"({"format": "2"})") << "format: 应为格式版本号";
+    QTest::newRow("format beyond int") << QByteArray(R"({"format": 9999999990})")
+                                       << "format: 格式 9999999990 比本程序新 (支持到 2)";
+    QTest::newRow("format with a fraction beyond int") << QByteArray(R"({"format": 4294967296.5})")
+                                                       << "format: 应为格式版本号";
     QTest::newRow("infinite via huge exponent") << QByteArray(R"({"settings": {"upper1": 1e400}})")
                                                 << "不是有效的 JSON 文档";
     QTest::newRow("code text with a fraction") << QByteArray(R"({"settings": {"sensor_type": 1.5}})")
