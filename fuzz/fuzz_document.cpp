@@ -5,8 +5,12 @@
 // and written back as a dump writes it, it reads back to the very same words.
 #include "check.h"
 #include "document/document.h"
+#include "document/jsonkeys.h"
 #include "registers.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -46,6 +50,39 @@ std::map<std::string, Words> byKey(const std::vector<Target> &targets)
     for (const Target &t : targets)
         out[t.element.key] = t.words;
     return out;
+}
+
+// The names of valid JSON text, those the parse drops as duplicates included: each is followed
+// by the only colons outside a string.
+qsizetype namesInText(const QByteArray &json)
+{
+    qsizetype n = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else {
+            inString = c == '"';
+            n += c == ':';
+        }
+    }
+    return n;
+}
+
+qsizetype namesParsed(const QJsonValue &v)
+{
+    qsizetype n = 0;
+    if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            n += 1 + namesParsed(it.value());
+    } else if (v.isArray()) {
+        for (const QJsonValue &e : v.toArray())
+            n += namesParsed(e);
+    }
+    return n;
 }
 
 // An accepted document's values, whatever the file looked like.
@@ -116,12 +153,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 
     QStringList errors;
     const std::vector<Target> targets = Read(content, errors);
+    // A name the text holds twice is found wherever it is, and nothing else is taken for one.
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &parse);
+    const bool object = parse.error == QJsonParseError::NoError && doc.isObject();
+    if (object)
+        KV_FUZZ_CHECK(DuplicateKey(content).isEmpty() == (namesInText(content) == namesParsed(doc.object())));
     if (!errors.isEmpty()) {
         KV_FUZZ_CHECK(targets.empty());
         for (const QString &e : errors)
             KV_FUZZ_CHECK(!e.trimmed().isEmpty());
         return 0;
     }
+    KV_FUZZ_CHECK(object);
     checkTargets(targets);
     checkDifferences(targets);
     checkRoundTrip(targets);

@@ -24,9 +24,11 @@ QString decoded(const QByteArray &token)
     return d.array().at(0).toString();
 }
 
+// An empty name shows as "": an empty path would read as no duplicate at all.
 QString joined(const QString &path, const QString &key)
 {
-    return path.isEmpty() ? key : path + u'.' + key;
+    const QString shown = key.isEmpty() ? QStringLiteral("\"\"") : key;
+    return path.isEmpty() ? shown : path + u'.' + shown;
 }
 
 } // namespace

@@ -201,6 +201,9 @@ void TstDocument::hostileInput_data()
                                    << "settings.upper1: 名称重复";
     QTest::newRow("duplicate through an escape")
         << QByteArray(R"({"settings": {"upper1": 1, "upper\u0031": 3}})") << "settings.upper1: 名称重复";
+    QTest::newRow("duplicate empty name") << QByteArray(R"({"": 1, "settings": {}, "": 2})") << "\"\": 名称重复";
+    QTest::newRow("duplicate empty name in a section")
+        << QByteArray(R"({"settings": {"": 1, "": 2}})") << "settings.\"\": 名称重复";
     QTest::newRow("duplicate in another letter case")
         << QByteArray(R"({"settings": {"upper1": 1, "UPPER1": 3}})") << "settings.upper1: 名称重复";
     QTest::newRow("keys alike in two objects are fine, a bad value is not")
