@@ -2,10 +2,12 @@
 #include "rtu/codec.h"
 #include "app/comm2.h"
 #include "fakemodule.h"
+#include "virtualtry.h"
 #include "app/frmmain.h"
 #include "app/msgbox.h"
 #include "settings/settings.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,7 +48,7 @@ private:
         return !lines.isEmpty() && lines.last().startsWith(QStringLiteral("检测完成!"));
     }
 
-    SystemTick m_tick;
+    FakeTick m_tick; // read off the virtual clock
     std::unique_ptr<ModulePComm> m_lib;
     std::unique_ptr<frmMain> m_window;
     QString m_intro; // the monitor's text before the scan
@@ -75,6 +77,7 @@ void TstAutoDetect::init()
     m_messages.clear();
     SetMessageHook([this](const ShownMessage &m) { m_messages << m; });
     Settings::Open()->clear();
+    VirtualClock::instance()->setTick(&m_tick);
     m_lib = std::make_unique<ModulePComm>(m_tick);
 }
 
@@ -83,6 +86,7 @@ void TstAutoDetect::cleanup()
     m_window.reset();
     m_lib.reset();
     SetMessageHook({});
+    VirtualClock::instance()->setTick(nullptr);
 }
 
 std::unique_ptr<frmMain> TstAutoDetect::makeWindow()
@@ -136,7 +140,7 @@ void TstAutoDetect::foundModuleIsChosen()
     for (const char *name : {"CH1", "just1", "fhGPRSaddr"})
         QCOMPARE(get<QLineEdit>(name)->text(), QString(" "));
     QCOMPARE(get<QComboBox>("bt")->currentIndex(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(scanDone(), 10000);
+    VTRY_VERIFY_WITH_TIMEOUT(scanDone(), 10000);
 
     QString expected = m_intro;
     for (int p = 1; p < modulePort; ++p)
@@ -172,7 +176,7 @@ void TstAutoDetect::noModuleLeavesChoicesAndTimer()
     get<QComboBox>("Combt")->setCurrentText("9600");
     m_lib->present.clear(); // no port opens during the scan: one attempt each
     startScan();
-    QTRY_VERIFY_WITH_TIMEOUT(scanDone(), 10000);
+    VTRY_VERIFY_WITH_TIMEOUT(scanDone(), 10000);
     QString expected = m_intro;
     for (int p = 1; p <= 16; ++p)
         expected += startLine(p, 300) + endLine(p, 300, false);
@@ -192,7 +196,7 @@ void TstAutoDetect::noModuleLeavesChoicesAndTimer()
     click("Command8");
     QCOMPARE(m_window->DataCase, 2);
     m_lib->toRead = WithCRC(QByteArray::fromHex("010302 00FD"));
-    QTRY_COMPARE(get<QLineEdit>("CH1")->text(), QString("25.3"));
+    VTRY_COMPARE(get<QLineEdit>("CH1")->text(), QString("25.3"));
 }
 
 void TstAutoDetect::requestsRefusedWhileScanning()
@@ -200,7 +204,7 @@ void TstAutoDetect::requestsRefusedWhileScanning()
     m_lib->present = {1};
     m_window = makeWindow();
     startScan();
-    QTRY_VERIFY(monitor().endsWith(startLine(1, 300)));
+    VTRY_VERIFY(monitor().endsWith(startLine(1, 300)));
     const QString during = monitor();
     const QByteArray written = m_lib->written;
 
@@ -223,7 +227,7 @@ void TstAutoDetect::replyTimerLeftToTheScan()
     m_lib->present = {1};
     m_window = makeWindow();
     startScan();
-    QTRY_VERIFY(monitor().endsWith(startLine(1, 300)));
+    VTRY_VERIFY(monitor().endsWith(startLine(1, 300)));
     QTimer &timer1 = m_window->Timer1();
     QVERIFY(timer1.isActive());
     const int interval = timer1.interval();
@@ -243,7 +247,7 @@ void TstAutoDetect::closingStopsTheScan()
     m_lib->turnaroundMs = 200; // not due before the window closes: the scan is still waiting on it
     m_window = makeWindow();
     startScan();
-    QTRY_VERIFY(monitor().endsWith(startLine(1, 300)));
+    VTRY_VERIFY(monitor().endsWith(startLine(1, 300)));
     QVERIFY(m_window->close());
     QVERIFY(m_lib->open.isEmpty());
     QVERIFY(!m_window->Timer1().isActive());
@@ -252,5 +256,14 @@ void TstAutoDetect::closingStopsTheScan()
     QVERIFY(!m_window->oComm());
 }
 
-QTEST_MAIN(TstAutoDetect)
+int main(int argc, char **argv)
+{
+    // The scan's time-outs and the window's timers run in virtual time.
+    QApplication::setEventDispatcher(new VirtualClock);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true); // as QTEST_MAIN sets it
+    TstAutoDetect test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_autodetect.moc"

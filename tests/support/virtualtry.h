@@ -17,7 +17,8 @@ inline bool VirtualWaitFor(const std::function<bool()> &done, qint64 limitMs = 5
         limitMs);
 }
 
-#define VTRY_VERIFY(expr) QVERIFY(VirtualWaitFor([&] { return bool(expr); }))
+#define VTRY_VERIFY_WITH_TIMEOUT(expr, limitMs) QVERIFY(VirtualWaitFor([&] { return bool(expr); }, limitMs))
+#define VTRY_VERIFY(expr) VTRY_VERIFY_WITH_TIMEOUT(expr, 5000)
 #define VTRY_COMPARE(actual, expected)                                                                     \
     do {                                                                                                   \
         VirtualWaitFor([&] { return (actual) == (expected); });                                            \
