@@ -87,7 +87,6 @@ bool applyTimeout(Options &opt, const QString &value, QString &error)
         error = badValue("--timeout", value);
         return false;
     }
-    opt.timeoutGiven = true;
     return true;
 }
 

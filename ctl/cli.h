@@ -24,7 +24,6 @@ struct Options
     QString port; // COMn or a device path
     PortMap map;
     LineSettings line;
-    bool timeoutGiven = false;
 
     bool json = false;
     bool csv = false;
