@@ -256,14 +256,7 @@ void TstAutoDetect::closingStopsTheScan()
     QVERIFY(!m_window->oComm());
 }
 
-int main(int argc, char **argv)
-{
-    // The scan's time-outs and the window's timers run in virtual time.
-    QApplication::setEventDispatcher(new VirtualClock);
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true); // as QTEST_MAIN sets it
-    TstAutoDetect test;
-    return QTest::qExec(&test, argc, argv);
-}
+// The scan's time-outs and the window's timers run in virtual time.
+VIRTUAL_QTEST_MAIN(TstAutoDetect)
 
 #include "tst_autodetect.moc"

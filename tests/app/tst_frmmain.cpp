@@ -1190,14 +1190,7 @@ void TstFrmMain::secondPortReopensRightAfterClosing()
     VTRY_VERIFY(!first);
 }
 
-int main(int argc, char **argv)
-{
-    // The window's timers run in virtual time: a reply's idle gap and Timer1 cost no real wait.
-    QApplication::setEventDispatcher(new VirtualClock);
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true); // as QTEST_MAIN sets it
-    TstFrmMain test;
-    return QTest::qExec(&test, argc, argv);
-}
+// The window's timers run in virtual time: a reply's idle gap and Timer1 cost no real wait.
+VIRTUAL_QTEST_MAIN(TstFrmMain)
 
 #include "tst_frmmain.moc"

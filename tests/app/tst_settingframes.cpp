@@ -377,14 +377,7 @@ void TstSettingFrames::writeOfNoClickIsNotTold()
     QVERIFY(get<QPlainTextEdit>(*w, "txtMonitor")->toPlainText().endsWith("无应答: 01 06 05 F0 0F 6E 0D 29\n"));
 }
 
-int main(int argc, char **argv)
-{
-    // The window's timers run in virtual time: a reply that never comes costs no real wait.
-    QApplication::setEventDispatcher(new VirtualClock);
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true); // as QTEST_MAIN sets it
-    TstSettingFrames test;
-    return QTest::qExec(&test, argc, argv);
-}
+// The window's timers run in virtual time: a reply that never comes costs no real wait.
+VIRTUAL_QTEST_MAIN(TstSettingFrames)
 
 #include "tst_settingframes.moc"

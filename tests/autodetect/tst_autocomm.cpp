@@ -373,12 +373,6 @@ void TstAutoComm::stoppedOrReleasedMidScan()
     QCOMPARE(rig.timer1.interval(), 300);
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication::setEventDispatcher(new VirtualClock);
-    QCoreApplication app(argc, argv);
-    TstAutoComm test;
-    return QTest::qExec(&test, argc, argv);
-}
+VIRTUAL_QTEST_GUILESS_MAIN(TstAutoComm)
 
 #include "tst_autocomm.moc"

@@ -272,12 +272,6 @@ void TstTransaction::pausedForAScan()
     QCOMPARE(rig.txn.code(), 2);
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication::setEventDispatcher(new VirtualClock);
-    QCoreApplication app(argc, argv);
-    TstTransaction test;
-    return QTest::qExec(&test, argc, argv);
-}
+VIRTUAL_QTEST_GUILESS_MAIN(TstTransaction)
 
 #include "tst_transaction.moc"

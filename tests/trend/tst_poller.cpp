@@ -187,12 +187,6 @@ void TstPoller::anAnswerAfterStopMakesNoRow()
     QCOMPARE(rig.rows.size(), 1);
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication::setEventDispatcher(new VirtualClock);
-    QCoreApplication app(argc, argv);
-    TstPoller test;
-    return QTest::qExec(&test, argc, argv);
-}
+VIRTUAL_QTEST_GUILESS_MAIN(TstPoller)
 
 #include "tst_poller.moc"
