@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kBackupTitle = QStringLiteral("备份模块配置");
@@ -108,7 +110,8 @@ RestoreDialog::RestoreDialog(ConfigLink &link, QWidget *parent) : QDialog(parent
     layout->addLayout(buttons);
 
     connect(&m_job, &ConfigJob::progress, this, [this](int done, int total) {
-        m_progress->setMaximum(total);
+        // A job refused before its first step has no steps: an empty bar, not a busy one.
+        m_progress->setMaximum(std::max(total, 1));
         m_progress->setValue(done);
     });
     connect(&m_job, &ConfigJob::finished, this, &RestoreDialog::jobFinished);

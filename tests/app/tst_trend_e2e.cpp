@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -205,6 +206,24 @@ void TstTrendE2E::aBadFileWritesNothing()
     QVERIFY(!b.window->restoreFrom(file));
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages[0].text.startsWith(QString("文件 %1 无法使用，未写入任何值:\n").arg(QDir::toNativeSeparators(file))));
+    QVERIFY(!b.simLog().contains(" 06 ") && !b.simLog().contains(" 10 "));
+    // A good file at the broadcast address: refused in the dialog, whose bar then stands still.
+    const QString good = m_dir.filePath("good.json");
+    QFile g(good);
+    QVERIFY(g.open(QIODevice::WriteOnly));
+    g.write(R"({"module": "KV7310", "format": 2, "calibration": {"offset1": 1.5}})");
+    g.close();
+    b.window->findChild<QLineEdit *>("Slaveaddr")->setText("0");
+    RestoreDialog *restore = b.window->restoreFrom(good);
+    QVERIFY(restore);
+    QSignalSpy compared(restore, &RestoreDialog::compared);
+    QVERIFY(compared.wait(10000));
+    QCOMPARE(restore->findChild<QLabel *>("lblInfo")->text(),
+             QString("读取模块失败，未写入任何值: 恢复需要模块自己的站地址，不能用广播地址0"));
+    auto *bar = restore->findChild<QProgressBar *>();
+    QVERIFY(bar->maximum() > bar->minimum()); // an equal range is Qt's busy indicator
+    QVERIFY(!restore->findChild<QPushButton *>("cmdWrite")->isEnabled());
+    restore->close();
     QVERIFY(!b.simLog().contains(" 06 ") && !b.simLog().contains(" 10 "));
     // And with the port closed, neither starts.
     b.closePort();
