@@ -12,14 +12,15 @@ for name in kv7310tool kv7310ctl kv7310sim; do
     found=(dist/${name}_*_amd64.deb)
     ((${#found[@]} == 1)) || { echo "expected one dist/${name}_<version>_amd64.deb" >&2; exit 1; }
 done
-# The command-line package stays headless: Qt Core and libmodbus, no widgets, no fonts.
+# The command-line package stays headless: Qt Core and the C/C++ runtime, no widgets, no fonts;
+# it is its own RTU master on the port, so it needs no Modbus library either.
 ctl_depends=$(dpkg-deb -f dist/kv7310ctl_*_amd64.deb Depends)
 echo "kv7310ctl depends: $ctl_depends"
-if grep -Eq 'libqt6(gui|widgets|serialport)|fonts-' <<<"$ctl_depends"; then
-    echo "kv7310ctl pulls in more than Qt Core and libmodbus" >&2
+if grep -Eq 'libqt6(gui|widgets|serialport)|fonts-|libmodbus' <<<"$ctl_depends"; then
+    echo "kv7310ctl pulls in more than Qt Core" >&2
     exit 1
 fi
-grep -q 'libmodbus' <<<"$ctl_depends" || { echo "kv7310ctl does not depend on libmodbus" >&2; exit 1; }
+grep -q 'libqt6core6' <<<"$ctl_depends" || { echo "kv7310ctl does not depend on Qt Core" >&2; exit 1; }
 grep -q 'kv7310ctl' <<<"$(dpkg-deb -f dist/kv7310tool_*_amd64.deb Recommends)" ||
     { echo "kv7310tool does not recommend kv7310ctl" >&2; exit 1; }
 
