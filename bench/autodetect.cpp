@@ -2,15 +2,15 @@
 // ports that open and never answer), next to the waits the scan is built from; and the time from
 // the scan's start to "通讯正常" for the simulated module at 115200 baud on COM3.
 //   kv_bench_autodetect [runs=3]      (KV7310SIM names the simulated module; offscreen is fine)
-#include "autodetect/cautocomm.h"
-#include "serial/ccomm.h"
 #include "app/frmmain.h"
 #include "app/msgbox.h"
-#include "serial/portmap.h"
+#include "autodetect/cautocomm.h"
 #include "ptypeer.h"
+#include "serial/ccomm.h"
+#include "serial/portmap.h"
 #include "serial/qtpcomm.h"
-#include "simprocess.h"
 #include "serial/tick.h"
+#include "simprocess.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,14 +2,14 @@
 // last byte on the line to the field showing it. A relay between the two ends of the line
 // timestamps the bytes as they pass.
 //   kv_bench_latency [reads=50]      (KV7310SIM names the simulated module; offscreen is fine)
-#include "serial/ccomm.h"
 #include "app/frmmain.h"
 #include "app/msgbox.h"
-#include "serial/portmap.h"
 #include "ptypeer.h"
+#include "serial/ccomm.h"
+#include "serial/portmap.h"
 #include "serial/qtpcomm.h"
-#include "simprocess.h"
 #include "serial/tick.h"
+#include "simprocess.h"
 
 #include <QApplication>
 #include <QComboBox>

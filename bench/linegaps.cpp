@@ -24,10 +24,10 @@ double median(QList<double> v)
 
 struct Dump
 {
-    double ms = 0;        // first request byte to last reply byte
-    double bytesMs = 0;   // every byte's character time
-    double gapsMs = 0;    // the least silence before each request but the first
-    double moduleMs = 0;  // the module's turnarounds: request's last byte to reply's first
+    double ms = 0;       // first request byte to last reply byte
+    double bytesMs = 0;  // every byte's character time
+    double gapsMs = 0;   // the least silence before each request but the first
+    double moduleMs = 0; // the module's turnarounds: request's last byte to reply's first
     int transactions = 0;
 };
 
@@ -60,8 +60,8 @@ int main(int argc, char **argv)
         return 2;
     }
     QTemporaryDir dir;
-    std::printf("%-7s %5s %9s %9s %9s %6s | %9s %9s %9s %7s %7s\n", "baud", "gaps", "min ms", "median", "bound",
-                "below", "dump ms", "bound", "+module", "ratio", "+mod");
+    std::printf("%-7s %5s %9s %9s %9s %6s | %9s %9s %9s %7s %7s\n", "baud", "gaps", "min ms", "median",
+                "bound", "below", "dump ms", "bound", "+module", "ratio", "+mod");
     int failures = 0;
     for (const int baud : {9600, 115200}) {
         SimProcess sim;
@@ -81,7 +81,8 @@ int main(int argc, char **argv)
         for (int r = 0; r < runs; ++r) {
             relay.clear();
             QProcess p;
-            p.start(ctl, {"dump", dir.filePath("dump.json"), "--baud", QString::number(baud), "--port", relay.path()});
+            p.start(ctl, {"dump", dir.filePath("dump.json"), "--baud", QString::number(baud), "--port",
+                          relay.path()});
             if (!p.waitForFinished(60000) || p.exitCode() != 0) {
                 std::fprintf(stderr, "dump failed: %s\n", p.readAllStandardError().constData());
                 return 1;
@@ -97,8 +98,9 @@ int main(int argc, char **argv)
         const double ratio = best.ms / bound;
         const double ratioModule = best.ms / (bound + best.moduleMs);
         std::printf("%-7d %5lld %9.3f %9.3f %9.3f %6d | %9.2f %9.2f %9.2f %7.3f %7.3f\n", baud,
-                    static_cast<long long>(gaps.size()), gaps.isEmpty() ? 0.0 : *std::min_element(gaps.begin(), gaps.end()),
-                    median(gaps), minimum, below, best.ms, bound, bound + best.moduleMs, ratio, ratioModule);
+                    static_cast<long long>(gaps.size()),
+                    gaps.isEmpty() ? 0.0 : *std::min_element(gaps.begin(), gaps.end()), median(gaps), minimum,
+                    below, best.ms, bound, bound + best.moduleMs, ratio, ratioModule);
         if (below > 0 || ratioModule > 1.10) ++failures;
     }
     std::printf("(%d dumps a rate, best shown; gaps over all of them; bound: bytes and minimum gaps, "

@@ -46,7 +46,8 @@ void feedStore(Trend::SampleStore &store)
 {
     for (std::int64_t i = 0; i < kRows; ++i) {
         Trend::Values v{};
-        for (int s = 0; s < kSeries; ++s) v[s] = sample(i, s);
+        for (int s = 0; s < kSeries; ++s)
+            v[s] = sample(i, s);
         store.append(kStart + i * 1000, v);
     }
 }
@@ -113,7 +114,8 @@ public:
         if (m_useStore) {
             const int columns = m_plot.axisRect()->width();
             const Trend::SampleStore::View view = m_store.render(from, to, columns, Trend::SeriesSet{}.set());
-            for (int s = 0; s < kSeries; ++s) m_plot.graph(s)->setData(view.keys[s], view.values[s], true);
+            for (int s = 0; s < kSeries; ++s)
+                m_plot.graph(s)->setData(view.keys[s], view.values[s], true);
         }
         m_plot.xAxis->setRange(double(from) / 1000.0, double(to) / 1000.0);
         m_plot.replot(QCustomPlot::rpImmediateRefresh);
@@ -168,7 +170,8 @@ public:
                 QList<QPointF> points;
                 points.reserve(view.keys[s].size());
                 for (qsizetype i = 0; i < view.keys[s].size(); ++i)
-                    if (!std::isnan(view.values[s][i])) points.append({view.keys[s][i] * 1000.0, view.values[s][i]});
+                    if (!std::isnan(view.values[s][i]))
+                        points.append({view.keys[s][i] * 1000.0, view.values[s][i]});
                 m_series[s]->replace(points);
             }
         }
@@ -207,7 +210,8 @@ int main(int argc, char **argv)
         return 2;
     }
     bench->widget()->show();
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
     bench->redraw(kStart, kStart + 1000);
     const double before = rssMiB();
     QElapsedTimer feedTime;
@@ -219,9 +223,10 @@ int main(int argc, char **argv)
     const Figures full = timeRuns([&](int k) { bench->redraw(kStart + k * 1000, end - k * 1000); });
     const Figures hour = timeRuns([&](int k) { bench->redraw(end - 3600000 - k * 1000, end - k * 1000); });
     const double after = rssMiB();
-    std::printf("%-13s points %lld  feed %7.0f ms  RSS growth %6.1f MiB  redraw 7 d: median %7.1f ms, worst %7.1f ms"
-                "  1 h: median %6.1f ms, worst %6.1f ms\n",
-                qPrintable(mode), static_cast<long long>(kRows * kSeries), feedMs, after - before, full.median,
-                full.worst, hour.median, hour.worst);
+    std::printf(
+        "%-13s points %lld  feed %7.0f ms  RSS growth %6.1f MiB  redraw 7 d: median %7.1f ms, worst %7.1f ms"
+        "  1 h: median %6.1f ms, worst %6.1f ms\n",
+        qPrintable(mode), static_cast<long long>(kRows * kSeries), feedMs, after - before, full.median,
+        full.worst, hour.median, hour.worst);
     return 0;
 }

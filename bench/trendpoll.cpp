@@ -34,7 +34,8 @@ double cpuSeconds()
 {
     rusage u{};
     ::getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 void runFor(int seconds)
@@ -59,7 +60,8 @@ int main(int argc, char **argv)
         return 1;
     }
     PortMap map;
-    for (int p = 2; p <= 100; ++p) map.setOverride(p, QStringLiteral("/nonexistent/com%1").arg(p));
+    for (int p = 2; p <= 100; ++p)
+        map.setOverride(p, QStringLiteral("/nonexistent/com%1").arg(p));
     map.setOverride(1, sim.device());
     QtPComm lib(map);
     SystemTick tick;
@@ -97,7 +99,8 @@ int main(int argc, char **argv)
         for (qsizetype i = 1; i < lines.size(); ++i) {
             if (lines[i].isEmpty()) continue;
             const QList<QByteArray> fields = lines[i].split(',');
-            times.push_back(QDateTime::fromString(QString::fromLatin1(fields[0]), Qt::ISODateWithMs).toMSecsSinceEpoch());
+            times.push_back(
+                QDateTime::fromString(QString::fromLatin1(fields[0]), Qt::ISODateWithMs).toMSecsSinceEpoch());
             (fields.last() == "ok" ? ok : gaps)++;
         }
     }
@@ -119,15 +122,18 @@ int main(int argc, char **argv)
         worst = std::max(worst, std::abs(off));
     }
     double mean = 0;
-    for (double s : steps) mean += s;
+    for (double s : steps)
+        mean += s;
     mean /= double(steps.size());
-    for (double s : steps) sumSq += (s - mean) * (s - mean);
+    for (double s : steps)
+        sumSq += (s - mean) * (s - mean);
     std::sort(steps.begin(), steps.end());
-    std::printf("polled %d s at 1 s: %zu rows (%d ok, %d gap rows), %d duplicates, %d missed ticks\n", seconds,
-                times.size(), ok, gaps, duplicates, missed);
-    std::printf("row spacing: mean %.2f ms, sd %.2f ms, min %.0f ms, max %.0f ms; largest drift from the 1 s grid %.0f ms\n",
+    std::printf("polled %d s at 1 s: %zu rows (%d ok, %d gap rows), %d duplicates, %d missed ticks\n",
+                seconds, times.size(), ok, gaps, duplicates, missed);
+    std::printf("row spacing: mean %.2f ms, sd %.2f ms, min %.0f ms, max %.0f ms; largest drift from the 1 s "
+                "grid %.0f ms\n",
                 mean, std::sqrt(sumSq / double(steps.size())), steps.front(), steps.back(), worst);
-    std::printf("CPU: %.2f %% while polling and recording, %.2f %% with the port open and nothing asked\n", pollCpu,
-                idleCpu);
+    std::printf("CPU: %.2f %% while polling and recording, %.2f %% with the port open and nothing asked\n",
+                pollCpu, idleCpu);
     return 0;
 }

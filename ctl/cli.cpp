@@ -187,7 +187,8 @@ QString HelpText(const QString &command)
         text += QStringLiteral("  --help                  本帮助\n");
         return text + QString::fromUtf8(kExitCodes);
     }
-    QString text = QStringLiteral("kv7310ctl: 在命令行上读取、记录、备份、克隆和查找 KV7310 模块。\n\n子命令:\n");
+    QString text =
+        QStringLiteral("kv7310ctl: 在命令行上读取、记录、备份、克隆和查找 KV7310 模块。\n\n子命令:\n");
     for (const Command &c : CommandTable())
         text += QStringLiteral("  %1\n").arg(QString::fromUtf8(c.synopsis));
     text += QStringLiteral("\n各子命令的说明和选项: kv7310ctl 子命令 --help\n"
@@ -198,7 +199,8 @@ QString HelpText(const QString &command)
 bool ParseArguments(const QStringList &args, Options &opt, QString &error)
 {
     opt.line.timeoutMs = 1000;
-    std::vector<std::pair<unsigned, QString>> given; // group and option as typed, checked once the command is known
+    std::vector<std::pair<unsigned, QString>>
+        given; // group and option as typed, checked once the command is known
     bool positionalOnly = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString arg = args.at(i);
@@ -278,7 +280,8 @@ int Run(const QStringList &args, Options &opt)
     QString error;
     if (!ParseArguments(args, opt, error)) {
         Err(error);
-        Err(QStringLiteral("用法见 kv7310ctl %1--help").arg(opt.command.isEmpty() ? QString() : opt.command + u' '));
+        Err(QStringLiteral("用法见 kv7310ctl %1--help")
+                .arg(opt.command.isEmpty() ? QString() : opt.command + u' '));
         return Exit::Usage;
     }
     int rc = Exit::Done;

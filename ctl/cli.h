@@ -9,8 +9,8 @@
 // Exit codes of kv7310ctl.
 namespace Exit {
 constexpr int Done = 0;
-constexpr int Module = 1;       // no reply, exception, bad reply, port that does not open, a write that failed
-constexpr int Usage = 2;        // bad arguments or input file
+constexpr int Module = 1; // no reply, exception, bad reply, port that does not open, a write that failed
+constexpr int Usage = 2;  // bad arguments or input file
 constexpr int Interrupted = 130; // Ctrl-C, as a shell reports it
 } // namespace Exit
 

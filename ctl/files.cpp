@@ -159,15 +159,16 @@ bool WriteOutputFile(const QString &path, const QByteArray &data, QString &error
 
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    QByteArray temp = (slash < 0 ? QByteArray() : target.left(slash + 1)) + '.' + target.mid(slash + 1) + ".XXXXXX";
+    QByteArray temp =
+        (slash < 0 ? QByteArray() : target.left(slash + 1)) + '.' + target.mid(slash + 1) + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         error = cannotWrite(path, SystemError());
         return false;
     }
     // The replacement keeps the old file's owner where we may give it (as root, say).
-    if (owner && (owner->first != ::geteuid() || owner->second != ::getegid()))
-        [[maybe_unused]] const int kept = ::fchown(fd, owner->first, owner->second);
+    if (owner && (owner->first != ::geteuid() || owner->second != ::getegid())) [[maybe_unused]]
+        const int kept = ::fchown(fd, owner->first, owner->second);
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
     QString why = ok ? QString() : SystemError();
     if (::close(fd) != 0 && ok) {
@@ -196,7 +197,8 @@ LogFile::~LogFile()
     if (m_fd >= 0) ::close(m_fd);
 }
 
-bool LogFile::open(const QString &path, Existing existing, const QByteArray &header, QString &error, bool &usage)
+bool LogFile::open(const QString &path, Existing existing, const QByteArray &header, QString &error,
+                   bool &usage)
 {
     usage = false;
     m_path = path;
@@ -207,7 +209,8 @@ bool LogFile::open(const QString &path, Existing existing, const QByteArray &hea
         if (isInPlaceKind(st.st_mode)) {
             m_fd = openInPlace(name, O_WRONLY);
         } else if (!S_ISREG(st.st_mode)) {
-            error = cannotWrite(path, S_ISDIR(st.st_mode) ? QStringLiteral("是目录") : QStringLiteral("不是普通文件"));
+            error = cannotWrite(path, S_ISDIR(st.st_mode) ? QStringLiteral("是目录")
+                                                          : QStringLiteral("不是普通文件"));
             usage = true;
             return false;
         } else if (existing == Existing::Refuse) {

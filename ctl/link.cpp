@@ -20,12 +20,13 @@
 
 namespace {
 
-constexpr int SafetyMs = 100;   // a loaded PC or a USB adapter's latency, on top of the line time
+constexpr int SafetyMs = 100;     // a loaded PC or a USB adapter's latency, on top of the line time
 constexpr int LongestFrame = 256; // the longest RTU frame: what may still be on its way
 
 std::int64_t nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -33,7 +34,6 @@ std::int64_t msToNs(double ms)
 {
     return static_cast<std::int64_t>(ms * 1e6);
 }
-
 
 QByteArray requestOf(int station, int function, int address, int second)
 {
@@ -46,7 +46,8 @@ QByteArray requestOf(int station, int function, int address, int second)
 
 std::uint16_t wordAt(const QByteArray &b, qsizetype at)
 {
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) << 8 | static_cast<std::uint8_t>(b[at + 1]));
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) << 8 |
+                                      static_cast<std::uint8_t>(b[at + 1]));
 }
 
 } // namespace
@@ -91,7 +92,8 @@ bool Link::openDevice()
 {
     const QByteArray device = m_line.device.toLocal8Bit();
     const auto fail = [this](int code) {
-        m_error = QStringLiteral("无法打开串口 %1: %2").arg(m_line.device, QString::fromLocal8Bit(std::strerror(code)));
+        m_error = QStringLiteral("无法打开串口 %1: %2")
+                      .arg(m_line.device, QString::fromLocal8Bit(std::strerror(code)));
         if (m_fd >= 0) ::close(m_fd);
         m_fd = -1;
         return false;
@@ -219,8 +221,8 @@ bool Link::exchange(const QByteArray &frame, QByteArray &reply)
     // The request is on the line until its last byte has gone out.
     const std::int64_t requestEnd = nowNs() + msToNs(LineMs(m_line, int(frame.size())));
     m_lastByteNs = requestEnd;
-    const int timeoutMs = m_line.timeoutMs > 0 ? m_line.timeoutMs
-                                               : static_cast<int>(std::ceil(LineMs(m_line, 7))) + SafetyMs;
+    const int timeoutMs =
+        m_line.timeoutMs > 0 ? m_line.timeoutMs : static_cast<int>(std::ceil(LineMs(m_line, 7))) + SafetyMs;
     const std::int64_t deadline = requestEnd + msToNs(timeoutMs);
     const std::int64_t byteGap = msToNs(LineMs(m_line, 3) + SafetyMs);
     const bool ownCopy = static_cast<std::uint8_t>(frame[1]) == 0x06; // a write of one register
@@ -271,9 +273,10 @@ bool Link::exchange(const QByteArray &frame, QByteArray &reply)
     if (!got.isEmpty() && echoGoingOn())
         if (const int v = judge()) return v > 0;
     if (last == ReplyFit::Foreign) foreign = MatchReply(frame, got).reply;
-    if (!foreign.isEmpty() && (last == ReplyFit::TooShort || last == ReplyFit::EchoOnly || last == ReplyFit::Foreign))
+    if (!foreign.isEmpty() &&
+        (last == ReplyFit::TooShort || last == ReplyFit::EchoOnly || last == ReplyFit::Foreign))
         failed(foreign.at(0) != frame.at(0) && frame.at(0) != 0 ? QStringLiteral("应答站地址不符")
-                                                                 : QStringLiteral("应答格式错误"));
+                                                                : QStringLiteral("应答格式错误"));
     else if (last == ReplyFit::BadCrc)
         failed(QStringLiteral("应答校验错误"));
     else

@@ -150,7 +150,8 @@ QString LiveValues::unit(int column) const
     const auto type = m_snapshot.words(analogType(c.element));
     const Code *known = type ? CodeOf(*analogType(c.element).row, type->at(0)) : nullptr;
     if (!known) return {};
-    return QString::fromUtf8(known->text).endsWith(QLatin1String("mA")) ? QStringLiteral("mA") : QStringLiteral("V");
+    return QString::fromUtf8(known->text).endsWith(QLatin1String("mA")) ? QStringLiteral("mA")
+                                                                        : QStringLiteral("V");
 }
 
 QStringList LiveValues::unitKeys() const

@@ -55,7 +55,8 @@ bool writeAndVerify(Link &link, std::vector<Change> changes, Report &report)
         const Element &first = changes[i].element;
         Words words = changes[i].words;
         size_t j = i + 1;
-        while ((first.row->writeFunctions & Fn::Write10) && j < changes.size() && changes[j].element.row == first.row &&
+        while ((first.row->writeFunctions & Fn::Write10) && j < changes.size() &&
+               changes[j].element.row == first.row &&
                changes[j].element.address == first.address + static_cast<int>(words.size())) {
             words.insert(words.end(), changes[j].words.begin(), changes[j].words.end());
             ++j;
@@ -217,10 +218,11 @@ int Set(const Options &opt)
             why = QStringLiteral("未知的名称");
         else if (!IsWritable(*e))
             why = QStringLiteral("只读");
-        else if (std::any_of(changes.begin(), changes.end(), [&](const Change &c) { return c.element.key == e->key; }))
+        else if (std::any_of(changes.begin(), changes.end(),
+                             [&](const Change &c) { return c.element.key == e->key; }))
             why = QStringLiteral("名称重复");
-        else if (const auto words = Document::EncodeValue(*e, Document::ArgumentValue(*e, arg.mid(eq + 1)), why,
-                                                          Document::Source::CommandLine))
+        else if (const auto words = Document::EncodeValue(*e, Document::ArgumentValue(*e, arg.mid(eq + 1)),
+                                                          why, Document::Source::CommandLine))
             changes.push_back({*e, *words, std::nullopt});
         if (!why.isEmpty()) {
             Err(name + QStringLiteral(": ") + why);

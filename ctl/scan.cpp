@@ -3,8 +3,8 @@
 #include "table.h"
 
 #include <QFileInfo>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -174,15 +174,17 @@ int Scan(const Options &opt)
                 Link link;
                 if (!link.open(line)) break; // no such device, or busy: the next port
                 const auto add = [&](const Found &f) {
-                    found.add({port.name, port.device, QString::number(rate), QStringLiteral("站 %1").arg(f.station),
-                               QStringLiteral("ID %1").arg(f.id)});
+                    found.add({port.name, port.device, QString::number(rate),
+                               QStringLiteral("站 %1").arg(f.station), QStringLiteral("ID %1").arg(f.id)});
                     ++modules;
                 };
                 bool any = false;
                 if (!stations.isEmpty()) {
-                    // Every station of the list in turn: on a bus of several, station 0 gets them all at once.
+                    // Every station of the list in turn: on a bus of several, station 0 gets them all at
+                    // once.
                     for (const int s : stations) {
-                        progress.show(QStringLiteral("正在查找 %1 %2 站 %3 ...").arg(port.name).arg(rate).arg(s));
+                        progress.show(
+                            QStringLiteral("正在查找 %1 %2 站 %3 ...").arg(port.name).arg(rate).arg(s));
                         if (const auto f = ask(link, s)) {
                             add(*f);
                             any = true;

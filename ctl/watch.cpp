@@ -75,7 +75,8 @@ QByteArray LogRow(const LiveValues &live, const QDateTime &at)
     for (int i = 0; i < live.keys().size(); ++i)
         values << live.number(i);
     const QStringList faults = live.faults();
-    return Document::CsvRow(at, values, faults.isEmpty() ? Document::StatusOk() : Document::FaultStatus(faults));
+    return Document::CsvRow(at, values,
+                            faults.isEmpty() ? Document::StatusOk() : Document::FaultStatus(faults));
 }
 
 namespace Commands {
@@ -102,7 +103,7 @@ int Watch(const Options &opt)
     LogFile file;
     if (toFile) {
         bool usage = false;
-        const auto existing = opt.append ? LogFile::Existing::Append
+        const auto existing = opt.append  ? LogFile::Existing::Append
                               : opt.force ? LogFile::Existing::Overwrite
                                           : LogFile::Existing::Refuse;
         if (!file.open(opt.csvFile, existing, Document::CsvHeader(header), error, usage)) {
@@ -147,7 +148,9 @@ int Watch(const Options &opt)
         QByteArray row;
         if (ok) {
             row = LogRow(live, at);
-            if (liveLine) showLive(live.keys(), live.texts(), live.faults().isEmpty() ? QString() : QStringLiteral("错误"));
+            if (liveLine)
+                showLive(live.keys(), live.texts(),
+                         live.faults().isEmpty() ? QString() : QStringLiteral("错误"));
         } else {
             ++failures;
             if (liveLine) std::fputs("\n", stdout);

@@ -1,7 +1,7 @@
 // The channel's poll against a serial library that lies: counts beyond what was asked, failures
 // of every kind, a port that vanishes, a clock that jumps and wraps.
-#include "serial/ccomm.h"
 #include "check.h"
+#include "serial/ccomm.h"
 #include "serial/pcomm.h"
 #include "serial/tick.h"
 

@@ -61,8 +61,10 @@ qsizetype namesInText(const QByteArray &json)
     for (qsizetype i = 0; i < json.size(); ++i) {
         const char c = json[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else {
             inString = c == '"';
             n += c == ':';

@@ -3,9 +3,9 @@
 // awaited reply code only when it answers it. A decoder never reads past the reply nor takes its
 // CRC bytes as data, and the fields of registers a short reply does not carry keep their cleared text.
 #include "check.h"
-#include "rtu/codec.h"
 #include "fakehost.h"
 #include "module/groups.h"
+#include "rtu/codec.h"
 #include "rtu/match.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,10 +1,10 @@
 // The simulated module's request handler on any sequence of requests: it never reads past one,
 // and what it answers is a whole frame for the module's own station, never a wrapped function.
 #include "check.h"
-#include "rtu/codec.h"
 #include "control.h"
 #include "registers.h"
 #include "responder.h"
+#include "rtu/codec.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

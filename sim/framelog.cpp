@@ -11,7 +11,9 @@ namespace kvsim {
 
 Outbox::Outbox(int fd, size_t limit) : m_fd(fd), m_limit(limit)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return; // a file never holds a writer up
     // A description of our own, so that the terminal or pipe we share with others stays blocking
     // for them; a socket cannot be reopened and is switched in place until exit.

@@ -72,7 +72,6 @@ bool crcHolds(const std::uint8_t *p, size_t n)
 // Anything longer is no request of this module: the line is flooded.
 constexpr size_t MaxRequest = 512;
 
-
 // Raw 8-bit line with the module's settings, for the slave end we hold open.
 void makeRaw(int fd, const LineSettings &s)
 {
@@ -255,7 +254,8 @@ void Line::takeFrames(bool silence)
             handle(std::move(req), m_rxLast, m_rxMatches, m_rxWhy);
         else
             m_log.received(req.data(), static_cast<int>(req.size()),
-                           req.size() < 4 ? "broken frame dropped: too short" : "broken frame dropped: bad CRC");
+                           req.size() < 4 ? "broken frame dropped: too short"
+                                          : "broken frame dropped: bad CRC");
     }
 }
 
@@ -362,8 +362,9 @@ std::optional<Line::Clock::duration> Line::service(std::string &error)
         // under libmodbus: on a loaded PC the far end of a pseudo-terminal can pause for longer
         // than 3.5 characters inside a frame.
         const size_t length = knownLength(m_rx);
-        const auto limit = length > m_rx.size() ? std::max<Clock::duration>(silence(), std::chrono::milliseconds(100))
-                                                : silence();
+        const auto limit = length > m_rx.size()
+                               ? std::max<Clock::duration>(silence(), std::chrono::milliseconds(100))
+                               : silence();
         const auto quietFor = Clock::now() - m_rxLast;
         if (quietFor >= limit)
             takeFrames(true);

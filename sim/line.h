@@ -88,7 +88,7 @@ private:
     LineSettings m_line;
     LineSettings m_announced{0, 0, 0, 0};
     std::optional<Outgoing> m_out;
-    bool m_applyNow = false; // a broadcast restart: the line follows without an answer
+    bool m_applyNow = false;        // a broadcast restart: the line follows without an answer
     std::vector<std::uint8_t> m_rx; // the request being received
     Clock::time_point m_rxLast;
     bool m_rxMatches = true; // the tool's line settings were ours when it began

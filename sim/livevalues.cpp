@@ -135,7 +135,8 @@ std::uint16_t Registers::channelValue(int channel) const
     if (type == SensorCode::RES) // a plain resistance input shows ohms where the others show degrees
         reading = platinum(100, t);
     else if (type == SensorCode::NTC && stored(BValue.address) != 0 && stored(BValue.address) != NtcOwnB)
-        reading = thermistorTemperature(thermistor(t, NtcOwnB), stored(BValue.address)); // told a wrong B, it reads off
+        reading = thermistorTemperature(thermistor(t, NtcOwnB),
+                                        stored(BValue.address)); // told a wrong B, it reads off
     return word(std::lround(reading * 10) + asSigned(stored(Offset.address + channel)));
 }
 
@@ -155,11 +156,13 @@ std::uint16_t Registers::rawAd(RegMap::AdLayout layout, int channel) const
     const bool liveZero = r->liveZeroCounts != 0;
     const double f = fraction(channel);
     switch (layout) {
-    case RegMap::AdLayout::Protocol1: // zero-based ranges offset by 32767, live-zero ranges as a fraction of 65535
+    case RegMap::AdLayout::Protocol1: // zero-based ranges offset by 32767, live-zero ranges as a fraction of
+                                      // 65535
         return liveZero ? unsignedWord(f * 65535) : unsignedWord(32767 + f * 32768);
     case RegMap::AdLayout::Protocol2: // every range as a fraction of 65535
         return unsignedWord(f * 65535);
-    case RegMap::AdLayout::Qorven: // signed: thousandths of the unit, or a fraction of the range's counts with fault marks
+    case RegMap::AdLayout::Qorven: // signed: thousandths of the unit, or a fraction of the range's counts
+                                   // with fault marks
         if (!liveZero) return word(std::lround(f * r->hi * 1000));
         if (f < OpenBelow) return MarkOpen;
         if (f > OverAbove) return MarkOver;

@@ -197,7 +197,8 @@ void flushAtExit(kvsim::Outbox &console, kvsim::FrameLog &log)
         console.flush();
         log.flush();
         kvsim::Outbox *logStream = log.stream();
-        pollfd fds[2] = {{console.waitingFd(), POLLOUT, 0}, {logStream ? logStream->waitingFd() : -1, POLLOUT, 0}};
+        pollfd fds[2] = {{console.waitingFd(), POLLOUT, 0},
+                         {logStream ? logStream->waitingFd() : -1, POLLOUT, 0}};
         if (fds[0].fd < 0 && fds[1].fd < 0) return;
         if (::poll(fds, 2, 10) <= 0) return;
     }

@@ -103,8 +103,9 @@ void Registers::applyStored()
     // A setting the module cannot run with (only reachable through set()) falls back to its default.
     const LineSettings s = stored();
     const LineSettings d;
-    m_active.station =
-        valueAllowed(*find(Station.address)->row, static_cast<std::uint16_t>(s.station)) ? s.station : d.station;
+    m_active.station = valueAllowed(*find(Station.address)->row, static_cast<std::uint16_t>(s.station))
+                           ? s.station
+                           : d.station;
     m_active.baudCode = baudForCode(s.baudCode) != 0 ? s.baudCode : d.baudCode;
     const auto listed = [](const RegMap::Row &row, int code) {
         return RegMap::CodeOf(row, static_cast<std::uint16_t>(code)) != nullptr;
@@ -142,7 +143,8 @@ Exception Registers::read(int function, int address, int count, std::vector<std:
     values.reserve(static_cast<size_t>(count));
     for (int a = address; a < address + count; ++a) {
         // Function 04 reaches only the raw AD values, in their second layout.
-        if (function == 4 && (a < RawAdP2.address || a >= RawAdP2.address + RawAdP2.count)) return Exception::IllegalAddress;
+        if (function == 4 && (a < RawAdP2.address || a >= RawAdP2.address + RawAdP2.count))
+            return Exception::IllegalAddress;
         const std::optional<Desc> d = find(a);
         if (!d) return Exception::IllegalAddress;
         if (function == 4) {

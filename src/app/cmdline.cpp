@@ -82,7 +82,8 @@ CommandLine ParseCommandLine(const QStringList &args)
             }
             const QStringList rates = QString::fromLatin1(kPanelBaudRates).split(u'|');
             if (!rates.contains(rate))
-                return usageError(QStringLiteral("无法识别的波特率 \"%1\"，应为 %2 之一").arg(rate, rates.join(u'、')));
+                return usageError(
+                    QStringLiteral("无法识别的波特率 \"%1\"，应为 %2 之一").arg(rate, rates.join(u'、')));
             cl.firstBaud = rate.toInt();
             continue;
         }

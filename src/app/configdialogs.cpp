@@ -33,7 +33,8 @@ QString nameOf(const RegMap::Element &e)
 } // namespace
 
 BackupDialog::BackupDialog(ConfigLink &link, const QString &path, QWidget *parent)
-    : QProgressDialog(QStringLiteral("正在读取模块配置…"), QStringLiteral("取消"), 0, 1, parent), m_job(link), m_path(path)
+    : QProgressDialog(QStringLiteral("正在读取模块配置…"), QStringLiteral("取消"), 0, 1, parent), m_job(link),
+      m_path(path)
 {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(kBackupTitle);
@@ -63,7 +64,8 @@ void BackupDialog::finish(const QString &error)
         const QByteArray doc = m_job.document();
         ok = file.open(QIODevice::WriteOnly) && file.write(doc) == doc.size() && file.commit();
         text = ok ? QStringLiteral("模块配置已保存到 %1").arg(QDir::toNativeSeparators(m_path))
-                  : QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(m_path), file.errorString());
+                  : QStringLiteral("无法写入文件 %1: %2")
+                        .arg(QDir::toNativeSeparators(m_path), file.errorString());
     }
     hide();
     ShowMessage(parentWidget(), text, ok ? MsgIcon::Information : MsgIcon::Warning, kBackupTitle);
@@ -144,8 +146,9 @@ bool RestoreDialog::load(const QString &path)
         // The first few reasons are enough to mend a file; the rest would not fit a box.
         QStringList shown = errors.mid(0, 8);
         if (errors.size() > shown.size()) shown << QStringLiteral("……");
-        ShowMessage(parentWidget(), QStringLiteral("文件 %1 无法使用，未写入任何值:\n").arg(QDir::toNativeSeparators(path)) +
-                                        shown.join(QLatin1Char('\n')),
+        ShowMessage(parentWidget(),
+                    QStringLiteral("文件 %1 无法使用，未写入任何值:\n").arg(QDir::toNativeSeparators(path)) +
+                        shown.join(QLatin1Char('\n')),
                     MsgIcon::Warning, kRestoreTitle);
         return false;
     }
@@ -165,10 +168,12 @@ void RestoreDialog::fillTable()
         auto *name = new QTableWidgetItem(nameOf(d.element));
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         // The line settings and the station change how the module is reached: only when ticked.
-        name->setCheckState(Document::IsComm(d.element) || Document::IsStation(d.element) ? Qt::Unchecked : Qt::Checked);
+        name->setCheckState(Document::IsComm(d.element) || Document::IsStation(d.element) ? Qt::Unchecked
+                                                                                          : Qt::Checked);
         m_table->setItem(i, Name, name);
         m_table->setItem(i, ModuleValue,
-                         new QTableWidgetItem(d.module ? Document::ValueText(d.element, *d.module) : QStringLiteral("未读取")));
+                         new QTableWidgetItem(d.module ? Document::ValueText(d.element, *d.module)
+                                                       : QStringLiteral("未读取")));
         m_table->setItem(i, FileValue, new QTableWidgetItem(Document::ValueText(d.element, d.file)));
         m_table->setItem(i, Result, new QTableWidgetItem);
     }
@@ -186,7 +191,8 @@ void RestoreDialog::writeChosen()
         return;
     }
     m_stage = Stage::Writing;
-    for (int i = 0; i < m_table->rowCount(); ++i) m_table->item(i, Result)->setText(QString());
+    for (int i = 0; i < m_table->rowCount(); ++i)
+        m_table->item(i, Result)->setText(QString());
     m_info->setText(QStringLiteral("正在写入 %1 个值…").arg(chosen.size()));
     setRunning(true);
     m_job.startWrite(chosen);
@@ -203,7 +209,9 @@ void RestoreDialog::jobFinished(const QString &error)
             fillTable();
             m_info->setText(m_job.differences().empty()
                                 ? QStringLiteral("模块与文件一致，无需写入")
-                                : QStringLiteral("%1 个值与文件不同。通信参数和站地址默认不写入，需要时勾选；通信参数在重启模块后生效。")
+                                : QStringLiteral("%1 "
+                                                 "个值与文件不同。通信参数和站地址默认不写入，需要时勾选；通"
+                                                 "信参数在重启模块后生效。")
                                       .arg(m_job.differences().size()));
         }
         setRunning(false);

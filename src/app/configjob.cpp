@@ -32,7 +32,8 @@ void ConfigJob::startCompare(std::vector<Document::Target> targets)
     m_targets = std::move(targets);
     m_differences.clear();
     std::vector<Element> elements;
-    for (const Document::Target &t : m_targets) elements.push_back(t.element);
+    for (const Document::Target &t : m_targets)
+        elements.push_back(t.element);
     begin(Phase::Compare, readSteps(elements));
 }
 
@@ -46,7 +47,8 @@ void ConfigJob::startWrite(const std::vector<Document::Difference> &chosen)
         Step step{Step::Write, first.address, 0, chosen[i].file, false, {m_report.size()}};
         m_report.push_back({chosen[i], false, {}});
         std::size_t j = i + 1;
-        while ((first.row->writeFunctions & Fn::Write10) && j < chosen.size() && chosen[j].element.row == first.row &&
+        while ((first.row->writeFunctions & Fn::Write10) && j < chosen.size() &&
+               chosen[j].element.row == first.row &&
                chosen[j].element.address == first.address + step.words.size()) {
             step.words.insert(step.words.end(), chosen[j].file.begin(), chosen[j].file.end());
             step.outcomes.push_back(m_report.size());
@@ -124,10 +126,12 @@ void ConfigJob::stepDone(const QString &why)
     if (!why.isEmpty()) {
         if (m_phase == Phase::Write) {
             // A write that failed is reported and the others still go.
-            for (std::size_t k : step.outcomes) m_report[k].text = QStringLiteral("写入失败: ") + why;
+            for (std::size_t k : step.outcomes)
+                m_report[k].text = QStringLiteral("写入失败: ") + why;
         } else if (m_phase != Phase::ReadBack) {
-            m_error = QStringLiteral("读取寄存器 %1 失败: %2")
-                          .arg(QStringLiteral("%1").arg(step.address, 4, 16, QLatin1Char('0')).toUpper(), why);
+            m_error =
+                QStringLiteral("读取寄存器 %1 失败: %2")
+                    .arg(QStringLiteral("%1").arg(step.address, 4, 16, QLatin1Char('0')).toUpper(), why);
         }
     }
     ++m_next;
@@ -138,7 +142,8 @@ void ConfigJob::stepDone(const QString &why)
     if (m_phase == Phase::Write && m_error.isEmpty()) {
         // Every written value is read back, whatever its write said: the module has the last word.
         std::vector<Element> written;
-        for (const Outcome &o : m_report) written.push_back(o.difference.element);
+        for (const Outcome &o : m_report)
+            written.push_back(o.difference.element);
         m_snapshot = Document::Snapshot();
         begin(Phase::ReadBack, readSteps(written));
         return;

@@ -48,10 +48,10 @@ private:
     {
         enum { Read, Write } kind;
         std::uint16_t address;
-        std::uint16_t count;                // reads
-        std::vector<std::uint16_t> words;   // writes
+        std::uint16_t count;              // reads
+        std::vector<std::uint16_t> words; // writes
         bool multiple = false;
-        std::vector<std::size_t> outcomes;  // writes: the report rows it carries
+        std::vector<std::size_t> outcomes; // writes: the report rows it carries
     };
     enum class Phase { Backup, Compare, Write, ReadBack };
     void begin(Phase phase, std::vector<Step> steps);

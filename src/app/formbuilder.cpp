@@ -136,7 +136,8 @@ void FormBuilder::build(std::span<const ControlRow> rows)
         if (!parent) throw std::logic_error(std::string("no frame ") + row.parent + " for " + row.name);
         QWidget *w = create(row, parent);
         w->setObjectName(QString::fromLatin1(row.name));
-        w->setGeometry(rect(row.left, row.top, row.width, row.height).translated(parent == m_form ? m_origin : QPoint()));
+        w->setGeometry(rect(row.left, row.top, row.width, row.height)
+                           .translated(parent == m_form ? m_origin : QPoint()));
         // A control without a font of its own takes the window's, not its frame's.
         const double pt = row.fontPt > 0 ? row.fontPt : m_windowFontPt;
         if (row.fontPt > 0 || parent != m_form || (row.look & Look::Bold))

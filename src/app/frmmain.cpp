@@ -1,23 +1,23 @@
 #include "app/frmmain.h"
 
-#include "serial/ccomm.h"
-#include "rtu/codec.h"
 #include "app/comm2.h"
 #include "app/formbuilder.h"
 #include "app/keyboard.h"
-#include "module/groups.h"
-#include "regmap/regmap.h"
 #include "app/monitor.h"
-#include "app/windowlink.h"
 #include "app/msgbox.h"
-#include "rtu/numtext.h"
 #include "app/portinfo.h"
 #include "app/portlist.h"
 #include "app/scrollfit.h"
 #include "app/sendrequest.h"
 #include "app/taborder.h"
-#include "settings/settings.h"
 #include "app/timing.h"
+#include "app/windowlink.h"
+#include "module/groups.h"
+#include "regmap/regmap.h"
+#include "rtu/codec.h"
+#include "rtu/numtext.h"
+#include "serial/ccomm.h"
+#include "settings/settings.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -283,7 +283,8 @@ void frmMain::Command23_Click()
 void frmMain::Command33_Click()
 {
     // A window closed a moment ago is hidden and waits for its deletion: it does not count.
-    if (!m_comm2 || !m_comm2->isVisible()) m_comm2 = new COMM2(m_transaction, m_restartGuard, m_commResetGuard);
+    if (!m_comm2 || !m_comm2->isVisible())
+        m_comm2 = new COMM2(m_transaction, m_restartGuard, m_commResetGuard);
     m_comm2->show();
     m_comm2->raise();
     m_comm2->activateWindow();
@@ -321,20 +322,24 @@ void frmMain::SendCmd(const QString &sCmd)
 // An input outside its table leaves the output as it was.
 void frmMain::type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const
 {
-    if (const int i = RegMap::PositionOf(RegMap::SensorTypes, code); i >= 0) index = static_cast<std::uint8_t>(i);
+    if (const int i = RegMap::PositionOf(RegMap::SensorTypes, code); i >= 0)
+        index = static_cast<std::uint8_t>(i);
 }
 
 void frmMain::ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const
 {
-    if (const RegMap::Code *c = RegMap::CodeAt(RegMap::SensorTypes, index)) code = static_cast<std::uint8_t>(c->value);
+    if (const RegMap::Code *c = RegMap::CodeAt(RegMap::SensorTypes, index))
+        code = static_cast<std::uint8_t>(c->value);
 }
 
 void frmMain::Analog_type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const
 {
-    if (const int i = RegMap::PositionOf(RegMap::AnalogTypes, code); i >= 0) index = static_cast<std::uint8_t>(i);
+    if (const int i = RegMap::PositionOf(RegMap::AnalogTypes, code); i >= 0)
+        index = static_cast<std::uint8_t>(i);
 }
 
 void frmMain::Analog_ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const
 {
-    if (const RegMap::Code *c = RegMap::CodeAt(RegMap::AnalogTypes, index)) code = static_cast<std::uint8_t>(c->value);
+    if (const RegMap::Code *c = RegMap::CodeAt(RegMap::AnalogTypes, index))
+        code = static_cast<std::uint8_t>(c->value);
 }

@@ -1,8 +1,8 @@
 #pragma once
-#include "autodetect/cautocomm.h"
 #include "app/comm2.h"
 #include "app/mainoptions.h"
 #include "app/widgethost.h"
+#include "autodetect/cautocomm.h"
 #include "transaction/transaction.h"
 
 #include <QByteArray>

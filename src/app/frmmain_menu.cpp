@@ -35,20 +35,23 @@ void frmMain::connectMenu()
     connect(m_menu, &MainMenu::toolsAboutToShow, this,
             [this] { m_menu->autoDetect()->setEnabled(ctl<QPushButton>("Command1")->isEnabled()); });
     connect(m_menu->comm2(), &QAction::triggered, this, &frmMain::Command33_Click);
-    connect(m_menu->help(), &QAction::triggered, this,
-            [this] { ShowMessage(this, MainMenu::HelpText(), MsgIcon::Information, QStringLiteral("使用说明")); });
-    connect(m_menu->about(), &QAction::triggered, this,
-            [this] { ShowMessage(this, MainMenu::AboutText(), MsgIcon::Information, QStringLiteral("关于")); });
+    connect(m_menu->help(), &QAction::triggered, this, [this] {
+        ShowMessage(this, MainMenu::HelpText(), MsgIcon::Information, QStringLiteral("使用说明"));
+    });
+    connect(m_menu->about(), &QAction::triggered, this, [this] {
+        ShowMessage(this, MainMenu::AboutText(), MsgIcon::Information, QStringLiteral("关于"));
+    });
     m_link = std::make_unique<WindowLink>(*this);
     connect(m_menu->backup(), &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("备份模块配置"),
-                                                          QDir::home().filePath(QStringLiteral("模块配置.json")),
-                                                          QStringLiteral("模块配置 (*.json);;所有文件 (*)"));
+        const QString path = QFileDialog::getSaveFileName(
+            this, QStringLiteral("备份模块配置"), QDir::home().filePath(QStringLiteral("模块配置.json")),
+            QStringLiteral("模块配置 (*.json);;所有文件 (*)"));
         if (!path.isEmpty()) backupTo(path);
     });
     connect(m_menu->restore(), &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("恢复模块配置"), QDir::homePath(),
-                                                          QStringLiteral("模块配置 (*.json);;所有文件 (*)"));
+        const QString path =
+            QFileDialog::getOpenFileName(this, QStringLiteral("恢复模块配置"), QDir::homePath(),
+                                         QStringLiteral("模块配置 (*.json);;所有文件 (*)"));
         if (!path.isEmpty()) restoreFrom(path);
     });
 }

@@ -1,8 +1,8 @@
 #include "app/frmmain.h"
 
-#include "rtu/codec.h"
 #include "app/msgbox.h"
 #include "app/portlist.h"
+#include "rtu/codec.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

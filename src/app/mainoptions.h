@@ -2,7 +2,8 @@
 #include "serial/portmap.h"
 
 // The baud rates of the port panel's list (Combt), in its order.
-inline constexpr const char *kPanelBaudRates = "300|600|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200";
+inline constexpr const char *kPanelBaudRates =
+    "300|600|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200";
 
 // What the command line changes in the main window.
 struct MainOptions

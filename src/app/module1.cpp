@@ -6,13 +6,13 @@
 #include "app/frmmain.h"
 #include "app/frmsplash.h"
 #include "app/msgbox.h"
-#include "serial/portmap.h"
-#include "serial/qtpcomm.h"
 #include "app/qttexts.h"
 #include "app/signals.h"
-#include "settings/settings.h"
-#include "serial/tick.h"
 #include "app/timing.h"
+#include "serial/portmap.h"
+#include "serial/qtpcomm.h"
+#include "serial/tick.h"
+#include "settings/settings.h"
 
 #include <QApplication>
 #include <QDateTime>

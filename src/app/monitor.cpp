@@ -57,6 +57,7 @@ bool Monitor::save(const QString &path, QString *error) const
     if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(text) == text.size() && file.commit())
         return true;
     if (error)
-        *error = QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        *error =
+            QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
     return false;
 }

@@ -86,7 +86,8 @@ void Update(QComboBox *list, std::span<const int> ports, const PortMap &map)
 {
     const QString chosen = list->currentIndex() >= 0 ? list->currentText() : QString();
     for (int i = list->count() - 1; i >= 0; --i)
-        if (i != list->currentIndex() && std::find(ports.begin(), ports.end(), numberAt(list, i)) == ports.end())
+        if (i != list->currentIndex() &&
+            std::find(ports.begin(), ports.end(), numberAt(list, i)) == ports.end())
             list->removeItem(i);
     for (const int port : ports)
         Insert(list, port, map);

@@ -111,10 +111,13 @@ void ScrollFit::fitInto(const QRect &available)
     placeArea();
 
     // Centred on a window that has not been shown; afterwards only pulled back inside the room.
-    QRect outer(m_window->pos(), m_window->size() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
+    QRect outer(m_window->pos(),
+                m_window->size() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
     if (!m_placed && m_frame == Frame::Fixed) outer.moveCenter(available.center());
-    outer.moveLeft(std::clamp(outer.left(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())));
-    outer.moveTop(std::clamp(outer.top(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
+    outer.moveLeft(std::clamp(outer.left(), available.left(),
+                              std::max(available.left(), available.right() + 1 - outer.width())));
+    outer.moveTop(std::clamp(outer.top(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - outer.height())));
     if (outer.topLeft() != m_window->pos()) m_window->move(outer.topLeft());
 }
 

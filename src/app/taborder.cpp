@@ -70,20 +70,38 @@ QStringList MainWindowReading()
 {
     return {
         // Header: the port panel, "自动查找" when shown, then the controls to its right.
-        QStringLiteral("Frame1"), QStringLiteral("Command1"), QStringLiteral("Command32"),
-        QStringLiteral("Frame15"), QStringLiteral("Command59"), QStringLiteral("Command33"),
+        QStringLiteral("Frame1"),
+        QStringLiteral("Command1"),
+        QStringLiteral("Command32"),
+        QStringLiteral("Frame15"),
+        QStringLiteral("Command59"),
+        QStringLiteral("Command33"),
         // Left column: live values, station, sensor type, ID, module temperature, B value.
-        QStringLiteral("Frame3"), QStringLiteral("Frame5"), QStringLiteral("Frame8"), QStringLiteral("Frame11"),
-        QStringLiteral("Frame6"), QStringLiteral("B_setmain"),
+        QStringLiteral("Frame3"),
+        QStringLiteral("Frame5"),
+        QStringLiteral("Frame8"),
+        QStringLiteral("Frame11"),
+        QStringLiteral("Frame6"),
+        QStringLiteral("B_setmain"),
         // Middle column: offsets, full-scale corrections, the line settings of the module.
-        QStringLiteral("Frame2"), QStringLiteral("Frame18"), QStringLiteral("Frame7"), QStringLiteral("Frame24"),
+        QStringLiteral("Frame2"),
+        QStringLiteral("Frame18"),
+        QStringLiteral("Frame7"),
+        QStringLiteral("Frame24"),
         QStringLiteral("Frame23"),
         // Right column: the channel choice and the per-channel frames below it.
-        QStringLiteral("Frame10"), QStringLiteral("Frame4"), QStringLiteral("Frame9"), QStringLiteral("Frame12"),
-        QStringLiteral("Frame13"), QStringLiteral("Frame14"), QStringLiteral("Frame17"), QStringLiteral("Frame19"),
+        QStringLiteral("Frame10"),
+        QStringLiteral("Frame4"),
+        QStringLiteral("Frame9"),
+        QStringLiteral("Frame12"),
+        QStringLiteral("Frame13"),
+        QStringLiteral("Frame14"),
+        QStringLiteral("Frame17"),
+        QStringLiteral("Frame19"),
         QStringLiteral("Frame_res"),
         // Foot: "CLR" stands above the monitor.
-        QStringLiteral("Command23"), QStringLiteral("txtMonitor"),
+        QStringLiteral("Command23"),
+        QStringLiteral("txtMonitor"),
     };
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 QByteArray readRequest(std::uint8_t station, std::uint16_t first, std::uint16_t count)
 {
-    const char bytes[] = {char(station), 0x03, char(first >> 8), char(first & 0xFF), char(count >> 8), char(count & 0xFF)};
+    const char bytes[] = {char(station),     0x03, char(first >> 8), char(first & 0xFF), char(count >> 8),
+                          char(count & 0xFF)};
     return QByteArray(bytes, sizeof bytes);
 }
 
@@ -24,7 +25,8 @@ std::optional<std::vector<std::uint16_t>> wordsOf(const QByteArray &reply, std::
     if (reply.size() < 3 + 2 * count + 2 || std::uint8_t(reply[2]) != 2 * count) return std::nullopt;
     std::vector<std::uint16_t> words;
     for (int k = 0; k < count; ++k)
-        words.push_back(std::uint16_t((std::uint8_t(reply[3 + 2 * k]) << 8) | std::uint8_t(reply[4 + 2 * k])));
+        words.push_back(
+            std::uint16_t((std::uint8_t(reply[3 + 2 * k]) << 8) | std::uint8_t(reply[4 + 2 * k])));
     return words;
 }
 
@@ -102,18 +104,20 @@ void WindowLink::readRegisters(std::uint8_t station, std::uint16_t first, std::u
               [done](std::optional<std::vector<std::uint16_t>> words, const QString &) {
                   if (!words) return done(std::nullopt);
                   QByteArray data;
-                  for (std::uint16_t w : *words) data.append(char(w >> 8)).append(char(w & 0xFF));
+                  for (std::uint16_t w : *words)
+                      data.append(char(w >> 8)).append(char(w & 0xFF));
                   done(data);
               });
 }
 
-void WindowLink::read(std::uint8_t station, std::uint16_t first, std::uint16_t count, ConfigLink::ReadDone done)
+void WindowLink::read(std::uint8_t station, std::uint16_t first, std::uint16_t count,
+                      ConfigLink::ReadDone done)
 {
     readBlock(station, first, count, ConfigCode, true, std::move(done));
 }
 
-void WindowLink::readBlock(std::uint8_t station, std::uint16_t first, std::uint16_t count, int code, bool echo,
-                           ConfigLink::ReadDone done)
+void WindowLink::readBlock(std::uint8_t station, std::uint16_t first, std::uint16_t count, int code,
+                           bool echo, ConfigLink::ReadDone done)
 {
     const Transaction::Submitted s = m_window.transaction().submit(
         code, readRequest(station, first, count),
@@ -131,13 +135,18 @@ void WindowLink::write(std::uint8_t station, std::uint16_t first, const std::vec
                        bool multiple, WriteDone done)
 {
     QByteArray request;
-    request.append(char(station)).append(char(multiple ? 0x10 : 0x06)).append(char(first >> 8)).append(char(first & 0xFF));
+    request.append(char(station))
+        .append(char(multiple ? 0x10 : 0x06))
+        .append(char(first >> 8))
+        .append(char(first & 0xFF));
     if (multiple) {
         const auto n = std::uint16_t(words.size());
         request.append(char(n >> 8)).append(char(n & 0xFF)).append(char(2 * n));
     }
-    for (std::uint16_t w : words) request.append(char(w >> 8)).append(char(w & 0xFF));
+    for (std::uint16_t w : words)
+        request.append(char(w >> 8)).append(char(w & 0xFF));
     const Transaction::Submitted s = m_window.transaction().submit(
         ConfigCode, request, [done](const Transaction::Result &r) { done(why(r)); }, true);
-    if (const QString no = refused(s); !no.isEmpty()) QTimer::singleShot(0, &m_window, [done, no] { done(no); });
+    if (const QString no = refused(s); !no.isEmpty())
+        QTimer::singleShot(0, &m_window, [done, no] { done(no); });
 }

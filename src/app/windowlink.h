@@ -18,12 +18,14 @@ public:
     bool portOpen() const override;
     bool scanRunning() const override;
     std::optional<std::uint8_t> station() const override;
-    void readRegisters(std::uint8_t station, std::uint16_t first, std::uint16_t count, Trend::TrendLink::ReadDone done) override;
+    void readRegisters(std::uint8_t station, std::uint16_t first, std::uint16_t count,
+                       Trend::TrendLink::ReadDone done) override;
     int transactionMs(std::uint16_t count) const override;
 
-    void read(std::uint8_t station, std::uint16_t first, std::uint16_t count, ConfigLink::ReadDone done) override;
-    void write(std::uint8_t station, std::uint16_t first, const std::vector<std::uint16_t> &words, bool multiple,
-               WriteDone done) override;
+    void read(std::uint8_t station, std::uint16_t first, std::uint16_t count,
+              ConfigLink::ReadDone done) override;
+    void write(std::uint8_t station, std::uint16_t first, const std::vector<std::uint16_t> &words,
+               bool multiple, WriteDone done) override;
 
 private:
     void readBlock(std::uint8_t station, std::uint16_t first, std::uint16_t count, int code, bool echo,

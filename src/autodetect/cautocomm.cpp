@@ -1,8 +1,8 @@
 #include "autodetect/cautocomm.h"
 
-#include "serial/ccomm.h"
 #include "rtu/codec.h"
 #include "rtu/match.h"
+#include "serial/ccomm.h"
 #include "serial/global.h"
 
 #include <QStringList>

@@ -35,7 +35,8 @@ QString CsvLine(const QStringList &fields)
 
 QByteArray CsvHeader(const QStringList &keys)
 {
-    return (CsvLine(QStringList{QStringLiteral("time")} + keys + QStringList{QStringLiteral("status")}) + u'\n')
+    return (CsvLine(QStringList{QStringLiteral("time")} + keys + QStringList{QStringLiteral("status")}) +
+            u'\n')
         .toUtf8();
 }
 

@@ -63,7 +63,8 @@ QByteArray ObjectText(const QStringList &keys, const QList<QJsonValue> &values)
 {
     QByteArray out = "{\n";
     for (qsizetype i = 0; i < keys.size(); ++i)
-        out += "  " + JsonText(keys[i]) + ": " + JsonText(values.value(i)) + (i + 1 < keys.size() ? ",\n" : "\n");
+        out += "  " + JsonText(keys[i]) + ": " + JsonText(values.value(i)) +
+               (i + 1 < keys.size() ? ",\n" : "\n");
     return out + "}\n";
 }
 
@@ -71,8 +72,8 @@ QByteArray Write(const Snapshot &snapshot)
 {
     const std::vector<Element> elements = DumpElements();
     const Element &id = elements.front();
-    QByteArray out = "{\n  \"module\": " + quoted(kModule) + ",\n  \"format\": " +
-                     QByteArray::number(FormatVersion) +
+    QByteArray out = "{\n  \"module\": " + quoted(kModule) +
+                     ",\n  \"format\": " + QByteArray::number(FormatVersion) +
                      ",\n  \"id\": " + JsonText(ValueJson(id, snapshot.words(id).value())) + ",\n";
     for (size_t s = 0; s < std::size(kSections); ++s) {
         out += "  " + quoted(SectionOf(kSections[s])) + ": {\n";
@@ -97,7 +98,9 @@ std::vector<Target> Read(const QByteArray &json, QStringList &errors)
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
     if (parse.error != QJsonParseError::NoError) {
-        errors << QStringLiteral("不是有效的 JSON 文档 (第 %1 个字符: %2)").arg(parse.offset).arg(parse.errorString());
+        errors << QStringLiteral("不是有效的 JSON 文档 (第 %1 个字符: %2)")
+                      .arg(parse.offset)
+                      .arg(parse.errorString());
         return {};
     }
     if (!doc.isObject()) {

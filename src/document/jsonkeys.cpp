@@ -11,7 +11,7 @@ namespace {
 struct Level
 {
     bool object = false;
-    QString path;      // of this object or array
+    QString path; // of this object or array
     QSet<QString> keys;
     bool keyNext = false; // in an object: the next string is a key
     QString lastKey;
@@ -54,8 +54,9 @@ QString DuplicateKey(const QByteArray &json)
             i = j;
         } else if (c == '{' || c == '[') {
             QString path;
-            if (!stack.empty()) path = stack.back().object ? joined(stack.back().path, stack.back().lastKey)
-                                                            : stack.back().path;
+            if (!stack.empty())
+                path =
+                    stack.back().object ? joined(stack.back().path, stack.back().lastKey) : stack.back().path;
             stack.push_back({c == '{', path, {}, c == '{', {}});
         } else if (c == '}' || c == ']') {
             if (!stack.empty()) stack.pop_back();

@@ -120,7 +120,8 @@ QString ValueText(const Element &e, const Words &words)
     if (failedReading(row, words)) return QStringLiteral("错误");
     if (row.scale == Scale::Code) {
         const Code *c = CodeOf(row, words.at(0));
-        return c ? QString::fromUtf8(c->text) : QStringLiteral("0x%1").arg(words.at(0), 2, 16, QLatin1Char('0'));
+        return c ? QString::fromUtf8(c->text)
+                 : QStringLiteral("0x%1").arg(words.at(0), 2, 16, QLatin1Char('0'));
     }
     const double v = ToUnits(row, words);
     if (row.scale == Scale::Long && v < 0) return QString(); // 2^31 or more: no number to show

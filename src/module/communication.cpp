@@ -67,9 +67,9 @@ void decodeReset(ModuleHost &host, const Operation &, const QByteArray &reply)
 }
 
 using Map::DecodeCode;
-using Map::WriteCode;
 using Map::Read;
 using Map::Write;
+using Map::WriteCode;
 
 // clang-format off
 const Operation kOperations[] = {

@@ -59,7 +59,8 @@ QString RequestText(ModuleHost &host, const Request &req, int channel, const QSt
 QString WriteFailureTitle(const ModuleGroup &group, const Operation &row)
 {
     const QString setFailed = QStringLiteral("设置失败");
-    if (row.labels && !QString::fromUtf8(row.labels).contains(u'|')) return QString::fromUtf8(row.labels) + setFailed;
+    if (row.labels && !QString::fromUtf8(row.labels).contains(u'|'))
+        return QString::fromUtf8(row.labels) + setFailed;
     const auto find = [&group](const char *name) -> const ControlRow * {
         for (const ControlRow &c : group.controls)
             if (name && c.name && qstrcmp(c.name, name) == 0) return &c;

@@ -57,7 +57,8 @@ consteval Request WriteChannel(std::string_view entry)
     return {detail::writeFunction(row, RegMap::Fn::Write06), row.address, row.width, row.width};
 }
 // Every element of an entry in one request, read on through the entry `through` when given.
-consteval Request ReadAll(std::string_view entry, std::string_view through = {}, Station station = Station::Box)
+consteval Request ReadAll(std::string_view entry, std::string_view through = {},
+                          Station station = Station::Box)
 {
     const RegMap::Row &row = RegMap::Entry(entry);
     const RegMap::Row &last = through.empty() ? row : RegMap::Entry(through);

@@ -89,7 +89,8 @@ void readAd(ModuleHost &host, const Operation &row)
     if (!text.isEmpty()) host.SendCmd(text);
 }
 
-template <RegMap::AdLayout layout> void decodeAd(ModuleHost &host, const Operation &row, const QByteArray &reply)
+template <RegMap::AdLayout layout>
+void decodeAd(ModuleHost &host, const Operation &row, const QByteArray &reply)
 {
     if (!HasRegister(reply, 0)) return;
     const std::uint8_t h = HighByte(reply, 0), l = LowByte(reply, 0);

@@ -62,19 +62,20 @@ inline constexpr Code SensorTypes[] = {
     {SensorCode::N, "N"},         {SensorCode::NTC, "NTC(1K)"},   {SensorCode::RES, "RES(电阻)"},
 };
 inline constexpr Code AnalogTypes[] = {
-    {AnalogCode::V0_5, "0~5V"},     {AnalogCode::V1_5, "1~5V"},     {AnalogCode::V0_10, "0~10V"},
-    {AnalogCode::V2_10, "2~10V"},   {AnalogCode::mA0_20, "0~20mA"}, {AnalogCode::mA4_20, "4~20mA"},
+    {AnalogCode::V0_5, "0~5V"},   {AnalogCode::V1_5, "1~5V"},     {AnalogCode::V0_10, "0~10V"},
+    {AnalogCode::V2_10, "2~10V"}, {AnalogCode::mA0_20, "0~20mA"}, {AnalogCode::mA4_20, "4~20mA"},
 };
 inline constexpr Code Enables[] = {{0, "关闭"}, {1, "开启"}};
 // Codes 0 and 1 are listed as unsupported and refused over the line, though a module powered up
 // at them runs at 300 and 600; 8 (43000) the PC cannot open.
 inline constexpr Code BaudRates[] = {
-    {0, "不支持", 300},    {1, "不支持", 600},    {2, "1200", 1200},   {3, "2400", 2400},
-    {4, "4800", 4800},     {5, "9600", 9600},     {6, "19200", 19200}, {7, "38400", 38400},
-    {8, "43000", 43000},   {9, "56000", 56000},   {10, "57600", 57600}, {11, "115200", 115200},
+    {0, "不支持", 300},  {1, "不支持", 600},  {2, "1200", 1200},    {3, "2400", 2400},
+    {4, "4800", 4800},   {5, "9600", 9600},   {6, "19200", 19200},  {7, "38400", 38400},
+    {8, "43000", 43000}, {9, "56000", 56000}, {10, "57600", 57600}, {11, "115200", 115200},
 };
 inline constexpr Code StopBits[] = {{0, "1.0", 1.0}, {1, "1.5", 1.5}, {2, "2.0", 2.0}};
-inline constexpr Code Parities[] = {{ParityCode::None, "NONE"}, {ParityCode::Odd, "ODD"}, {ParityCode::Even, "EVEN"}};
+inline constexpr Code Parities[] = {
+    {ParityCode::None, "NONE"}, {ParityCode::Odd, "ODD"}, {ParityCode::Even, "EVEN"}};
 
 namespace Fn {
 constexpr std::uint8_t Write06 = 1u << 0; // write single register
@@ -233,8 +234,9 @@ constexpr int PositionOf(std::span<const Code> codes, std::uint16_t value)
 // The code at list position `position`, nullptr outside the list.
 constexpr const Code *CodeAt(std::span<const Code> codes, int position)
 {
-    return position >= 0 && static_cast<size_t>(position) < codes.size() ? &codes[static_cast<size_t>(position)]
-                                                                          : nullptr;
+    return position >= 0 && static_cast<size_t>(position) < codes.size()
+               ? &codes[static_cast<size_t>(position)]
+               : nullptr;
 }
 // The baud code of a rate, -1 when the module has none; the rate of a code, 0 when there is none.
 constexpr int BaudCodeOf(int rate)

@@ -18,8 +18,14 @@ int WordAt(const QByteArray &b, qsizetype i)
     return i + 1 < b.size() ? ByteAt(b, i) << 8 | ByteAt(b, i + 1) : -1;
 }
 
-bool IsRead(int function) { return function == 0x03 || function == 0x04; }
-bool IsWrite(int function) { return function == 0x06 || function == 0x10; }
+bool IsRead(int function)
+{
+    return function == 0x03 || function == 0x04;
+}
+bool IsWrite(int function)
+{
+    return function == 0x06 || function == 0x10;
+}
 
 // A read or write request long enough to hold its address and count (or value).
 bool Readable(const QByteArray &request)

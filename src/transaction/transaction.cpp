@@ -117,7 +117,8 @@ void Transaction::send(Pending p)
     m_channel->SendData(m_awaited->frame);
     // The echo may run window events; the time-out runs from the write.
     m_deadline.start(ReplyTimeoutMs(m_awaited->frame));
-    if (m_awaited && m_awaited->echo) emit monitorLine(QStringLiteral("发送: \r\n") + GetHEXString(m_awaited->frame));
+    if (m_awaited && m_awaited->echo)
+        emit monitorLine(QStringLiteral("发送: \r\n") + GetHEXString(m_awaited->frame));
 }
 
 void Transaction::oComm_OnComm()

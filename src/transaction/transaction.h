@@ -29,7 +29,7 @@ class Transaction : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int QueueLimit = 16;   // waiting requests, besides the awaited one
+    static constexpr int QueueLimit = 16;    // waiting requests, besides the awaited one
     static constexpr int ReplyDelayMs = 300; // Timer1
     static constexpr int ReplyMarginMs = 1000;
 

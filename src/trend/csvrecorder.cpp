@@ -73,7 +73,8 @@ bool CsvRecorder::openFile(const QDateTime &at, QString *error)
     const QString stem = m_options.prefix + at.toString(QStringLiteral("-yyyyMMdd-HHmmss"));
     const QDir dir(m_options.folder);
     for (int n = 1; n < 1000; ++n) {
-        const QString name = stem + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".csv");
+        const QString name =
+            stem + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".csv");
         auto file = std::make_unique<QFile>(dir.filePath(name));
         // NewOnly: an existing file is never written over, whoever made it.
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
@@ -81,18 +82,23 @@ bool CsvRecorder::openFile(const QDateTime &at, QString *error)
             break;
         }
         if (file->exists()) continue;
-        if (error) *error = QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(file->fileName()), file->errorString());
+        if (error)
+            *error = QStringLiteral("无法写入文件 %1: %2")
+                         .arg(QDir::toNativeSeparators(file->fileName()), file->errorString());
         return false;
     }
     if (!m_file) {
-        if (error) *error = QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(dir.filePath(stem)));
+        if (error)
+            *error = QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(dir.filePath(stem)));
         return false;
     }
     m_files.append(m_file->fileName());
     m_day = at.date();
     const QByteArray header = this->header();
     if (m_file->write(header) != header.size()) {
-        if (error) *error = QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(m_file->fileName()), m_file->errorString());
+        if (error)
+            *error = QStringLiteral("无法写入文件 %1: %2")
+                         .arg(QDir::toNativeSeparators(m_file->fileName()), m_file->errorString());
         return false;
     }
     return true;
@@ -116,7 +122,9 @@ bool CsvRecorder::write(std::int64_t msecs, const Values &values, RowStatus stat
     bool ok = true;
     if (!m_file || newDay || full) ok = openFile(at, error);
     if (ok && m_file->write(line) != line.size()) {
-        if (error) *error = QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(m_file->fileName()), m_file->errorString());
+        if (error)
+            *error = QStringLiteral("无法写入文件 %1: %2")
+                         .arg(QDir::toNativeSeparators(m_file->fileName()), m_file->errorString());
         ok = false;
     }
     if (!ok) stop();

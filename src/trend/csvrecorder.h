@@ -1,8 +1,8 @@
 #pragma once
 #include "trend/samplestore.h"
 
-#include <QFile>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <memory>
 
@@ -20,7 +20,7 @@ public:
         QString folder;
         QString prefix = QStringLiteral("kv7310");
         std::int64_t splitBytes = 0; // 0: a file per day only
-        bool temperature = false;   // a column for the module temperature
+        bool temperature = false;    // a column for the module temperature
     };
     // The folder must exist and be writable; otherwise false and `error` says why.
     bool start(const Options &options, QString *error);

@@ -19,7 +19,8 @@ std::int16_t wordAt(const QByteArray &data, int k)
 } // namespace
 
 Poller::Poller(TrendLink &link, std::function<std::int64_t()> now, QObject *parent)
-    : QObject(parent), m_link(link), m_now(now ? std::move(now) : [] { return QDateTime::currentMSecsSinceEpoch(); })
+    : QObject(parent), m_link(link),
+      m_now(now ? std::move(now) : [] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(m_intervalMs);
@@ -98,16 +99,19 @@ void Poller::tick()
         if (generation.expired()) return;
         if (data && data->size() >= 16) {
             m_pending.channels = true;
-            for (int k = 0; k < 8; ++k) m_pending.values[k] = wordAt(*data, k);
+            for (int k = 0; k < 8; ++k)
+                m_pending.values[k] = wordAt(*data, k);
         }
         finish();
     });
     if (m_temperature && !generation.expired())
-        m_link.readRegisters(*station, kTemperatureRegister, 1, [this, generation](std::optional<QByteArray> data) {
-            if (generation.expired()) return;
-            if (data && data->size() >= 2) m_pending.values[kTemperature] = wordAt(*data, 0);
-            finish();
-        });
+        m_link.readRegisters(*station, kTemperatureRegister, 1,
+                             [this, generation](std::optional<QByteArray> data) {
+                                 if (generation.expired()) return;
+                                 if (data && data->size() >= 2)
+                                     m_pending.values[kTemperature] = wordAt(*data, 0);
+                                 finish();
+                             });
 }
 
 void Poller::finish()

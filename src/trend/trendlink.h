@@ -21,7 +21,8 @@ public:
     // The data bytes of the reply (after the byte count), or none: no answer, a bad frame or an
     // exception. `done` is called once, later, from the event loop.
     using ReadDone = std::function<void(std::optional<QByteArray> data)>;
-    virtual void readRegisters(std::uint8_t station, std::uint16_t first, std::uint16_t count, ReadDone done) = 0;
+    virtual void readRegisters(std::uint8_t station, std::uint16_t first, std::uint16_t count,
+                               ReadDone done) = 0;
     // How long one read of `count` registers takes at the line's rate, reply wait included.
     virtual int transactionMs(std::uint16_t count) const = 0;
 };

@@ -25,9 +25,9 @@ namespace Trend {
 namespace {
 
 const char *const kNames[kSeries] = {"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8", "模块温度"};
-const QColor kColours[kSeries] = {QColor(31, 119, 180),  QColor(255, 127, 14), QColor(44, 160, 44),
+const QColor kColours[kSeries] = {QColor(31, 119, 180),  QColor(255, 127, 14),  QColor(44, 160, 44),
                                   QColor(214, 39, 40),   QColor(148, 103, 189), QColor(140, 86, 75),
-                                  QColor(227, 119, 194), QColor(23, 190, 207), QColor(90, 90, 90)};
+                                  QColor(227, 119, 194), QColor(23, 190, 207),  QColor(90, 90, 90)};
 
 // The narrowest span the view starts with.
 constexpr std::int64_t kShortestSpanMs = 10'000;
@@ -151,8 +151,9 @@ TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::funct
 
     m_stats = new QTableWidget(kSeries, 5, this);
     m_stats->setObjectName(QStringLiteral("tblStats"));
-    m_stats->setHorizontalHeaderLabels(
-        {QStringLiteral("通道"), QStringLiteral("最新"), QStringLiteral("最小"), QStringLiteral("最大"), QStringLiteral("平均")});
+    m_stats->setHorizontalHeaderLabels({QStringLiteral("通道"), QStringLiteral("最新"),
+                                        QStringLiteral("最小"), QStringLiteral("最大"),
+                                        QStringLiteral("平均")});
     m_stats->verticalHeader()->setVisible(false);
     m_stats->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_stats->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -162,7 +163,8 @@ TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::funct
     m_stats->setFixedWidth(m_stats->fontMetrics().horizontalAdvance(QStringLiteral("模块温度")) * 5 + 40);
     m_stats->setToolTip(QStringLiteral("最小、最大、平均：显示的时间段内"));
     for (int s = 0; s < kSeries; ++s) {
-        for (int c = 0; c < 5; ++c) m_stats->setItem(s, c, new QTableWidgetItem);
+        for (int c = 0; c < 5; ++c)
+            m_stats->setItem(s, c, new QTableWidgetItem);
         m_stats->item(s, 0)->setText(seriesName(s));
         m_stats->item(s, 0)->setForeground(kColours[s]);
     }
@@ -215,39 +217,42 @@ TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::funct
             stopRecording();
             return;
         }
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择记录文件夹"), QDir::homePath());
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("选择记录文件夹"), QDir::homePath());
         if (!folder.isEmpty()) startRecording(folder);
     });
     connect(pngButton, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PNG"),
-                                                          QDir::home().filePath(QStringLiteral("实时曲线.png")),
-                                                          QStringLiteral("PNG (*.png)"));
+        const QString path = QFileDialog::getSaveFileName(
+            this, QStringLiteral("导出PNG"), QDir::home().filePath(QStringLiteral("实时曲线.png")),
+            QStringLiteral("PNG (*.png)"));
         if (!path.isEmpty()) exportPng(path);
     });
     connect(svgButton, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出SVG"),
-                                                          QDir::home().filePath(QStringLiteral("实时曲线.svg")),
-                                                          QStringLiteral("SVG (*.svg)"));
+        const QString path = QFileDialog::getSaveFileName(
+            this, QStringLiteral("导出SVG"), QDir::home().filePath(QStringLiteral("实时曲线.svg")),
+            QStringLiteral("SVG (*.svg)"));
         if (!path.isEmpty()) exportSvg(path);
     });
     connect(copyButton, &QPushButton::clicked, this, &TrendWindow::copyToClipboard);
-    connect(m_plot, &QCustomPlot::legendClick, this, [this](QCPLegend *, QCPAbstractLegendItem *item, QMouseEvent *) {
-        auto *entry = qobject_cast<QCPPlottableLegendItem *>(item);
-        if (!entry) return;
-        for (int s = 0; s < kSeries; ++s)
-            if (m_plot->graph(s) == entry->plottable()) setSeriesVisible(s, !seriesVisible(s));
-    });
-    connect(m_plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, [this](const QCPRange &r) {
-        if (m_settingRange) return;
-        // A drag or a turn of the wheel: the user looks at a span of their own.
-        m_from = std::llround(r.lower * 1000.0);
-        m_to = std::llround(r.upper * 1000.0);
-        if (m_follow->isChecked()) {
-            const QSignalBlocker block(m_follow);
-            m_follow->setChecked(false);
-        }
-        scheduleRefresh();
-    });
+    connect(m_plot, &QCustomPlot::legendClick, this,
+            [this](QCPLegend *, QCPAbstractLegendItem *item, QMouseEvent *) {
+                auto *entry = qobject_cast<QCPPlottableLegendItem *>(item);
+                if (!entry) return;
+                for (int s = 0; s < kSeries; ++s)
+                    if (m_plot->graph(s) == entry->plottable()) setSeriesVisible(s, !seriesVisible(s));
+            });
+    connect(m_plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            [this](const QCPRange &r) {
+                if (m_settingRange) return;
+                // A drag or a turn of the wheel: the user looks at a span of their own.
+                m_from = std::llround(r.lower * 1000.0);
+                m_to = std::llround(r.upper * 1000.0);
+                if (m_follow->isChecked()) {
+                    const QSignalBlocker block(m_follow);
+                    m_follow->setChecked(false);
+                }
+                scheduleRefresh();
+            });
 
     updateFloor();
     m_to = m_now();
@@ -410,9 +415,11 @@ void TrendWindow::setSeriesVisible(int series, bool visible)
 void TrendWindow::fitStats()
 {
     int rows = 0;
-    for (int s = 0; s < kSeries; ++s) rows += m_stats->isRowHidden(s) ? 0 : 1;
+    for (int s = 0; s < kSeries; ++s)
+        rows += m_stats->isRowHidden(s) ? 0 : 1;
     m_stats->setFixedHeight(m_stats->horizontalHeader()->sizeHint().height() +
-                            m_stats->verticalHeader()->defaultSectionSize() * rows + 2 * m_stats->frameWidth());
+                            m_stats->verticalHeader()->defaultSectionSize() * rows +
+                            2 * m_stats->frameWidth());
 }
 
 bool TrendWindow::seriesVisible(int series) const
@@ -465,9 +472,10 @@ void TrendWindow::updateStatus()
         parts << m_poller.pauseReason();
     parts << QStringLiteral("%1 个采样").arg(m_store.size());
     if (m_recorder.active())
-        parts << QStringLiteral("记录到 %1").arg(QDir::toNativeSeparators(m_recorder.currentFile().isEmpty()
-                                                                        ? m_recorder.files().value(0)
-                                                                        : m_recorder.currentFile()));
+        parts << QStringLiteral("记录到 %1")
+                     .arg(QDir::toNativeSeparators(m_recorder.currentFile().isEmpty()
+                                                       ? m_recorder.files().value(0)
+                                                       : m_recorder.currentFile()));
     m_status->setText(parts.join(QStringLiteral("    ")));
 }
 

@@ -27,7 +27,8 @@ public:
     // `tell` shows a message to the user (the tool's one message box); `now` gives wall-clock
     // milliseconds (a test passes its own clock).
     using Tell = std::function<void(const QString &text)>;
-    TrendWindow(TrendLink &link, Tell tell, QWidget *parent = nullptr, std::function<std::int64_t()> now = {});
+    TrendWindow(TrendLink &link, Tell tell, QWidget *parent = nullptr,
+                std::function<std::int64_t()> now = {});
     ~TrendWindow() override;
 
     Poller &poller() { return m_poller; }

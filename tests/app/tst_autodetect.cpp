@@ -1,11 +1,11 @@
-#include "serial/ccomm.h"
-#include "rtu/codec.h"
 #include "app/comm2.h"
-#include "fakemodule.h"
-#include "virtualtry.h"
 #include "app/frmmain.h"
 #include "app/msgbox.h"
+#include "fakemodule.h"
+#include "rtu/codec.h"
+#include "serial/ccomm.h"
 #include "settings/settings.h"
+#include "virtualtry.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -145,9 +145,10 @@ void TstAutoDetect::foundModuleIsChosen()
     QString expected = m_intro;
     for (int p = 1; p < modulePort; ++p)
         expected += startLine(p, 300) + endLine(p, 300, false);
-    expected += startLine(modulePort, 300) + "收到: \n    " + GetHEXString(ModulePComm::ProbeAnswer()) +
-                "\n" + endLine(modulePort, 300, true) +
-                QStringLiteral("检测完成! 已选择 COM-%1, 波特率 = 300, 停止位 = 1, 校验 = None\n").arg(modulePort);
+    expected +=
+        startLine(modulePort, 300) + "收到: \n    " + GetHEXString(ModulePComm::ProbeAnswer()) + "\n" +
+        endLine(modulePort, 300, true) +
+        QStringLiteral("检测完成! 已选择 COM-%1, 波特率 = 300, 停止位 = 1, 校验 = None\n").arg(modulePort);
     QCOMPARE(monitor(), expected); // the probe itself is never echoed
     auto *comboPort = get<QComboBox>("ComboPort");
     QStringList items;

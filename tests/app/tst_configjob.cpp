@@ -105,7 +105,8 @@ void TstConfigJob::backupIsTheDumpDocument()
     QCOMPARE(job.document(), Document::Write(direct));
     QVERIFY(job.document().contains("\"offset1\": 1.5"));
     QVERIFY(job.document().contains("\"sensor_type\": \"K\""));
-    for (const SimLink::Request &r : link.log) QCOMPARE(r.kind, 'r'); // a backup never writes
+    for (const SimLink::Request &r : link.log)
+        QCOMPARE(r.kind, 'r'); // a backup never writes
     QCOMPARE(progress.last(), (QList<QVariant>{int(link.log.size()), int(link.log.size())}));
 }
 
@@ -125,7 +126,8 @@ void TstConfigJob::restoreWritesOnlyTheDifferencesAndReadsThemBack()
     job.startCompare(targetsOf(backup.document()));
     QCOMPARE(waitFinished(job), QString());
     QStringList keys;
-    for (const Document::Difference &d : job.differences()) keys << Document::KeyText(d.element);
+    for (const Document::Difference &d : job.differences())
+        keys << Document::KeyText(d.element);
     QCOMPARE(keys, (QStringList{"offset1", "offset2", "b_value", "baud"})); // communication last
     const Document::Difference &offset2 = job.differences()[1];
     QCOMPARE(Document::ValueText(offset2.element, *offset2.module), QString("0"));
@@ -144,7 +146,8 @@ void TstConfigJob::restoreWritesOnlyTheDifferencesAndReadsThemBack()
     QVERIFY(!target.log[1].multiple);
     QCOMPARE(target.log[2].kind, 'r');
     QCOMPARE(job.report().size(), std::size_t(3));
-    for (const ConfigJob::Outcome &o : job.report()) QCOMPARE(o.text, QString("已写入"));
+    for (const ConfigJob::Outcome &o : job.report())
+        QCOMPARE(o.text, QString("已写入"));
     QCOMPARE(*target.module.get(0x02F9), std::uint16_t(0xFFFB));
     QCOMPARE(*target.module.get(0x001F), std::uint16_t(6)); // untouched
 }
@@ -155,14 +158,16 @@ void TstConfigJob::aRefusedOrIgnoredWriteIsReportedPerValue()
     target.refuse = 0x05F0;
     target.ignore = 0x00DC;
     ConfigJob job(target);
-    job.startCompare(targetsOf(R"({"module": "KV7310", "format": 2, "settings": {"sensor_type": "K", "upper1": 50},
+    job.startCompare(
+        targetsOf(R"({"module": "KV7310", "format": 2, "settings": {"sensor_type": "K", "upper1": 50},
                                   "calibration": {"b_value": 3000}})"));
     QCOMPARE(waitFinished(job), QString());
     QCOMPARE(job.differences().size(), std::size_t(3));
     job.startWrite(job.differences());
     QCOMPARE(waitFinished(job), QString());
     QStringList texts;
-    for (const ConfigJob::Outcome &o : job.report()) texts << Document::KeyText(o.difference.element) + ": " + o.text;
+    for (const ConfigJob::Outcome &o : job.report())
+        texts << Document::KeyText(o.difference.element) + ": " + o.text;
     QCOMPARE(texts, (QStringList{"upper1: 已写入", "sensor_type: 读回不符: PT100",
                                  "b_value: 写入失败: 非法数据值; 读回不符: 3950"}));
 }

@@ -1,12 +1,12 @@
-#include "serial/ccomm.h"
-#include "rtu/codec.h"
 #include "app/frmmain.h"
 #include "app/msgbox.h"
-#include "serial/portmap.h"
 #include "ptypeer.h"
+#include "rtu/codec.h"
+#include "serial/ccomm.h"
+#include "serial/portmap.h"
 #include "serial/qtpcomm.h"
-#include "settings/settings.h"
 #include "serial/tick.h"
+#include "settings/settings.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

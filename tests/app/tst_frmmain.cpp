@@ -1,24 +1,24 @@
-#include "serial/ccomm.h"
-#include "rtu/codec.h"
 #include "app/comm2.h"
-#include "fakepcomm.h"
-#include "virtualtry.h"
 #include "app/formbuilder.h"
 #include "app/frmmain.h"
 #include "app/msgbox.h"
+#include "fakepcomm.h"
+#include "rtu/codec.h"
+#include "serial/ccomm.h"
 #include "settings/settings.h"
+#include "virtualtry.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QMenuBar>
 #include <QTest>
 #include <memory>
 
@@ -645,8 +645,8 @@ void TstFrmMain::replyHandling_data()
                                   << "从站返回异常: 04 从站设备故障";
     QTest::newRow("exception 0B") << WithCRC(QByteArray::fromHex("01830B")) << " " << true
                                   << "从站返回异常: 0B 网关目标设备响应失败";
-    QTest::newRow("exception 0C, no name") << WithCRC(QByteArray::fromHex("01830C")) << " " << true
-                                           << "从站返回异常: 0C";
+    QTest::newRow("exception 0C, no name")
+        << WithCRC(QByteArray::fromHex("01830C")) << " " << true << "从站返回异常: 0C";
 }
 
 void TstFrmMain::replyHandling()

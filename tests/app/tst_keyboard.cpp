@@ -1,8 +1,8 @@
 #include "app/comm2.h"
-#include "fakepcomm.h"
 #include "app/formbuilder.h"
 #include "app/frmmain.h"
 #include "app/msgbox.h"
+#include "fakepcomm.h"
 #include "serial/ccomm.h"
 #include "settings/settings.h"
 
@@ -219,12 +219,12 @@ void TstKeyboard::returnPressesTheFocusedButton_data()
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("effect");
     QTest::newRow("打开 by Return") << "cmdOpenPort" << int(Qt::Key_Return) << 0 << "port open";
-    QTest::newRow("打开 by keypad Enter") << "cmdOpenPort" << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
-                                        << "port open";
+    QTest::newRow("打开 by keypad Enter")
+        << "cmdOpenPort" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "port open";
     QTest::newRow("通迅口2 by Return") << "Command33" << int(Qt::Key_Return) << 0 << "COMM2 shown";
     QTest::newRow("读取CH1 by Enter") << "Command8" << int(Qt::Key_Enter) << 0 << "asked for the port";
-    QTest::newRow("Ctrl+Return does nothing") << "Command8" << int(Qt::Key_Return) << int(Qt::ControlModifier)
-                                              << "nothing";
+    QTest::newRow("Ctrl+Return does nothing")
+        << "Command8" << int(Qt::Key_Return) << int(Qt::ControlModifier) << "nothing";
 }
 
 void TstKeyboard::returnPressesTheFocusedButton()
@@ -299,15 +299,24 @@ void TstKeyboard::arrowsPassOver43000_data()
     QTest::addColumn<int>("start");
     QTest::addColumn<QString>("input"); // "down", "up", "wheel down", "wheel up"
     QTest::addColumn<QString>("shown");
-    QTest::newRow("bt: down from 38400") << "bt" << 7 << "down" << "56000";
-    QTest::newRow("bt: up from 56000") << "bt" << 9 << "up" << "38400";
-    QTest::newRow("bt: wheel down from 38400") << "bt" << 7 << "wheel down" << "56000";
-    QTest::newRow("bt: wheel up from 56000") << "bt" << 9 << "wheel up" << "38400";
-    QTest::newRow("bt: down from 9600") << "bt" << 5 << "down" << "19200";
-    QTest::newRow("bt: up at the top stays") << "bt" << 0 << "up" << "不支持";
-    QTest::newRow("bt: down at the bottom stays") << "bt" << 11 << "down" << "115200";
-    QTest::newRow("Combt: down from 38400") << "Combt" << 7 << "down" << "43000";
-    QTest::newRow("COMM2: down from 38400") << "COMM2" << 7 << "down" << "43000";
+    QTest::newRow("bt: down from 38400") << "bt" << 7 << "down"
+                                         << "56000";
+    QTest::newRow("bt: up from 56000") << "bt" << 9 << "up"
+                                       << "38400";
+    QTest::newRow("bt: wheel down from 38400") << "bt" << 7 << "wheel down"
+                                               << "56000";
+    QTest::newRow("bt: wheel up from 56000") << "bt" << 9 << "wheel up"
+                                             << "38400";
+    QTest::newRow("bt: down from 9600") << "bt" << 5 << "down"
+                                        << "19200";
+    QTest::newRow("bt: up at the top stays") << "bt" << 0 << "up"
+                                             << "不支持";
+    QTest::newRow("bt: down at the bottom stays") << "bt" << 11 << "down"
+                                                  << "115200";
+    QTest::newRow("Combt: down from 38400") << "Combt" << 7 << "down"
+                                            << "43000";
+    QTest::newRow("COMM2: down from 38400") << "COMM2" << 7 << "down"
+                                            << "43000";
 }
 
 void TstKeyboard::arrowsPassOver43000()

@@ -1,8 +1,8 @@
-#include "fakepcomm.h"
 #include "app/frmmain.h"
 #include "app/mainmenu.h"
 #include "app/monitor.h"
 #include "app/msgbox.h"
+#include "fakepcomm.h"
 #include "settings/settings.h"
 
 #include <QAction>
@@ -64,9 +64,13 @@ void TstMainMenu::entries_data()
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("file") << "mnuFile" << "文件(&F)" << QStringList{"备份模块配置…", "恢复模块配置…", "", "保存监视记录…", "", "退出"};
-    QTest::newRow("tools") << "mnuTools" << "工具(&T)" << QStringList{"实时曲线…", "自动查找", "通迅口2"};
-    QTest::newRow("help") << "mnuHelp" << "帮助(&H)" << QStringList{"使用说明", "关于"};
+    QTest::newRow("file") << "mnuFile"
+                          << "文件(&F)"
+                          << QStringList{"备份模块配置…", "恢复模块配置…", "", "保存监视记录…", "", "退出"};
+    QTest::newRow("tools") << "mnuTools"
+                           << "工具(&T)" << QStringList{"实时曲线…", "自动查找", "通迅口2"};
+    QTest::newRow("help") << "mnuHelp"
+                          << "帮助(&H)" << QStringList{"使用说明", "关于"};
 }
 
 void TstMainMenu::entries()
@@ -79,7 +83,8 @@ void TstMainMenu::entries()
     QVERIFY(m);
     QCOMPARE(m->title(), title);
     QStringList texts;
-    for (const QAction *a : m->actions()) texts << (a->isSeparator() ? QString("") : a->text());
+    for (const QAction *a : m->actions())
+        texts << (a->isSeparator() ? QString("") : a->text());
     QCOMPARE(texts, items);
 }
 
@@ -115,7 +120,8 @@ void TstMainMenu::monitorKeepsItsLastLines()
 {
     auto w = makeWindow();
     auto *box = w->findChild<QPlainTextEdit *>("txtMonitor");
-    for (int i = 1; i <= 3000; ++i) w->AppendMonitor(QString("发送: \r\n%1").arg(i));
+    for (int i = 1; i <= 3000; ++i)
+        w->AppendMonitor(QString("发送: \r\n%1").arg(i));
     QCOMPARE(box->document()->blockCount(), Monitor::kMaxLines);
     // The oldest went first, the introduction with them: the box ends with the last record (and
     // the empty line after it) and starts 5000 lines before its end.

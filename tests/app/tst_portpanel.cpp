@@ -1,17 +1,17 @@
-#include "serial/ccomm.h"
-#include "fakepcomm.h"
 #include "app/frmmain.h"
 #include "app/msgbox.h"
+#include "fakepcomm.h"
+#include "serial/ccomm.h"
 #include "settings/settings.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QMenuBar>
 #include <QTest>
 #include <grp.h>
 #include <memory>
@@ -196,13 +196,17 @@ void TstPortPanel::deniedPort()
 // --first-baud (the demo's 9600) stands only for a rate not yet remembered.
 void TstPortPanel::firstBaudWhileNoneRemembered_data()
 {
-    QTest::addColumn<int>("firstBaud"); // 0: not given
+    QTest::addColumn<int>("firstBaud");  // 0: not given
     QTest::addColumn<QString>("stored"); // "Baudrate"; empty: none
     QTest::addColumn<QString>("shown");
-    QTest::newRow("installed tool, first start") << 0 << "" << "300";
-    QTest::newRow("demo, first start") << 9600 << "" << "9600";
-    QTest::newRow("demo, a rate remembered") << 9600 << "2" << "1200";
-    QTest::newRow("demo, 300 remembered") << 9600 << "0" << "300";
+    QTest::newRow("installed tool, first start") << 0 << ""
+                                                 << "300";
+    QTest::newRow("demo, first start") << 9600 << ""
+                                       << "9600";
+    QTest::newRow("demo, a rate remembered") << 9600 << "2"
+                                             << "1200";
+    QTest::newRow("demo, 300 remembered") << 9600 << "0"
+                                          << "300";
 }
 
 void TstPortPanel::firstBaudWhileNoneRemembered()

@@ -1,8 +1,8 @@
 #include "app/comm2.h"
-#include "fakepcomm.h"
 #include "app/formbuilder.h"
 #include "app/frmmain.h"
 #include "app/msgbox.h"
+#include "fakepcomm.h"
 #include "settings/settings.h"
 
 #include <QMenuBar>
@@ -32,7 +32,10 @@ private slots:
 
 private:
     static QRect room() { return QGuiApplication::primaryScreen()->availableGeometry(); }
-    static bool formFits(QSize form) { return form.width() <= room().width() && form.height() <= room().height(); }
+    static bool formFits(QSize form)
+    {
+        return form.width() <= room().width() && form.height() <= room().height();
+    }
     static void verifyOnScreen(QWidget *w)
     {
         QVERIFY2(room().contains(w->frameGeometry()), qPrintable(QStringLiteral("%1: %2,%3 %4x%5")
@@ -107,7 +110,8 @@ void TstScrollFit::mainWindowFitsTheScreen()
     QVERIFY(w->width() <= room().width() && w->height() <= room().height());
     // Grown to its largest, the window shows the whole form and no more.
     const int scrollBar = area->verticalScrollBar()->sizeHint().width();
-    QVERIFY(w->maximumWidth() <= window.width() + scrollBar && w->maximumHeight() <= window.height() + scrollBar);
+    QVERIFY(w->maximumWidth() <= window.width() + scrollBar &&
+            w->maximumHeight() <= window.height() + scrollBar);
     QVERIFY(w->maximumWidth() >= window.width() && w->maximumHeight() >= window.height());
     QVERIFY(area->verticalScrollBar()->maximum() > 0);
 }

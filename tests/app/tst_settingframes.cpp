@@ -1,10 +1,10 @@
-#include "serial/ccomm.h"
-#include "rtu/codec.h"
-#include "fakepcomm.h"
-#include "virtualtry.h"
 #include "app/frmmain.h"
 #include "app/msgbox.h"
+#include "fakepcomm.h"
+#include "rtu/codec.h"
+#include "serial/ccomm.h"
 #include "settings/settings.h"
+#include "virtualtry.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -322,16 +322,21 @@ void TstSettingFrames::writeFailuresAreTold_data()
     QTest::newRow("B value confirmed") << "B_set" << b << QByteArray::fromHex("010605F00F6E0D29") << "";
     QTest::newRow("B value, an exception without a name")
         << "B_set" << b << WithCRC(QByteArray::fromHex("01860C")) << "B值设置失败: 异常码 0C";
-    QTest::newRow("all offsets refused") << "Command19" << QStringList{"just1=0", "just2=0", "just3=0", "just4=0"}
-                                         << WithCRC(QByteArray::fromHex("019002")) << "偏移值设置失败: 非法数据地址";
-    QTest::newRow("upper limit unanswered") << "Command50" << QStringList{"CHx=#0", "Conversion_H=100"}
-                                            << QByteArray() << "上限设置失败: 无应答";
-    QTest::newRow("sensor type refused") << "Command26" << QStringList{"Array_type=#0"}
-                                         << WithCRC(QByteArray::fromHex("018604")) << "传感器输入类型设置失败: 从站设备故障";
-    QTest::newRow("baud rate refused") << "Command6" << QStringList{"bt=#5"} << WithCRC(QByteArray::fromHex("018603"))
-                                       << "波特率设置失败: 非法数据值";
-    QTest::newRow("restart unanswered") << "Command59" << QStringList{} << QByteArray() << "重启模块失败: 无应答";
-    QTest::newRow("read refused") << "Command8" << QStringList{} << WithCRC(QByteArray::fromHex("018302")) << "";
+    QTest::newRow("all offsets refused")
+        << "Command19" << QStringList{"just1=0", "just2=0", "just3=0", "just4=0"}
+        << WithCRC(QByteArray::fromHex("019002")) << "偏移值设置失败: 非法数据地址";
+    QTest::newRow("upper limit unanswered")
+        << "Command50" << QStringList{"CHx=#0", "Conversion_H=100"} << QByteArray() << "上限设置失败: 无应答";
+    QTest::newRow("sensor type refused")
+        << "Command26" << QStringList{"Array_type=#0"} << WithCRC(QByteArray::fromHex("018604"))
+        << "传感器输入类型设置失败: 从站设备故障";
+    QTest::newRow("baud rate refused")
+        << "Command6" << QStringList{"bt=#5"} << WithCRC(QByteArray::fromHex("018603"))
+        << "波特率设置失败: 非法数据值";
+    QTest::newRow("restart unanswered")
+        << "Command59" << QStringList{} << QByteArray() << "重启模块失败: 无应答";
+    QTest::newRow("read refused") << "Command8" << QStringList{} << WithCRC(QByteArray::fromHex("018302"))
+                                  << "";
     QTest::newRow("read unanswered") << "Command8" << QStringList{} << QByteArray() << "";
 }
 
@@ -374,7 +379,8 @@ void TstSettingFrames::writeOfNoClickIsNotTold()
              Transaction::Submitted::Sent);
     VTRY_VERIFY(told);
     QVERIFY(m_messages.isEmpty());
-    QVERIFY(get<QPlainTextEdit>(*w, "txtMonitor")->toPlainText().endsWith("无应答: 01 06 05 F0 0F 6E 0D 29\n"));
+    QVERIFY(
+        get<QPlainTextEdit>(*w, "txtMonitor")->toPlainText().endsWith("无应答: 01 06 05 F0 0F 6E 0D 29\n"));
 }
 
 // The window's timers run in virtual time: a reply that never comes costs no real wait.

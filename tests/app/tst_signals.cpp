@@ -2,11 +2,11 @@
 #include "app/frmmain.h"
 #include "app/msgbox.h"
 #include "app/signals.h"
+#include "ptypeer.h"
 #include "serial/ccomm.h"
 #include "serial/portmap.h"
 #include "serial/qtpcomm.h"
 #include "serial/tick.h"
-#include "ptypeer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,10 +39,10 @@ QString lockFileOf(const QString &device)
     QString name = device;
     if (name.startsWith(QLatin1String("/dev/"))) name = name.mid(5);
     name.replace(u'/', u'_');
-    for (const QString &dir : {QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"),
-                               QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
-                               QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), QStringLiteral("/var/lock/lockdev"),
-                               QStringLiteral("/run/lock"), QDir::tempPath()}) {
+    for (const QString &dir :
+         {QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"), QStringLiteral("/var/spool/locks"),
+          QStringLiteral("/var/spool/uucp"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
+          QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"), QDir::tempPath()}) {
         const QString path = dir + QStringLiteral("/LCK..") + name;
         if (QFileInfo::exists(path)) return path;
     }

@@ -1,8 +1,8 @@
 #include "app/comm2.h"
-#include "fakepcomm.h"
 #include "app/formbuilder.h"
 #include "app/frmmain.h"
 #include "app/msgbox.h"
+#include "fakepcomm.h"
 #include "settings/settings.h"
 
 #include <QComboBox>

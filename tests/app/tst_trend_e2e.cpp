@@ -16,10 +16,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -45,7 +45,8 @@ struct Bench
         QFile::remove(log);
         if (!sim.start(QStringList{"--freeze", "--log", log} + extra)) return false;
         PortMap map;
-        for (int p = 2; p <= 100; ++p) map.setOverride(p, QStringLiteral("/nonexistent/com%1").arg(p));
+        for (int p = 2; p <= 100; ++p)
+            map.setOverride(p, QStringLiteral("/nonexistent/com%1").arg(p));
         map.setOverride(1, sim.device());
         lib = std::make_unique<QtPComm>(map);
         window = std::make_unique<frmMain>(*lib, tick);
@@ -68,7 +69,8 @@ struct Bench
 QByteArray ctlDump(const QString &device, const QString &path)
 {
     QProcess ctl;
-    ctl.start(qEnvironmentVariable("KV7310CTL"), {"dump", path, "--port", device, "--baud", "9600", "--station", "1"});
+    ctl.start(qEnvironmentVariable("KV7310CTL"),
+              {"dump", path, "--port", device, "--baud", "9600", "--station", "1"});
     if (!ctl.waitForFinished(30000) || ctl.exitCode() != 0) {
         qWarning() << ctl.readAllStandardError();
         return {};
@@ -131,7 +133,9 @@ void TstTrendE2E::trendPollsThroughTheQueueAndPausesWhenThePortCloses()
     QVERIFY(!store.value(0, 2)); // F800: a gap
     // One read of all eight, at the station in the box, and none of it in the monitor.
     QVERIFY(bench.simLog().contains("01 03 00 28 00 08"));
-    QVERIFY(!bench.window->findChild<QPlainTextEdit *>("txtMonitor")->toPlainText().contains("01 03 00 28 00 08"));
+    QVERIFY(!bench.window->findChild<QPlainTextEdit *>("txtMonitor")
+                 ->toPlainText()
+                 .contains("01 03 00 28 00 08"));
     // A click still gets its answer while the trend runs.
     QTest::mouseClick(bench.window->findChild<QPushButton *>("Command8"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(bench.window->findChild<QLineEdit *>("CH1")->text(), QString("25.3"), 10000);
@@ -150,7 +154,8 @@ void TstTrendE2E::backupIsTheDumpAndRestoresOntoAnotherModule()
     QByteArray dumpA;
     {
         Bench a;
-        QVERIFY2(a.start({"--set", "02F8=15", "--set", "00DC=0x10", "--set", "05F0=3000"}, m_dir.filePath("sim-a.log")),
+        QVERIFY2(a.start({"--set", "02F8=15", "--set", "00DC=0x10", "--set", "05F0=3000"},
+                         m_dir.filePath("sim-a.log")),
                  qPrintable(a.sim.error()));
         BackupDialog *backup = a.window->backupTo(file);
         QVERIFY(backup);
@@ -182,7 +187,8 @@ void TstTrendE2E::backupIsTheDumpAndRestoresOntoAnotherModule()
     QSignalSpy written(restore, &RestoreDialog::written);
     QTest::mouseClick(restore->findChild<QPushButton *>("cmdWrite"), Qt::LeftButton);
     QVERIFY(written.wait(30000));
-    for (int i = 0; i < 3; ++i) QCOMPARE(table->item(i, 3)->text(), QString("已写入"));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(table->item(i, 3)->text(), QString("已写入"));
     QCOMPARE(table->item(3, 3)->text(), QString());
     restore->close();
     b.closePort();
@@ -201,11 +207,13 @@ void TstTrendE2E::aBadFileWritesNothing()
     const QString file = m_dir.filePath("bad.json");
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(R"({"module": "KV7310", "format": 2, "calibration": {"offset1": 1.5, "offset1": 2, "b_value": "x"}})");
+    f.write(
+        R"({"module": "KV7310", "format": 2, "calibration": {"offset1": 1.5, "offset1": 2, "b_value": "x"}})");
     f.close();
     QVERIFY(!b.window->restoreFrom(file));
     QCOMPARE(m_messages.size(), 1);
-    QVERIFY(m_messages[0].text.startsWith(QString("文件 %1 无法使用，未写入任何值:\n").arg(QDir::toNativeSeparators(file))));
+    QVERIFY(m_messages[0].text.startsWith(
+        QString("文件 %1 无法使用，未写入任何值:\n").arg(QDir::toNativeSeparators(file))));
     QVERIFY(!b.simLog().contains(" 06 ") && !b.simLog().contains(" 10 "));
     // A good file at the broadcast address: refused in the dialog, whose bar then stands still.
     const QString good = m_dir.filePath("good.json");

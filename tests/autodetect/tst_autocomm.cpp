@@ -1,7 +1,7 @@
 #include "autodetect/cautocomm.h"
-#include "serial/ccomm.h"
-#include "rtu/codec.h"
 #include "fakemodule.h"
+#include "rtu/codec.h"
+#include "serial/ccomm.h"
 #include "virtualclock.h"
 
 #include <QCoreApplication>
@@ -248,8 +248,8 @@ void TstAutoComm::answersThatFailTheCheck_data()
     QTest::newRow("one byte") << QByteArray::fromHex("01") << QByteArray() << 0;
     QTest::newRow("garbage at the wrong rates") << kAnswer << garbage << 9600;
     QTest::newRow("its own answer garbled at the wrong rates") << kAnswer << badCrc(kAnswer) << 9600;
-    QTest::newRow("another station's answer") << WithCRC(QByteArray::fromHex("0103020101")) << QByteArray()
-                                               << 0;
+    QTest::newRow("another station's answer")
+        << WithCRC(QByteArray::fromHex("0103020101")) << QByteArray() << 0;
 }
 
 // An adapter that hears itself hands the probe back at every rate: that alone finds nothing; the

@@ -14,9 +14,9 @@
 #include <QTest>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <memory>
 
 // kv7310ctl as a user runs it, against the simulated module on a pseudo-terminal.
 class TstCtl : public QObject
@@ -174,7 +174,8 @@ void TstCtl::readShowsValuesAndMarks_data()
     // Analog values as numbers, their unit in the key.
     QTest::newRow("analog value by type") << QStringList{} << "analog1_mA" << QJsonValue(8);
     QTest::newRow("analog 0~10V") << QStringList{"set 00C9=0x2D"} << "analog2_V" << QJsonValue(5);
-    QTest::newRow("open circuit mark") << QStringList{"set 0190=0x7FF0"} << "analog1_mA" << QJsonValue(QJsonValue::Null);
+    QTest::newRow("open circuit mark")
+        << QStringList{"set 0190=0x7FF0"} << "analog1_mA" << QJsonValue(QJsonValue::Null);
     QTest::newRow("short circuit mark, 4~20mA")
         << QStringList{"set 0191=0x7FFF"} << "analog2_mA" << QJsonValue(QJsonValue::Null);
     QTest::newRow("over range mark, 1~5V")
@@ -195,7 +196,8 @@ void TstCtl::readShowsValuesAndMarks()
     QCOMPARE(doc.value(key), value);
     // A null names itself in the status, as in a log.
     const QString status = doc.value("status").toString();
-    QVERIFY2(value.isNull() ? status.startsWith("错误") && status.contains(key.section('_', 0, 0)) : status == "ok",
+    QVERIFY2(value.isNull() ? status.startsWith("错误") && status.contains(key.section('_', 0, 0))
+                            : status == "ok",
              qPrintable(status));
 }
 
@@ -214,7 +216,8 @@ void TstCtl::readAsTableAndCsv()
     const QStringList csv = r.out.split(u'\n');
     QCOMPARE(csv.size(), 3);
     QCOMPARE(csv[0], "time,ch1,ch2,status");
-    QVERIFY2(csv[1].endsWith(",25.3,24.8,ok") && QDateTime::fromString(csv[1].section(',', 0, 0), Qt::ISODateWithMs).isValid(),
+    QVERIFY2(csv[1].endsWith(",25.3,24.8,ok") &&
+                 QDateTime::fromString(csv[1].section(',', 0, 0), Qt::ISODateWithMs).isValid(),
              qPrintable(csv[1]));
     // One block read for the neighbouring channels.
     QVERIFY(received(m_log).last().startsWith("01 03 00 28 00 02"));
@@ -270,8 +273,9 @@ void TstCtl::dumpLoadClonesOntoSecondModule()
     QCOMPARE(r.out.toUtf8(), QByteArray(source).replace("\"station\": 1,", "\"station\": 5,"));
     // After a restart it answers at station 5 still.
     QCOMPARE(ctl({"restart", "--station", "5", "--port", target->device()}).exitCode, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(ctl({"get", "station", "--station", "5", "--timeout", "300", "--port", target->device()}).out,
-                              QStringLiteral("station=5\n"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        ctl({"get", "station", "--station", "5", "--timeout", "300", "--port", target->device()}).out,
+        QStringLiteral("station=5\n"), 10000);
     r = ctl({"load", backup, "--include-comm", "--include-station", "--dry-run", "--station", "5", "--port",
              target->device()});
     QVERIFY2(r.out.contains("station: 5 -> 1"), qPrintable(r.out));
@@ -331,7 +335,7 @@ void TstCtl::badFileIsRefusedBeforeAnythingIsSent_data()
     QTest::newRow("text for a number")
         << QByteArray(R"({"settings": {"upper1": "100"}})") << "settings.upper1: 应为数字";
     QTest::newRow("code beyond 16 bits") << QByteArray(R"({"settings": {"sensor_type": 65536}})")
-                                       << "settings.sensor_type: 应为以下之一: PT100, PT1000, K";
+                                         << "settings.sensor_type: 应为以下之一: PT100, PT1000, K";
     QTest::newRow("unknown list text") << QByteArray(R"({"settings": {"analog_enable2": "maybe"}})")
                                        << "settings.analog_enable2: 应为以下之一: off, on";
     QTest::newRow("unsupported baud")
@@ -634,7 +638,8 @@ QStringList TstCtl::listed(const QString &err, const QString &label)
 void TstCtl::oddCodesLoadBackAndARefusedValueIsReportedTruly()
 {
     // Newer firmware's sensor type, an analog type and a parity code no list holds.
-    m_sim = startSim({"--set", "00DC=5", "--set", "00C8=0x99", "--set", "010D=3", "--set", "003C=500"}, m_log);
+    m_sim =
+        startSim({"--set", "00DC=5", "--set", "00C8=0x99", "--set", "010D=3", "--set", "003C=500"}, m_log);
     QVERIFY(m_sim);
     const QString backup = m_dir.filePath("odd.json");
     Result r = ctl({"dump", backup, "--port", m_sim->device()});
@@ -661,7 +666,8 @@ void TstCtl::oddCodesLoadBackAndARefusedValueIsReportedTruly()
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains("写入 analog_type1 失败: 从站返回异常: 03 非法数据值"), qPrintable(r.err));
     QCOMPARE(listed(r.err, "已写入并核对: "), QStringList{"upper1"});
-    QVERIFY2(listed(r.err, "未写入: ").mid(0, 2) == (QStringList{"analog_type1", "sensor_type"}), qPrintable(r.err));
+    QVERIFY2(listed(r.err, "未写入: ").mid(0, 2) == (QStringList{"analog_type1", "sensor_type"}),
+             qPrintable(r.err));
     QCOMPARE(r.out, QStringLiteral("upper1: 100 -> 50\n"));
     QCOMPARE(registerLine(*target, "003C"), "003C=500");
     QCOMPARE(registerLine(*target, "010D"), "010D=0");
@@ -689,7 +695,8 @@ void TstCtl::lostLineMidLoadIsReportedTruly()
     const QStringList confirmed = listed(err, "已写入并核对: ");
     const QStringList open = listed(err, "已发送、未能核对: ");
     const QStringList notWritten = listed(err, "未写入: ");
-    QVERIFY2(confirmed.size() + open.size() + notWritten.size() == 6 && !notWritten.isEmpty(), qPrintable(err));
+    QVERIFY2(confirmed.size() + open.size() + notWritten.size() == 6 && !notWritten.isEmpty(),
+             qPrintable(err));
     // Printed as set is exactly what was confirmed; what is "未写入" still holds its old value.
     QStringList printed;
     for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))
@@ -715,10 +722,12 @@ echo "backup=$(cat "$2/backup.json")"
 echo "files=$(ls -A "$2" | tr '\n' ' ')"
 )sh";
     Result r;
-    if (!inPrivateMounts(script, r)) QSKIP("no mount namespace here (unshare -rm refused): full disk not tried");
+    if (!inPrivateMounts(script, r))
+        QSKIP("no mount namespace here (unshare -rm refused): full disk not tried");
     QVERIFY2(r.out.contains("dump=1\n") && r.out.contains("watch=1\n"), qPrintable(r.out + r.err));
     QVERIFY2(r.out.contains("backup=good backup\n"), qPrintable(r.out));
-    QVERIFY2(r.out.contains("files=backup.json fill log.csv \n"), qPrintable(r.out)); // no temporary file left
+    QVERIFY2(r.out.contains("files=backup.json fill log.csv \n"),
+             qPrintable(r.out)); // no temporary file left
     QVERIFY2(r.err.contains("No space left on device") && !r.err.contains("已备份到"), qPrintable(r.err));
     QVERIFY2(!r.err.contains("已记录 2 行"), qPrintable(r.err));
 }
@@ -733,7 +742,8 @@ test -c "$2/node" && echo "still a device"
 echo "files=$(ls -A "$2" | tr '\n' ' ')"
 )sh";
     Result r;
-    if (!inPrivateMounts(script, r)) QSKIP("no mount namespace here (unshare -rm refused): device node not tried");
+    if (!inPrivateMounts(script, r))
+        QSKIP("no mount namespace here (unshare -rm refused): device node not tried");
     QVERIFY2(r.out.contains("dump=0\nstill a device\nfiles=node \n"), qPrintable(r.out + r.err));
 
     // A FIFO gets the document through, and stays a FIFO.
@@ -750,13 +760,15 @@ echo "files=$(ls -A "$2" | tr '\n' ' ')"
 
 void TstCtl::failedStandardOutputExitsOne()
 {
-    for (const QStringList &args : {QStringList{"read", "--json"}, QStringList{"dump", "-"}, QStringList{"get", "id"}}) {
+    for (const QStringList &args :
+         {QStringList{"read", "--json"}, QStringList{"dump", "-"}, QStringList{"get", "id"}}) {
         QProcess p;
         p.setStandardOutputFile("/dev/full");
         p.start(program(), args + QStringList{"--port", m_sim->device()});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 1);
-        QVERIFY2(QString::fromUtf8(p.readAllStandardError()).contains("无法写入标准输出"), qPrintable(args.join(' ')));
+        QVERIFY2(QString::fromUtf8(p.readAllStandardError()).contains("无法写入标准输出"),
+                 qPrintable(args.join(' ')));
     }
 }
 
@@ -773,7 +785,10 @@ void TstCtl::watchKeepsAnExistingLog()
     f.close();
     // Overwritten when asked, then appended to: one header, both runs' rows.
     QCOMPARE(ctl({"watch", "--count", "1", "--force", "--csv", csv, "--port", m_sim->device()}).exitCode, 0);
-    QCOMPARE(ctl({"watch", "--count", "2", "--interval", "0.05", "--append", "--csv", csv, "--port", m_sim->device()}).exitCode, 0);
+    QCOMPARE(ctl({"watch", "--count", "2", "--interval", "0.05", "--append", "--csv", csv, "--port",
+                  m_sim->device()})
+                 .exitCode,
+             0);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split(u'\n');
     QCOMPARE(lines.size(), 4);
@@ -787,8 +802,8 @@ void TstCtl::permissionDeniedGivesTheWindowsAdvice()
     QProcess p;
     if (::geteuid() == 0) {
         // Root opens anything: the same program as nobody.
-        p.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", program(), "get", "id", "--port",
-                            m_sim->device()});
+        p.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", program(), "get", "id",
+                            "--port", m_sim->device()});
     } else {
         QCOMPARE(::chmod(QFile::encodeName(m_sim->device()).constData(), 0), 0);
         p.start(program(), {"get", "id", "--port", m_sim->device()});
@@ -796,8 +811,8 @@ void TstCtl::permissionDeniedGivesTheWindowsAdvice()
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 1);
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(err.contains(QStringLiteral("没有权限打开 %1").arg(m_sim->device())) && err.contains("sudo usermod -aG ") &&
-                 err.contains("然后注销并重新登录"),
+    QVERIFY2(err.contains(QStringLiteral("没有权限打开 %1").arg(m_sim->device())) &&
+                 err.contains("sudo usermod -aG ") && err.contains("然后注销并重新登录"),
              qPrintable(err));
 }
 
@@ -809,8 +824,8 @@ void TstCtl::watchShowsALiveLineOnATerminal()
     // script(1) gives kv7310ctl a terminal as its standard output.
     QProcess p;
     p.start(script, {"-qefc",
-                     QStringList{program(), "watch", "ch1", "ch2", "--count", "2", "--interval", "0.05", "--csv", csv,
-                                 "--port", m_sim->device()}
+                     QStringList{program(), "watch", "ch1", "ch2", "--count", "2", "--interval", "0.05",
+                                 "--csv", csv, "--port", m_sim->device()}
                          .join(' '),
                      "/dev/null"});
     QVERIFY(p.waitForFinished(30000));

@@ -1,5 +1,5 @@
-#include "linerelay.h"
 #include "ctlrun.h"
+#include "linerelay.h"
 #include "simprocess.h"
 
 #include <QFile>
@@ -157,8 +157,8 @@ void TstCtlBus::echoAloneIsNoReply()
     o.echo = true;
     LineRelay relay(o);
     QVERIFY(relay.start());
-    for (const QStringList &args : {QStringList{"restart"}, QStringList{"set", "offset1=0.5"},
-                                    QStringList{"get", "id"}}) {
+    for (const QStringList &args :
+         {QStringList{"restart"}, QStringList{"set", "offset1=0.5"}, QStringList{"get", "id"}}) {
         const Result r = ctl(args + QStringList{"--timeout", "200", "--port", relay.path()});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains("模块无应答"), qPrintable(r.err));
@@ -197,8 +197,8 @@ void TstCtlBus::watchResumesAfterUnplug()
     QVERIFY2(relay.addModule(sim->device()) && relay.start(), qPrintable(relay.error()));
     const QString csv = m_dir.filePath("unplug.csv");
     QProcess p;
-    p.start(program(), {"watch", "ch1", "--interval", "0.1", "--count", "200", "--timeout", "200", "--csv", csv,
-                        "--port", relay.path()});
+    p.start(program(), {"watch", "ch1", "--interval", "0.1", "--count", "200", "--timeout", "200", "--csv",
+                        csv, "--port", relay.path()});
     QVERIFY(p.waitForStarted());
     auto rows = [&] {
         QFile f(csv);
@@ -232,7 +232,8 @@ void TstCtlBus::scanFindsModuleThatIgnoresStationZero_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("scanArgs");
-    QTest::newRow("ignores station 0, --station given") << "station0:ignore" << QStringList{"--station", "17"};
+    QTest::newRow("ignores station 0, --station given")
+        << "station0:ignore" << QStringList{"--station", "17"};
     QTest::newRow("answers station 0 as 0") << "station0:zero" << QStringList{};
 }
 
@@ -244,8 +245,8 @@ void TstCtlBus::scanFindsModuleThatIgnoresStationZero()
     QFETCH(QStringList, scanArgs);
     auto sim = startSim({"--station", "17", "--fault", fault});
     QVERIFY(sim);
-    const Result r = ctl(QStringList{"scan", "--ports", sim->device(), "--rates", "9600", "--timeout", "200"} +
-                         scanArgs);
+    const Result r =
+        ctl(QStringList{"scan", "--ports", sim->device(), "--rates", "9600", "--timeout", "200"} + scanArgs);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(QRegularExpression(R"(9600 +站 17 +ID 23117)")), qPrintable(r.out));
 }
@@ -258,8 +259,8 @@ void TstCtlBus::scanListsEveryModuleOfABus()
     o.link = m_dir.filePath("ttyUSB-bus");
     LineRelay relay(o);
     for (const int station : {2, 5, 7}) {
-        sims.push_back(startSim({"--station", QString::number(station), "--set",
-                                 QStringLiteral("0021=%1").arg(1000 + station)}));
+        sims.push_back(startSim(
+            {"--station", QString::number(station), "--set", QStringLiteral("0021=%1").arg(1000 + station)}));
         QVERIFY(sims.back());
         QVERIFY(relay.addModule(sims.back()->device()));
     }
@@ -270,9 +271,8 @@ void TstCtlBus::scanListsEveryModuleOfABus()
     const QStringList lines = r.out.trimmed().split(u'\n');
     QCOMPARE(lines.size(), 3);
     for (const int station : {2, 5, 7})
-        QVERIFY2(r.out.contains(QRegularExpression(QStringLiteral(R"(COM9 +\S+ +9600 +站 %1 +ID %2)")
-                                                       .arg(station)
-                                                       .arg(1000 + station))),
+        QVERIFY2(r.out.contains(QRegularExpression(
+                     QStringLiteral(R"(COM9 +\S+ +9600 +站 %1 +ID %2)").arg(station).arg(1000 + station))),
                  qPrintable(r.out));
 }
 

@@ -35,9 +35,9 @@ QStringList argsFor(const Command &c, const OptionRow &o)
     if (!o.value) return args;
     // A value each option takes.
     static const QMap<QString, QString> values = {
-        {"--port", "COM1"},   {"--baud", "19200"},    {"--parity", "even"}, {"--stop", "2"},
-        {"--station", "5"},   {"--timeout", "300"},   {"--csv", "log.csv"}, {"--interval", "0.5"},
-        {"--count", "3"},     {"--ports", "COM1-COM2"}, {"--rates", "9600"},
+        {"--port", "COM1"}, {"--baud", "19200"},      {"--parity", "even"}, {"--stop", "2"},
+        {"--station", "5"}, {"--timeout", "300"},     {"--csv", "log.csv"}, {"--interval", "0.5"},
+        {"--count", "3"},   {"--ports", "COM1-COM2"}, {"--rates", "9600"},
     };
     return args << values.value(QString::fromLatin1(o.name), QStringLiteral("x"));
 }
@@ -74,19 +74,20 @@ void TstCtlCli::refusedOptionsNeverRunTheCommand_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
     const QStringList port{"--port", "/dev/nonexistent-kv"};
-    QTest::newRow("set --dry-run") << QStringList{"set", "offset1=0.5", "--dry-run"} + port << 2 << "set 不接受选项 --dry-run";
-    QTest::newRow("before the command") << QStringList{"--dry-run", "set", "offset1=0.5"} + port << 2
-                                        << "set 不接受选项 --dry-run";
+    QTest::newRow("set --dry-run") << QStringList{"set", "offset1=0.5", "--dry-run"} + port << 2
+                                   << "set 不接受选项 --dry-run";
+    QTest::newRow("before the command")
+        << QStringList{"--dry-run", "set", "offset1=0.5"} + port << 2 << "set 不接受选项 --dry-run";
     QTest::newRow("dump --json") << QStringList{"dump", "--json"} + port << 2 << "dump 不接受选项 --json";
-    QTest::newRow("get --include-comm") << QStringList{"get", "id", "--include-comm"} + port << 2
-                                        << "get 不接受选项 --include-comm";
-    QTest::newRow("flag with a value") << QStringList{"load", "f.json", "--dry-run=yes"} + port << 2
-                                       << "--dry-run 不带参数";
+    QTest::newRow("get --include-comm")
+        << QStringList{"get", "id", "--include-comm"} + port << 2 << "get 不接受选项 --include-comm";
+    QTest::newRow("flag with a value")
+        << QStringList{"load", "f.json", "--dry-run=yes"} + port << 2 << "--dry-run 不带参数";
     QTest::newRow("value missing") << QStringList{"read", "--baud"} << 2 << "--baud 缺少参数";
     QTest::newRow("unknown option") << QStringList{"read", "--fast"} + port << 2 << "未知的选项 --fast";
     QTest::newRow("no command") << QStringList{} << 2 << "缺少子命令";
-    QTest::newRow("taken option runs it") << QStringList{"get", "id", "--timeout", "100"} + port << 1
-                                          << "无法打开串口";
+    QTest::newRow("taken option runs it")
+        << QStringList{"get", "id", "--timeout", "100"} + port << 1 << "无法打开串口";
 }
 
 void TstCtlCli::refusedOptionsNeverRunTheCommand()
@@ -110,7 +111,8 @@ void TstCtlCli::helpListsTheOptionsTaken()
         const QString help = HelpText(QString::fromLatin1(c.name));
         QVERIFY(help.startsWith(QStringLiteral("用法: kv7310ctl %1").arg(c.name)));
         for (const OptionRow &o : OptionTable()) {
-            const QString line = QStringLiteral("\n  %1%2").arg(o.name, o.value ? QStringLiteral(" ") + o.value : QString());
+            const QString line =
+                QStringLiteral("\n  %1%2").arg(o.name, o.value ? QStringLiteral(" ") + o.value : QString());
             // A flag's help follows after at least two blanks.
             QCOMPARE(help.contains(line + (o.value ? " " : "  ")), bool(c.options & o.group));
         }
@@ -122,12 +124,18 @@ void TstCtlCli::hostileInputFiles_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("FIFO without a writer") << "fifo" << "不是普通文件";
-    QTest::newRow("endless device") << "/dev/zero" << "不是普通文件";
-    QTest::newRow("directory") << "dir" << "不是普通文件";
-    QTest::newRow("over 1 MB") << "big" << "超过 1024 KB";
-    QTest::newRow("missing") << "missing" << "无法读取文件";
-    QTest::newRow("exactly 1 MB") << "full" << "";
+    QTest::newRow("FIFO without a writer") << "fifo"
+                                           << "不是普通文件";
+    QTest::newRow("endless device") << "/dev/zero"
+                                    << "不是普通文件";
+    QTest::newRow("directory") << "dir"
+                               << "不是普通文件";
+    QTest::newRow("over 1 MB") << "big"
+                               << "超过 1024 KB";
+    QTest::newRow("missing") << "missing"
+                             << "无法读取文件";
+    QTest::newRow("exactly 1 MB") << "full"
+                                  << "";
 }
 
 void TstCtlCli::hostileInputFiles()

@@ -42,7 +42,10 @@ QString plan(const QStringList &keys)
         elements.push_back(*Find(k.toStdString()));
     QStringList out;
     for (const Block &b : PlanReads(elements))
-        out << QStringLiteral("%1:%2+%3").arg(b.function).arg(b.address, 4, 16, QLatin1Char('0')).arg(b.count);
+        out << QStringLiteral("%1:%2+%3")
+                   .arg(b.function)
+                   .arg(b.address, 4, 16, QLatin1Char('0'))
+                   .arg(b.count);
     return out.join(u' ');
 }
 
@@ -70,8 +73,10 @@ void TstDocument::blocks_data()
     QTest::addColumn<QString>("blocks");
     QTest::newRow("neighbours") << QStringList{"ch2", "ch1", "ch3"} << "3:0028+3";
     QTest::newRow("gap over a live register") << QStringList{"station", "id"} << "3:001e+4";
-    QTest::newRow("no bridge over unmapped registers") << QStringList{"upper4", "lower1"} << "3:003f+1 3:0050+1";
-    QTest::newRow("no bridge over the restart register") << QStringList{"parity", "ch1"} << "3:0023+1 3:0028+1";
+    QTest::newRow("no bridge over unmapped registers")
+        << QStringList{"upper4", "lower1"} << "3:003f+1 3:0050+1";
+    QTest::newRow("no bridge over the restart register")
+        << QStringList{"parity", "ch1"} << "3:0023+1 3:0028+1";
     QTest::newRow("function 04 on its own") << QStringList{"ad1_p1", "ad1_p2"} << "3:0000+1 4:0000+1";
     QTest::newRow("32-bit pair") << QStringList{"resistance2"} << "3:067e+2";
     QTest::newRow("same register twice") << QStringList{"ch1", "ch1"} << "3:0028+1";
@@ -117,7 +122,8 @@ void TstDocument::documentValues_data()
                             << QList<QJsonValue>{"ON", "开启", 1};
     QTest::newRow("sensor type") << "sensor_type" << 0x1E << QJsonValue("RES")
                                  << QList<QJsonValue>{"res", "RES(电阻)", "res(电阻)", 0x1E};
-    QTest::newRow("thermistor") << "sensor_type" << 0x1F << QJsonValue("NTC(1K)") << QList<QJsonValue>{"ntc(1k)"};
+    QTest::newRow("thermistor") << "sensor_type" << 0x1F << QJsonValue("NTC(1K)")
+                                << QList<QJsonValue>{"ntc(1k)"};
     QTest::newRow("thermocouple") << "sensor_type" << 0x10 << QJsonValue("K") << QList<QJsonValue>{"k"};
     QTest::newRow("newer firmware's sensor") << "sensor_type" << 5 << QJsonValue(5) << QList<QJsonValue>{};
     QTest::newRow("analog type") << "analog_type3" << 0x42 << QJsonValue("4-20mA")
@@ -181,13 +187,16 @@ void TstDocument::todaysFilesStillLoad()
     std::map<std::string, int> got;
     for (const Target &t : targets)
         got[t.element.key] = t.words.at(0);
-    const std::map<std::string, int> want{{"sensor_type", 0x1E}, {"analog_type1", 0x2D}, {"sensor_enable2", 0},
-                                          {"stop_bits", 0},      {"baud", 0},             {"parity", 1}};
+    const std::map<std::string, int> want{{"sensor_type", 0x1E}, {"analog_type1", 0x2D},
+                                          {"sensor_enable2", 0}, {"stop_bits", 0},
+                                          {"baud", 0},           {"parity", 1}};
     QCOMPARE(got, want);
     // Either "不支持" code is the file's "不支持": no write for a module at code 1.
-    QVERIFY(Differences(targets, moduleState({{"baud", {1}}, {"parity", {1}}, {"analog_type1", {0x2D}},
-                                              {"sensor_type", {0x1E}}}))
-                .empty());
+    QVERIFY(
+        Differences(
+            targets,
+            moduleState({{"baud", {1}}, {"parity", {1}}, {"analog_type1", {0x2D}}, {"sensor_type", {0x1E}}}))
+            .empty());
 }
 
 void TstDocument::hostileInput_data()
@@ -201,29 +210,32 @@ void TstDocument::hostileInput_data()
                                    << "settings.upper1: 名称重复";
     QTest::newRow("duplicate through an escape")
         << QByteArray(R"({"settings": {"upper1": 1, "upper\u0031": 3}})") << "settings.upper1: 名称重复";
-    QTest::newRow("duplicate empty name") << QByteArray(R"({"": 1, "settings": {}, "": 2})") << "\"\": 名称重复";
+    QTest::newRow("duplicate empty name")
+        << QByteArray(R"({"": 1, "settings": {}, "": 2})") << "\"\": 名称重复";
     QTest::newRow("duplicate empty name in a section")
         << QByteArray(R"({"settings": {"": 1, "": 2}})") << "settings.\"\": 名称重复";
     QTest::newRow("duplicate in another letter case")
         << QByteArray(R"({"settings": {"upper1": 1, "UPPER1": 3}})") << "settings.upper1: 名称重复";
     QTest::newRow("keys alike in two objects are fine, a bad value is not")
-        << QByteArray(R"({"settings": {"upper1": "x"}, "calibration": {"upper1": 1}})") << "settings.upper1: 应为数字";
+        << QByteArray(R"({"settings": {"upper1": "x"}, "calibration": {"upper1": 1}})")
+        << "settings.upper1: 应为数字";
     QTest::newRow("over 1 MB") << QByteArray(1024 * 1024 + 1, ' ') << "文件超过 1024 KB";
     QTest::newRow("deep nesting") << QByteArray(5000, '[') << "不是有效的 JSON 文档";
     QTest::newRow("NUL bytes") << QByteArray("{\"settings\"\0: {}}", 17) << "不是有效的 JSON 文档";
-    QTest::newRow("not UTF-8 key") << QByteArray("{\"settings\": {\"\xff\xfe\": 1}}") << "不是有效的 JSON 文档";
+    QTest::newRow("not UTF-8 key") << QByteArray("{\"settings\": {\"\xff\xfe\": 1}}")
+                                   << "不是有效的 JSON 文档";
     QTest::newRow("newer format") << QByteArray(R"({"format": 3})") << "format: 格式 3 比本程序新";
     QTest::newRow("format not a number") << QByteArray(R"({"format": "2"})") << "format: 应为格式版本号";
-    QTest::newRow("format beyond int") << QByteArray(R"({"format": 9999999990})")
-                                       << "format: 格式 9999999990 比本程序新 (支持到 2)";
-    QTest::newRow("format with a fraction beyond int") << QByteArray(R"({"format": 4294967296.5})")
-                                                       << "format: 应为格式版本号";
-    QTest::newRow("infinite via huge exponent") << QByteArray(R"({"settings": {"upper1": 1e400}})")
-                                                << "不是有效的 JSON 文档";
-    QTest::newRow("code text with a fraction") << QByteArray(R"({"settings": {"sensor_type": 1.5}})")
-                                               << "settings.sensor_type: 应为以下之一";
-    QTest::newRow("number spelled as text") << QByteArray(R"({"communication": {"parity": "7"}})")
-                                            << "communication.parity: 应为以下之一";
+    QTest::newRow("format beyond int")
+        << QByteArray(R"({"format": 9999999990})") << "format: 格式 9999999990 比本程序新 (支持到 2)";
+    QTest::newRow("format with a fraction beyond int")
+        << QByteArray(R"({"format": 4294967296.5})") << "format: 应为格式版本号";
+    QTest::newRow("infinite via huge exponent")
+        << QByteArray(R"({"settings": {"upper1": 1e400}})") << "不是有效的 JSON 文档";
+    QTest::newRow("code text with a fraction")
+        << QByteArray(R"({"settings": {"sensor_type": 1.5}})") << "settings.sensor_type: 应为以下之一";
+    QTest::newRow("number spelled as text")
+        << QByteArray(R"({"communication": {"parity": "7"}})") << "communication.parity: 应为以下之一";
 }
 
 void TstDocument::hostileInput()
@@ -263,9 +275,12 @@ void TstDocument::csvLog()
     QCOMPARE(fields.size(), 10);
     // The row's instant, with the zone's offset: local time of whatever zone the log is written in.
     QCOMPARE(QDateTime::fromString(QString::fromLatin1(fields[0]), Qt::ISODateWithMs), at);
-    QVERIFY(fields[0].contains('T') && (fields[0].endsWith('Z') || fields[0].contains('+') || fields[0].count('-') > 2));
-    QCOMPARE(fields.mid(1), (QList<QByteArray>{"25.3", "-0.5", "", "26", "50", "0", "0", "3276.7", "错误 ch3"}));
-    QVERIFY(CsvRow(at, {std::nullopt, std::nullopt}, "模块无应答, 站 1").endsWith(",,,\"模块无应答, 站 1\"\n"));
+    QVERIFY(fields[0].contains('T') &&
+            (fields[0].endsWith('Z') || fields[0].contains('+') || fields[0].count('-') > 2));
+    QCOMPARE(fields.mid(1),
+             (QList<QByteArray>{"25.3", "-0.5", "", "26", "50", "0", "0", "3276.7", "错误 ch3"}));
+    QVERIFY(
+        CsvRow(at, {std::nullopt, std::nullopt}, "模块无应答, 站 1").endsWith(",,,\"模块无应答, 站 1\"\n"));
     QCOMPARE(ValueNumber(el("ch1"), {0xF800}), std::nullopt);
     QCOMPARE(ValueNumber(el("ch1"), {253}), std::optional<double>(25.3));
 }

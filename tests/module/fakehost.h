@@ -1,7 +1,7 @@
 #pragma once
 #include "module/groups.h"
-#include "regmap/guards.h"
 #include "module/host.h"
+#include "regmap/guards.h"
 #include "transaction/dispatch.h"
 
 #include <QHash>

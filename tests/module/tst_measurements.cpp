@@ -3,7 +3,6 @@
 
 #include <QTest>
 
-
 // The live-value reads: what each button sends, and what each reply shows.
 class TstMeasurements : public QObject
 {

@@ -149,7 +149,9 @@ void TstRegmapAgreement::everyMappedRegisterHasAButton()
         for (const int function : functions)
             for (int k = 0; k < e.row->width; ++k)
                 if (!reached.contains({function, e.address + k}))
-                    missing << QStringLiteral("%1 (%2)").arg(QString::fromStdString(e.key)).arg(function, 2, 16, QLatin1Char('0'));
+                    missing << QStringLiteral("%1 (%2)")
+                                   .arg(QString::fromStdString(e.key))
+                                   .arg(function, 2, 16, QLatin1Char('0'));
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
 }
@@ -163,7 +165,8 @@ void TstRegmapAgreement::failureMarkWhereTheMapHasIt_data()
             if (!op.decode || (op.request.function != 0x03 && op.request.function != 0x04)) continue;
             const RegMap::Row *entry = RegRowOf(op.request);
             if (entry->scale != RegMap::Scale::Tenths) continue;
-            QTest::newRow(op.button) << QString::fromLatin1(op.button) << bool(entry->marks & RegMap::Mark::Failed);
+            QTest::newRow(op.button) << QString::fromLatin1(op.button)
+                                     << bool(entry->marks & RegMap::Mark::Failed);
         }
 }
 

@@ -1,8 +1,8 @@
 #include "regmap/regmap.h"
 
 #include <QSet>
-#include <cmath>
 #include <QTest>
+#include <cmath>
 
 using namespace RegMap;
 
@@ -154,7 +154,8 @@ void TstRegmap::threeDecimals_data()
     QTest::newRow("small negative keeps its sign") << -0.0001 << "-0.000";
     QTest::newRow("negative zero") << -0.0 << "0.000";
     QTest::newRow("whole") << 20.0 << "20.000";
-    QTest::newRow("largest double") << 1.7976931348623157e308 << QString::number(1.7976931348623157e308, 'f', 3);
+    QTest::newRow("largest double") << 1.7976931348623157e308
+                                    << QString::number(1.7976931348623157e308, 'f', 3);
     QTest::newRow("not a number") << std::nan("") << "nan";
 }
 

@@ -1,5 +1,5 @@
-#include "serial/ccomm.h"
 #include "fakepcomm.h"
+#include "serial/ccomm.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "serial/ccomm.h"
 #include "ptypeer.h"
+#include "serial/ccomm.h"
 #include "serial/qtpcomm.h"
 #include "serial/tick.h"
 

@@ -1,10 +1,10 @@
-#include "rtu/codec.h"
 #include "registers.h"
+#include "rtu/codec.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSerialPort>
@@ -245,8 +245,8 @@ void TstSimLine::broadcastWritesAreCarriedOutUnanswered_data()
     QTest::addColumn<QString>("logged");
     QTest::newRow("one register") << frame("00 06 02 F8 00 05") << QStringList{"02F8=5"}
                                   << "broadcast: carried out, not answered";
-    QTest::newRow("several") << frame("00 10 02 F8 00 02 04 00 07 FF FE") << QStringList{"02F8=7", "02F9=65534"}
-                             << "broadcast: carried out, not answered";
+    QTest::newRow("several") << frame("00 10 02 F8 00 02 04 00 07 FF FE")
+                             << QStringList{"02F8=7", "02F9=65534"} << "broadcast: carried out, not answered";
     QTest::newRow("refused value") << frame("00 06 00 DC 00 55") << QStringList{"00DC=0"}
                                    << "broadcast: refused (exception 03), not answered";
 }
@@ -601,7 +601,8 @@ void TstSimLine::unreadConsoleNeverHoldsTheLine()
     const QString log = dir.filePath("frames.log");
     QProcess sim;
     sim.setStandardOutputFile(fifo);
-    sim.start(qEnvironmentVariable("KV7310SIM"), {"--pty", "--freeze", "--exit-on-eof", "--link", link, "--log", log});
+    sim.start(qEnvironmentVariable("KV7310SIM"),
+              {"--pty", "--freeze", "--exit-on-eof", "--link", link, "--log", log});
     QVERIFY(sim.waitForStarted(5000));
     QTRY_VERIFY(QFileInfo(link).isSymLink());
     m_ptyPath = link;
@@ -610,10 +611,14 @@ void TstSimLine::unreadConsoleNeverHoldsTheLine()
     for (int i = 0; i < 2000; ++i)
         sim.write("help\n");
     QVERIFY(sim.waitForBytesWritten(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile(log).size() > 0 && [&] {
-        QFile f(log);
-        return f.open(QIODevice::ReadOnly) && f.readAll().contains("console lines dropped: nobody read them");
-    }(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile(log).size() > 0 &&
+            [&] {
+                QFile f(log);
+                return f.open(QIODevice::ReadOnly) &&
+                       f.readAll().contains("console lines dropped: nobody read them");
+            }(),
+        20000);
     QCOMPARE(transact(frame("01 03 00 21 00 01"), 7).toHex(' '), frame("01 03 02 5A 4D").toHex(' '));
     sim.closeWriteChannel();
     QVERIFY(sim.waitForFinished(5000));

@@ -462,14 +462,19 @@ void TstSimRegisters::resistanceFollowsTheSensorType_data()
     // Platinum references from the standard tables (0.01 ohm), thermistor by its B equation.
     QTest::newRow("PT100 0") << int(RegMap::SensorCode::PT100) << 3950 << 0.0 << qint64(10000) << qint64(1);
     QTest::newRow("PT100 25") << int(RegMap::SensorCode::PT100) << 3950 << 25.0 << qint64(10973) << qint64(1);
-    QTest::newRow("PT100 100") << int(RegMap::SensorCode::PT100) << 3950 << 100.0 << qint64(13851) << qint64(1);
-    QTest::newRow("PT100 -50") << int(RegMap::SensorCode::PT100) << 3950 << -50.0 << qint64(8031) << qint64(1);
-    QTest::newRow("PT1000 25") << int(RegMap::SensorCode::PT1000) << 3950 << 25.0 << qint64(109735) << qint64(10);
+    QTest::newRow("PT100 100") << int(RegMap::SensorCode::PT100) << 3950 << 100.0 << qint64(13851)
+                               << qint64(1);
+    QTest::newRow("PT100 -50") << int(RegMap::SensorCode::PT100) << 3950 << -50.0 << qint64(8031)
+                               << qint64(1);
+    QTest::newRow("PT1000 25") << int(RegMap::SensorCode::PT1000) << 3950 << 25.0 << qint64(109735)
+                               << qint64(10);
     QTest::newRow("RES 25") << int(RegMap::SensorCode::RES) << 3950 << 25.0 << qint64(10973) << qint64(1);
     QTest::newRow("NTC 25") << int(RegMap::SensorCode::NTC) << 3950 << 25.0 << qint64(100000) << qint64(1);
-    QTest::newRow("NTC 0, B 3950") << int(RegMap::SensorCode::NTC) << 3950 << 0.0 << qint64(336206) << qint64(340);
+    QTest::newRow("NTC 0, B 3950") << int(RegMap::SensorCode::NTC) << 3950 << 0.0 << qint64(336206)
+                                   << qint64(340);
     // The B value register changes how the module converts, not the sensor on the input.
-    QTest::newRow("NTC 0, told B 3435") << int(RegMap::SensorCode::NTC) << 3435 << 0.0 << qint64(336206) << qint64(340);
+    QTest::newRow("NTC 0, told B 3435")
+        << int(RegMap::SensorCode::NTC) << 3435 << 0.0 << qint64(336206) << qint64(340);
     QTest::newRow("thermocouple K") << int(RegMap::SensorCode::K) << 3950 << 25.0 << qint64(0) << qint64(0);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "rtu/codec.h"
 #include "fakepcomm.h"
+#include "rtu/codec.h"
 #include "serial/global.h"
 
 #include <cmath>

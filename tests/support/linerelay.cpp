@@ -21,10 +21,10 @@ namespace {
 
 std::int64_t nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
 
 void makeRaw(int fd, const LineRelay::Options &o)
 {
@@ -97,7 +97,8 @@ bool LineRelay::openMaster()
         const QByteArray temp = link + ".new";
         ::unlink(temp.constData());
         if (::symlink(name, temp.constData()) != 0 || ::rename(temp.constData(), link.constData()) != 0) {
-            m_error = QStringLiteral("link %1: %2").arg(m_options.link, QString::fromLocal8Bit(std::strerror(errno)));
+            m_error = QStringLiteral("link %1: %2")
+                          .arg(m_options.link, QString::fromLocal8Bit(std::strerror(errno)));
             ::close(fd);
             if (hold >= 0) ::close(hold);
             return false;

@@ -50,20 +50,20 @@ private:
 // main() of a test whose timers run on the virtual clock: the clock is the thread's event
 // dispatcher before the application exists. The widget form sets 96 dpi as QTEST_MAIN does and
 // needs <QApplication> included by the test.
-#define VIRTUAL_QTEST_GUILESS_MAIN(TestClass)                                                              \
-    int main(int argc, char **argv)                                                                        \
-    {                                                                                                      \
-        QCoreApplication::setEventDispatcher(new VirtualClock);                                            \
-        QCoreApplication app(argc, argv);                                                                  \
-        TestClass test;                                                                                    \
-        return QTest::qExec(&test, argc, argv);                                                            \
+#define VIRTUAL_QTEST_GUILESS_MAIN(TestClass)                                                                \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        QCoreApplication::setEventDispatcher(new VirtualClock);                                              \
+        QCoreApplication app(argc, argv);                                                                    \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
     }
-#define VIRTUAL_QTEST_MAIN(TestClass)                                                                      \
-    int main(int argc, char **argv)                                                                        \
-    {                                                                                                      \
-        QApplication::setEventDispatcher(new VirtualClock);                                                \
-        QApplication app(argc, argv);                                                                      \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                           \
-        TestClass test;                                                                                    \
-        return QTest::qExec(&test, argc, argv);                                                            \
+#define VIRTUAL_QTEST_MAIN(TestClass)                                                                        \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        QApplication::setEventDispatcher(new VirtualClock);                                                  \
+        QApplication app(argc, argv);                                                                        \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
     }

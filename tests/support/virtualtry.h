@@ -19,8 +19,8 @@ inline bool VirtualWaitFor(const std::function<bool()> &done, qint64 limitMs = 5
 
 #define VTRY_VERIFY_WITH_TIMEOUT(expr, limitMs) QVERIFY(VirtualWaitFor([&] { return bool(expr); }, limitMs))
 #define VTRY_VERIFY(expr) VTRY_VERIFY_WITH_TIMEOUT(expr, 5000)
-#define VTRY_COMPARE(actual, expected)                                                                     \
-    do {                                                                                                   \
-        VirtualWaitFor([&] { return (actual) == (expected); });                                            \
-        QCOMPARE(actual, expected);                                                                        \
+#define VTRY_COMPARE(actual, expected)                                                                       \
+    do {                                                                                                     \
+        VirtualWaitFor([&] { return (actual) == (expected); });                                              \
+        QCOMPARE(actual, expected);                                                                          \
     } while (false)

@@ -46,7 +46,8 @@ struct Rig
         QObject::connect(&txn, &Transaction::monitorLine, [this](const QString &text) {
             lines << QString::number(now()) + " " + QString(text).replace("\r\n", "|");
         });
-        QObject::connect(&txn, &Transaction::finished, [this](const Transaction::Result &r) { results << r; });
+        QObject::connect(&txn, &Transaction::finished,
+                         [this](const Transaction::Result &r) { results << r; });
     }
     ~Rig() { VirtualClock::instance()->setTick(nullptr); }
     static qint64 now() { return VirtualClock::instance()->now(); }
@@ -177,8 +178,8 @@ void TstTransaction::replyTimeout_data()
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<int>("ms");
     QTest::newRow("CH1 at 9600 8N1") << 9600 << 0 << 0 << kCh1 << 8 + 100 + 300 + 1000;
-    QTest::newRow("eight values at 300 8E2") << 300 << 1 << 2 << QByteArray::fromHex("000300280008")
-                                             << 840 + 1400;
+    QTest::newRow("eight values at 300 8E2")
+        << 300 << 1 << 2 << QByteArray::fromHex("000300280008") << 840 + 1400;
     QTest::newRow("a write at 115200") << 115200 << 0 << 0 << QByteArray::fromHex("010605F00F0A") << 1 + 1400;
     QTest::newRow("a write to station 00") << 9600 << 0 << 0 << QByteArray::fromHex("0006010B0003") << 400;
 }

@@ -50,14 +50,16 @@ void TstCsvRecorder::eachRowIsALineOnDiskAtOnce()
     CsvRecorder rec;
     QString error;
     QVERIFY(rec.start({dir.path(), QStringLiteral("t"), 0, false}, &error));
-    QVERIFY(rec.write(late() - 60'000, channels({253, SampleStore::kFaultMark, -5, 0, 7, 8, 9, 10}), RowStatus::Ok, &error));
+    QVERIFY(rec.write(late() - 60'000, channels({253, SampleStore::kFaultMark, -5, 0, 7, 8, 9, 10}),
+                      RowStatus::Ok, &error));
     QCOMPARE(QFileInfo(rec.currentFile()).fileName(), QStringLiteral("t-20270101-235858.csv"));
     // Read back while the recorder still holds the file: nothing waits in a buffer.
     QCOMPARE(linesOf(rec.currentFile()),
              (QStringList{"time,ch1,ch2,ch3,ch4,ch5,ch6,ch7,ch8,status",
                           "2027-01-01T23:58:58.000+08:00,25.3,,-0.5,0,0.7,0.8,0.9,1,错误 ch2"}));
     QVERIFY(rec.write(late() - 59'000, Values{}, RowStatus::NoReply, &error));
-    QCOMPARE(linesOf(rec.currentFile()).last(), QStringLiteral("2027-01-01T23:58:59.000+08:00,,,,,,,,,模块无应答"));
+    QCOMPARE(linesOf(rec.currentFile()).last(),
+             QStringLiteral("2027-01-01T23:58:59.000+08:00,,,,,,,,,模块无应答"));
 }
 
 void TstCsvRecorder::aNewFileEachDayAndAtTheSetSize()
@@ -66,7 +68,8 @@ void TstCsvRecorder::aNewFileEachDayAndAtTheSetSize()
     CsvRecorder rec;
     QString error;
     QVERIFY(rec.start({dir.path(), QStringLiteral("t"), 0, false}, &error));
-    for (int i = 0; i < 4; ++i) QVERIFY(rec.write(late() + i * 1000, channels({1, 2, 3, 4, 5, 6, 7, 8}), RowStatus::Ok, &error));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(rec.write(late() + i * 1000, channels({1, 2, 3, 4, 5, 6, 7, 8}), RowStatus::Ok, &error));
     QCOMPARE(rec.files().size(), 2); // 23:59:58, 23:59:59 | 00:00:00, 00:00:01
     QCOMPARE(QFileInfo(rec.files()[1]).fileName(), QStringLiteral("t-20270102-000000.csv"));
     QCOMPARE(linesOf(rec.files()[0]).size(), 3);
@@ -76,10 +79,12 @@ void TstCsvRecorder::aNewFileEachDayAndAtTheSetSize()
     // A size limit of the header and two rows: every file ends up with at most two rows, none lost.
     QTemporaryDir dir2;
     const qsizetype header = QByteArray("time,ch1,ch2,ch3,ch4,ch5,ch6,ch7,ch8,status\n").size();
-    const qsizetype row = QByteArray("2027-01-01T12:00:00.000+08:00,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,ok\n").size();
+    const qsizetype row =
+        QByteArray("2027-01-01T12:00:00.000+08:00,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,ok\n").size();
     QVERIFY(rec.start({dir2.path(), QStringLiteral("s"), header + 2 * row, false}, &error));
     const std::int64_t noon = late() - 12 * 3600 * 1000;
-    for (int i = 0; i < 5; ++i) QVERIFY(rec.write(noon + i * 1000, channels({1, 2, 3, 4, 5, 6, 7, 8}), RowStatus::Ok, &error));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(rec.write(noon + i * 1000, channels({1, 2, 3, 4, 5, 6, 7, 8}), RowStatus::Ok, &error));
     QCOMPARE(rec.files().size(), 3);
     int rows = 0;
     for (const QString &f : rec.files()) {

@@ -26,10 +26,16 @@ struct Rig
     Rig()
     {
         QObject::connect(&poller, &Poller::row, &poller,
-                         [this](std::int64_t t, const Values &v, RowStatus s) { rows.append({t, v, s}); });
-        QObject::connect(&poller, &Poller::pauseReasonChanged, &poller, [this](const QString &r) { reasons.append(r); });
+                         [this](std::int64_t t, const Values &v, RowStatus s) {
+                             rows.append({t, v, s});
+                         });
+        QObject::connect(&poller, &Poller::pauseReasonChanged, &poller,
+                         [this](const QString &r) { reasons.append(r); });
     }
-    void run(qint64 ms) { VirtualClock::instance()->runUntil([] { return false; }, ms); }
+    void run(qint64 ms)
+    {
+        VirtualClock::instance()->runUntil([] { return false; }, ms);
+    }
 };
 
 } // namespace
@@ -51,7 +57,9 @@ void TstPoller::pollsAllEightChannelsOnTheIntervalGrid()
 {
     Rig rig;
     rig.link.stationBox = 7;
-    rig.link.value = [](std::uint16_t a) { return a == 0x2A ? SampleStore::kFaultMark : std::int16_t(a * 10); };
+    rig.link.value = [](std::uint16_t a) {
+        return a == 0x2A ? SampleStore::kFaultMark : std::int16_t(a * 10);
+    };
     const qint64 t0 = VirtualClock::instance()->now();
     rig.poller.setIntervalMs(1000);
     rig.poller.start();
@@ -81,10 +89,13 @@ void TstPoller::gapRows_data()
     QTest::addColumn<bool>("station");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("port closed") << false << false << true << true << int(RowStatus::PortClosed) << "串口未打开，曲线暂停";
-    QTest::newRow("scan") << true << true << true << true << int(RowStatus::Paused) << "自动查找进行中，曲线暂停";
+    QTest::newRow("port closed") << false << false << true << true << int(RowStatus::PortClosed)
+                                 << "串口未打开，曲线暂停";
+    QTest::newRow("scan") << true << true << true << true << int(RowStatus::Paused)
+                          << "自动查找进行中，曲线暂停";
     QTest::newRow("no reply") << true << false << false << true << int(RowStatus::NoReply) << "";
-    QTest::newRow("no station") << true << false << true << false << int(RowStatus::NoReply) << "站地址必须是数字!";
+    QTest::newRow("no station") << true << false << true << false << int(RowStatus::NoReply)
+                                << "站地址必须是数字!";
 }
 
 void TstPoller::gapRows()
@@ -135,7 +146,8 @@ void TstPoller::aSlowAnswerSkipsTicksAndNeverQueuesTwo()
     QCOMPARE(rig.rows.size(), rig.link.reads.size() - rig.link.outstanding);
     QCOMPARE(rig.rows.size(), 3); // reads at 0, 3, 6 and 9 s; the last one still out
     rig.poller.stop();
-    for (int i = 1; i < rig.rows.size(); ++i) QVERIFY(rig.rows[i].msecs > rig.rows[i - 1].msecs);
+    for (int i = 1; i < rig.rows.size(); ++i)
+        QVERIFY(rig.rows[i].msecs > rig.rows[i - 1].msecs);
 }
 
 void TstPoller::intervalKeepsToTheLinesFloorAndTheMinute()

@@ -65,7 +65,8 @@ void TstSampleStore::aWeekDrawsAsMinimumAndMaximumPerColumn()
         if (i == 300'000) v = 900;  // a one-second spike
         if (i == 400'000) v = -300; // and a dip
         const bool missing = i == 500'000;
-        store.append(i * 1000, missing ? Values{} : channels({v}), missing ? RowStatus::NoReply : RowStatus::Ok);
+        store.append(i * 1000, missing ? Values{} : channels({v}),
+                     missing ? RowStatus::NoReply : RowStatus::Ok);
     }
     const int columns = 1000;
     const SampleStore::View view = store.render(0, (rows - 1) * 1000, columns, only(0));
@@ -77,7 +78,8 @@ void TstSampleStore::aWeekDrawsAsMinimumAndMaximumPerColumn()
     QVERIFY(values.contains(-30.0));
     QCOMPARE(std::count_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }), 1);
     // Keys go forward: the plot joins the points in this order.
-    for (qsizetype i = 1; i < view.keys[0].size(); ++i) QVERIFY(view.keys[0][i] >= view.keys[0][i - 1]);
+    for (qsizetype i = 1; i < view.keys[0].size(); ++i)
+        QVERIFY(view.keys[0][i] >= view.keys[0][i - 1]);
     QCOMPARE(view.stats[0].count, int(rows - 1));
     QCOMPARE(view.stats[0].max, 90.0);
     QCOMPARE(view.stats[0].min, -30.0);
@@ -86,7 +88,8 @@ void TstSampleStore::aWeekDrawsAsMinimumAndMaximumPerColumn()
 void TstSampleStore::statisticsCoverTheShownSpanOnly()
 {
     SampleStore store;
-    for (int i = 0; i < 100; ++i) store.append(i * 1000, channels({std::int16_t(i)}));
+    for (int i = 0; i < 100; ++i)
+        store.append(i * 1000, channels({std::int16_t(i)}));
     const SampleStore::View view = store.render(10'000, 19'000, 500, only(0));
     QCOMPARE(view.stats[0].count, 10);
     QCOMPARE(view.stats[0].min, 1.0);
@@ -101,7 +104,8 @@ void TstSampleStore::statisticsCoverTheShownSpanOnly()
 void TstSampleStore::theOldestRowsGoAtCapacity()
 {
     SampleStore store(3);
-    for (int i = 0; i < 5; ++i) store.append(i, channels({std::int16_t(i)}));
+    for (int i = 0; i < 5; ++i)
+        store.append(i, channels({std::int16_t(i)}));
     QCOMPARE(store.size(), std::size_t(3));
     QCOMPARE(store.firstTime(), 2);
     QCOMPARE(store.lastTime(), 4);

@@ -36,7 +36,8 @@ struct Rig
     Rig()
     {
         link.open = false;
-        w = new TrendWindow(link, [this](const QString &t) { told << t; }, nullptr, [this] { return now; });
+        w = new TrendWindow(
+            link, [this](const QString &t) { told << t; }, nullptr, [this] { return now; });
         w->poller().stop();
         w->clear();
         w->show();
@@ -118,7 +119,8 @@ void TstTrendWindow::legendClickHidesASeries()
 void TstTrendWindow::followLatestUntilTheUserMovesTheView()
 {
     Rig rig;
-    for (int i = 0; i <= 3600; ++i) rig.row(kT0 + i * 1000, channels({std::int16_t(i % 100)}));
+    for (int i = 0; i <= 3600; ++i)
+        rig.row(kT0 + i * 1000, channels({std::int16_t(i % 100)}));
     rig.settle();
     const std::int64_t last = kT0 + 3600'000;
     QVERIFY(rig.w->follow());
@@ -165,7 +167,8 @@ void TstTrendWindow::pauseBreaksTheLineAndSaysSo()
 void TstTrendWindow::exportsAndClipboard()
 {
     Rig rig;
-    for (int i = 0; i < 60; ++i) rig.row(kT0 + i * 1000, channels({std::int16_t(200 + i), std::int16_t(300 - i)}));
+    for (int i = 0; i < 60; ++i)
+        rig.row(kT0 + i * 1000, channels({std::int16_t(200 + i), std::int16_t(300 - i)}));
     QTemporaryDir dir;
     const QString png = QDir(dir.path()).filePath("trend.png");
     const QString svg = QDir(dir.path()).filePath("trend.svg");
