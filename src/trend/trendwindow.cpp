@@ -1,22 +1,19 @@
 #include "trend/trendwindow.h"
 
+#include "trend/trendparts.h"
+
 #include "rtu/numtext.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSvgGenerator>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
@@ -24,18 +21,8 @@
 namespace Trend {
 namespace {
 
-const char *const kNames[kSeries] = {"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8", "模块温度"};
-const QColor kColours[kSeries] = {QColor(31, 119, 180),  QColor(255, 127, 14),  QColor(44, 160, 44),
-                                  QColor(214, 39, 40),   QColor(148, 103, 189), QColor(140, 86, 75),
-                                  QColor(227, 119, 194), QColor(23, 190, 207),  QColor(90, 90, 90)};
-
 // The narrowest span the view starts with.
 constexpr std::int64_t kShortestSpanMs = 10'000;
-
-QString seriesName(int s)
-{
-    return QString::fromUtf8(kNames[s]);
-}
 
 QString tenthsText(double v)
 {
@@ -47,11 +34,6 @@ QPushButton *button(const char *name, const QString &text, QWidget *parent)
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
-}
-
-QString cannotWrite(const QString &path)
-{
-    return QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -118,60 +100,8 @@ TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::funct
     files->addWidget(copyButton);
     files->addStretch(1);
 
-    m_plot = new QCustomPlot(this);
-    m_plot->setObjectName(QStringLiteral("plotTrend"));
-    m_plot->setMinimumHeight(300);
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss\nMM-dd"));
-    m_plot->xAxis->setTicker(ticker);
-    m_plot->yAxis->setLabel(QStringLiteral("测量值"));
-    for (int s = 0; s < kSeries; ++s) {
-        QCPGraph *g = m_plot->addGraph();
-        g->setName(seriesName(s));
-        g->setPen(QPen(kColours[s], 1.5));
-        // The store thins a long span already; the plot draws what it gets.
-        g->setAdaptiveSampling(false);
-    }
-    m_plot->graph(kTemperature)->setVisible(false);
-    m_plot->graph(kTemperature)->removeFromLegend();
-    m_plot->legend->setVisible(true);
-    m_plot->legend->setFont(font());
-    m_plot->legend->setFillOrder(QCPLegend::foColumnsFirst);
-    m_plot->legend->setWrap(kSeries);
-    // The legend stands in a row of its own above the plot, out of the lines' way.
-    auto *legendRow = new QCPLayoutGrid;
-    m_plot->plotLayout()->insertRow(0);
-    m_plot->plotLayout()->addElement(0, 0, legendRow);
-    legendRow->addElement(0, 0, m_plot->legend);
-    legendRow->setMargins(QMargins(5, 5, 5, 0));
-    m_plot->plotLayout()->setRowStretchFactor(0, 0.001);
-    m_plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    m_plot->axisRect()->setRangeDrag(Qt::Horizontal);
-    m_plot->axisRect()->setRangeZoom(Qt::Horizontal);
-
-    m_stats = new QTableWidget(kSeries, 5, this);
-    m_stats->setObjectName(QStringLiteral("tblStats"));
-    m_stats->setHorizontalHeaderLabels({QStringLiteral("通道"), QStringLiteral("最新"),
-                                        QStringLiteral("最小"), QStringLiteral("最大"),
-                                        QStringLiteral("平均")});
-    m_stats->verticalHeader()->setVisible(false);
-    m_stats->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_stats->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_stats->verticalHeader()->setDefaultSectionSize(m_stats->fontMetrics().height() + 8);
-    m_stats->setSelectionMode(QAbstractItemView::NoSelection);
-    m_stats->setFocusPolicy(Qt::NoFocus);
-    m_stats->setFixedWidth(m_stats->fontMetrics().horizontalAdvance(QStringLiteral("模块温度")) * 5 + 40);
-    m_stats->setToolTip(QStringLiteral("最小、最大、平均：显示的时间段内"));
-    for (int s = 0; s < kSeries; ++s) {
-        for (int c = 0; c < 5; ++c)
-            m_stats->setItem(s, c, new QTableWidgetItem);
-        m_stats->item(s, 0)->setText(seriesName(s));
-        m_stats->item(s, 0)->setForeground(kColours[s]);
-    }
-    // Room for every series without a scroll bar.
-    m_stats->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stats->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
+    m_plot = MakePlot(this);
+    m_stats = MakeStatsTable(this);
     m_stats->setRowHidden(kTemperature, true);
     fitStats();
 
@@ -477,44 +407,6 @@ void TrendWindow::updateStatus()
                                                        ? m_recorder.files().value(0)
                                                        : m_recorder.currentFile()));
     m_status->setText(parts.join(QStringLiteral("    ")));
-}
-
-bool TrendWindow::exportPng(const QString &path)
-{
-    if (m_refresh.isActive()) refresh();
-    if (m_plot->savePng(path)) return true;
-    m_tell(cannotWrite(path));
-    return false;
-}
-
-bool TrendWindow::exportSvg(const QString &path)
-{
-    if (m_refresh.isActive()) refresh();
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly)) {
-        m_tell(cannotWrite(path));
-        return false;
-    }
-    probe.close();
-    QSvgGenerator svg;
-    svg.setFileName(path);
-    svg.setSize(m_plot->size());
-    svg.setViewBox(m_plot->rect());
-    svg.setTitle(windowTitle());
-    QCPPainter painter;
-    if (!painter.begin(&svg)) {
-        m_tell(cannotWrite(path));
-        return false;
-    }
-    m_plot->toPainter(&painter, m_plot->width(), m_plot->height());
-    painter.end();
-    return true;
-}
-
-void TrendWindow::copyToClipboard()
-{
-    if (m_refresh.isActive()) refresh();
-    QApplication::clipboard()->setPixmap(m_plot->toPixmap());
 }
 
 } // namespace Trend

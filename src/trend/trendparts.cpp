@@ -1,0 +1,88 @@
+#include "trend/trendparts.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <qcustomplot.h>
+
+namespace Trend {
+namespace {
+
+const char *const kNames[kSeries] = {"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8", "模块温度"};
+const QColor kColours[kSeries] = {QColor(31, 119, 180),  QColor(255, 127, 14),  QColor(44, 160, 44),
+                                  QColor(214, 39, 40),   QColor(148, 103, 189), QColor(140, 86, 75),
+                                  QColor(227, 119, 194), QColor(23, 190, 207),  QColor(90, 90, 90)};
+
+} // namespace
+
+QString SeriesName(int s)
+{
+    return QString::fromUtf8(kNames[s]);
+}
+
+QColor SeriesColour(int s)
+{
+    return kColours[s];
+}
+
+QCustomPlot *MakePlot(QWidget *parent)
+{
+    auto *plot = new QCustomPlot(parent);
+    plot->setObjectName(QStringLiteral("plotTrend"));
+    plot->setMinimumHeight(300);
+    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss\nMM-dd"));
+    plot->xAxis->setTicker(ticker);
+    plot->yAxis->setLabel(QStringLiteral("测量值"));
+    for (int s = 0; s < kSeries; ++s) {
+        QCPGraph *g = plot->addGraph();
+        g->setName(SeriesName(s));
+        g->setPen(QPen(SeriesColour(s), 1.5));
+        // The store thins a long span already; the plot draws what it gets.
+        g->setAdaptiveSampling(false);
+    }
+    plot->graph(kTemperature)->setVisible(false);
+    plot->graph(kTemperature)->removeFromLegend();
+    plot->legend->setVisible(true);
+    plot->legend->setFont(parent->font());
+    plot->legend->setFillOrder(QCPLegend::foColumnsFirst);
+    plot->legend->setWrap(kSeries);
+    // The legend stands in a row of its own above the plot, out of the lines' way.
+    auto *legendRow = new QCPLayoutGrid;
+    plot->plotLayout()->insertRow(0);
+    plot->plotLayout()->addElement(0, 0, legendRow);
+    legendRow->addElement(0, 0, plot->legend);
+    legendRow->setMargins(QMargins(5, 5, 5, 0));
+    plot->plotLayout()->setRowStretchFactor(0, 0.001);
+    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    plot->axisRect()->setRangeDrag(Qt::Horizontal);
+    plot->axisRect()->setRangeZoom(Qt::Horizontal);
+    return plot;
+}
+
+QTableWidget *MakeStatsTable(QWidget *parent)
+{
+    auto *table = new QTableWidget(kSeries, 5, parent);
+    table->setObjectName(QStringLiteral("tblStats"));
+    table->setHorizontalHeaderLabels({QStringLiteral("通道"), QStringLiteral("最新"), QStringLiteral("最小"),
+                                      QStringLiteral("最大"), QStringLiteral("平均")});
+    table->verticalHeader()->setVisible(false);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setFixedWidth(table->fontMetrics().horizontalAdvance(QStringLiteral("模块温度")) * 5 + 40);
+    table->setToolTip(QStringLiteral("最小、最大、平均：显示的时间段内"));
+    for (int s = 0; s < kSeries; ++s) {
+        for (int c = 0; c < 5; ++c)
+            table->setItem(s, c, new QTableWidgetItem);
+        table->item(s, 0)->setText(SeriesName(s));
+        table->item(s, 0)->setForeground(SeriesColour(s));
+    }
+    // Room for every series without a scroll bar.
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return table;
+}
+
+} // namespace Trend

@@ -1,0 +1,21 @@
+#pragma once
+#include "trend/samplestore.h"
+
+#include <QColor>
+#include <QString>
+
+class QCustomPlot;
+class QTableWidget;
+class QWidget;
+
+// The pieces of the trend window that only need building: the series' names and colours, the plot
+// (one graph per series, the legend in a row of its own, drag and wheel along the time axis) and
+// the table of latest/min/max/mean, one row per series.
+namespace Trend {
+
+QString SeriesName(int series);
+QColor SeriesColour(int series);
+QCustomPlot *MakePlot(QWidget *parent);
+QTableWidget *MakeStatsTable(QWidget *parent);
+
+} // namespace Trend
