@@ -32,7 +32,7 @@ std::string describe(const TtyLine &tool)
 std::string describe(const LineSettings &s)
 {
     const char *stop = s.stopCode == 1 ? "1.5" : s.stopCode == 2 ? "2" : "1";
-    return std::to_string(baudForCode(s.baudCode)) + " 8" + parityChar(s.parityCode) + stop;
+    return std::to_string(RegMap::RateOf(s.baudCode)) + " 8" + parityChar(s.parityCode) + stop;
 }
 
 std::uint16_t crc16(const std::uint8_t *p, size_t n)
@@ -82,7 +82,7 @@ void makeRaw(int fd, const LineSettings &s)
     t.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CSTOPB);
     if (s.parityCode != 0) t.c_cflag |= PARENB | (s.parityCode == 1 ? PARODD : 0);
     if (s.stopCode != 0) t.c_cflag |= CSTOPB;
-    const int baud = baudForCode(s.baudCode);
+    const int baud = RegMap::RateOf(s.baudCode);
     if (TermiosSpeed(baud) != B0) ::cfsetspeed(&t, TermiosSpeed(baud));
     ::tcsetattr(fd, TCSANOW, &t);
     if (TermiosSpeed(baud) == B0) setTtySpeed(fd, baud);
@@ -154,7 +154,7 @@ bool Line::setupContext(std::string &error)
     freeContext();
     m_line = m_regs.active();
     m_generation = m_regs.lineGeneration();
-    const int baud = baudForCode(m_line.baudCode);
+    const int baud = RegMap::RateOf(m_line.baudCode);
     const char parity = parityChar(m_line.parityCode);
     // Termios knows no 1.5 stop bits with 8 data bits; a real port then gets 2.
     const int stop = m_line.stopCode == 0 ? 1 : 2;
@@ -194,7 +194,7 @@ bool Line::toolMatches(std::string &why) const
     TtyLine tool;
     if (!readTtyLine(m_master, tool)) return true;
     // Parity cannot be compared: Linux clears PARENB on every pseudo-terminal.
-    const bool same = tool.baud == baudForCode(m_line.baudCode) && tool.dataBits == 8 &&
+    const bool same = tool.baud == RegMap::RateOf(m_line.baudCode) && tool.dataBits == 8 &&
                       tool.stopBits == (m_line.stopCode == 0   ? 1
                                         : m_line.stopCode == 2 ? 2
                                                                : 0);
@@ -205,7 +205,7 @@ bool Line::toolMatches(std::string &why) const
 Line::Clock::duration Line::silence() const
 {
     // 3.5 characters end a frame; above 19200 baud a fixed 1.75 ms.
-    const int baud = std::max(1, baudForCode(m_line.baudCode));
+    const int baud = std::max(1, RegMap::RateOf(m_line.baudCode));
     const double us = baud > 19200 ? 1750.0 : 3.5 * bitsPerChar(m_line) * 1e6 / baud;
     return std::chrono::microseconds(static_cast<long long>(us));
 }
@@ -340,7 +340,7 @@ void Line::schedule(std::vector<std::uint8_t> bytes, Clock::time_point requestEn
 {
     Outgoing o;
     const double byteUs =
-        m_options.pace ? bitsPerChar(m_line) * 1e6 / std::max(1, baudForCode(m_line.baudCode)) : 0.0;
+        m_options.pace ? bitsPerChar(m_line) * 1e6 / std::max(1, RegMap::RateOf(m_line.baudCode)) : 0.0;
     auto start = Clock::now() + std::chrono::milliseconds(m_faults.lateMs);
     const size_t half = bytes.size() / 2;
     for (size_t i = 0; i < bytes.size(); ++i) {

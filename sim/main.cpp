@@ -143,7 +143,7 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
             } else if (a == "--link") {
                 o.line.link = v;
             } else if (a == "--baud") {
-                if (!parseInt(v, 1, 1000000, baud) || kvsim::codeForBaud(baud) < 0)
+                if (!parseInt(v, 1, 1000000, baud) || RegMap::BaudCodeOf(baud) < 0)
                     return fail("unsupported baud rate " + v);
             } else if (a == "--parity") {
                 parity = v;
@@ -170,7 +170,7 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
     if (o.line.pty == haveDevice) return fail("give either --pty or --device PATH (see --help)");
     if (!o.line.link.empty() && !o.line.pty) return fail("--link goes with --pty");
     o.settings.station = station;
-    o.settings.baudCode = kvsim::codeForBaud(baud);
+    o.settings.baudCode = RegMap::BaudCodeOf(baud);
     if (parity == "none" || parity == "odd" || parity == "even")
         o.settings.parityCode = parity == "none" ? 0 : parity == "odd" ? 1 : 2;
     else

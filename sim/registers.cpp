@@ -13,18 +13,6 @@ constexpr int MaxWriteCount = 123;
 
 } // namespace
 
-// Codes 0 and 1 (300 and 600) are listed as unsupported and refused over the line; a module can
-// still be powered up at them (--baud), so that the tool's lowest rates can be tried against it.
-int baudForCode(int code)
-{
-    return RegMap::RateOf(code);
-}
-
-int codeForBaud(int baud)
-{
-    return RegMap::BaudCodeOf(baud);
-}
-
 double bitsPerChar(const LineSettings &line)
 {
     const RegMap::Code *stop = RegMap::CodeOf(StopBits, static_cast<std::uint16_t>(line.stopCode));
@@ -106,7 +94,7 @@ void Registers::applyStored()
     m_active.station = valueAllowed(*find(Station.address)->row, static_cast<std::uint16_t>(s.station))
                            ? s.station
                            : d.station;
-    m_active.baudCode = baudForCode(s.baudCode) != 0 ? s.baudCode : d.baudCode;
+    m_active.baudCode = RegMap::RateOf(s.baudCode) != 0 ? s.baudCode : d.baudCode;
     const auto listed = [](const RegMap::Row &row, int code) {
         return RegMap::CodeOf(row, static_cast<std::uint16_t>(code)) != nullptr;
     };

@@ -38,10 +38,9 @@ struct LineSettings
     bool operator==(const LineSettings &) const = default;
 };
 
-// Baud rate of a baud code (0 and 1 run but cannot be written over the line), 0 beyond the list.
-int baudForCode(int code);
-// Baud code of a rate, -1 when the module has none.
-int codeForBaud(int baud);
+// Baud codes and rates come from the map (RegMap::RateOf, RegMap::BaudCodeOf). Codes 0 and 1 (300
+// and 600) are listed as unsupported and refused over the line; a module can still be powered up at
+// them (--baud), so that the tool's lowest rates can be tried against it.
 // Bits on the line per character: start, 8 data, parity, stop.
 double bitsPerChar(const LineSettings &line);
 
