@@ -3,6 +3,7 @@
 #include "app/msgbox.h"
 #include "rtu/codec.h"
 #include "rtu/numtext.h"
+#include "rtu/pdu.h"
 #include "rtu/reply.h"
 
 #include <cstdint>
@@ -41,7 +42,7 @@ void TellWriteFailure(const Transaction &txn, const Transaction::Result &result)
         reason = QStringLiteral("无应答");
     } else if (result.outcome == Transaction::Outcome::Exception && result.reply.size() >= 3) {
         const int code = static_cast<std::uint8_t>(result.reply[2]);
-        reason = ExceptionName(code);
+        reason = Pdu::ExceptionName(code);
         if (reason.isEmpty()) reason = QStringLiteral("异常码 ") + Hex2(code);
     } else {
         return;

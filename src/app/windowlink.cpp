@@ -2,6 +2,7 @@
 
 #include "app/frmmain.h"
 #include "rtu/numtext.h"
+#include "rtu/pdu.h"
 #include "rtu/reply.h"
 #include "serial/ccomm.h"
 #include "serial/global.h"
@@ -36,7 +37,7 @@ QString why(const Transaction::Result &r)
     case Transaction::Outcome::Replied:
         return {};
     case Transaction::Outcome::Exception:
-        return r.reply.size() >= 3 ? ExceptionName(std::uint8_t(r.reply[2])) : QStringLiteral("异常应答");
+        return r.reply.size() >= 3 ? Pdu::ExceptionName(std::uint8_t(r.reply[2])) : QStringLiteral("异常应答");
     case Transaction::Outcome::NoReply:
         return QStringLiteral("无应答");
     case Transaction::Outcome::Cancelled:

@@ -1,37 +1,17 @@
 #include "rtu/match.h"
 
+#include "rtu/adu.h"
 #include "rtu/codec.h"
+#include "rtu/linetiming.h"
+#include "rtu/pdu.h"
 
 #include <cstdint>
 
 namespace {
 
-constexpr int kMaxFrame = 256;
-
 int ByteAt(const QByteArray &b, qsizetype i)
 {
     return i < b.size() ? static_cast<std::uint8_t>(b[i]) : -1;
-}
-
-int WordAt(const QByteArray &b, qsizetype i)
-{
-    return i + 1 < b.size() ? ByteAt(b, i) << 8 | ByteAt(b, i + 1) : -1;
-}
-
-bool IsRead(int function)
-{
-    return function == 0x03 || function == 0x04;
-}
-bool IsWrite(int function)
-{
-    return function == 0x06 || function == 0x10;
-}
-
-// A read or write request long enough to hold its address and count (or value).
-bool Readable(const QByteArray &request)
-{
-    const int f = ByteAt(request, 1);
-    return (IsRead(f) || IsWrite(f)) && request.size() >= 8;
 }
 
 bool StationFits(const QByteArray &request, const QByteArray &reply)
@@ -45,18 +25,18 @@ ReplyFit Judge(const QByteArray &request, const QByteArray &reply)
     if (reply.size() < 2) return ReplyFit::TooShort;
     if (!CheckCRC(reply, static_cast<int>(reply.size()))) return ReplyFit::BadCrc;
     if (!StationFits(request, reply)) return ReplyFit::Foreign;
-    const int function = ByteAt(request, 1);
-    const int got = ByteAt(reply, 1);
-    if (got == (function | 0x80) && function < 0x80)
-        return reply.size() == 5 ? ReplyFit::Exception : ReplyFit::Foreign;
-    if (got != function) return ReplyFit::Foreign;
-    if (!Readable(request)) return ReplyFit::Good;
-    if (IsRead(function)) {
-        const int bytes = 2 * WordAt(request, 4);
-        return ByteAt(reply, 2) == bytes && reply.size() == 5 + bytes ? ReplyFit::Good : ReplyFit::Foreign;
+    // A frame too short to hold a function code between station and CRC fits no request.
+    if (reply.size() < 4) return ReplyFit::Foreign;
+    switch (Pdu::Judge(Rtu::Split(request).pdu, Rtu::Split(reply).pdu)) {
+    case Pdu::Fit::Good:
+        return ReplyFit::Good;
+    case Pdu::Fit::Exception:
+        return ReplyFit::Exception;
+    case Pdu::Fit::Short:
+    case Pdu::Fit::Foreign:
+        break;
     }
-    // 06 echoes address and value, 10 address and count: the first four data bytes either way.
-    return reply.size() == 8 && reply.mid(2, 4) == request.mid(2, 4) ? ReplyFit::Good : ReplyFit::Foreign;
+    return ReplyFit::Foreign;
 }
 
 } // namespace
@@ -82,11 +62,6 @@ ReplyMatch MatchReply(const QByteArray &request, const QByteArray &received)
 
 int LongestReplySize(const QByteArray &request)
 {
-    if (!Readable(request)) return kMaxFrame;
-    const int function = ByteAt(request, 1);
-    if (IsRead(function)) {
-        const int size = 5 + 2 * WordAt(request, 4);
-        return size < kMaxFrame ? size : kMaxFrame;
-    }
-    return 8;
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(request.constData());
+    return LineTiming::LongestReplyBytes({bytes, static_cast<std::size_t>(request.size())});
 }

@@ -12,9 +12,6 @@ enum class ReplyKind {
 
 ReplyKind ClassifyReply(const QByteArray &reply);
 
-// The Modbus name of an exception code ("非法数据地址"); empty for codes without one.
-QString ExceptionName(int code);
-
 // The monitor line that explains an exception reply: "从站返回异常: 02 非法数据地址".
 QString ExceptionLine(const QByteArray &reply);
 // The same line for an exception code alone.

@@ -1,0 +1,3 @@
+#include "channel/channel.h"
+
+Channel::~Channel() = default;
