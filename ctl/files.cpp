@@ -1,5 +1,7 @@
 #include "files.h"
 
+#include "files/safewrite.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -9,23 +11,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
-#include <utility>
 
 namespace {
-
-QString cannotWrite(const QString &path, const QString &why)
-{
-    return QStringLiteral("无法写入文件 %1: %2").arg(path, why);
-}
-
-mode_t newFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
 
 // A FIFO without a reader fails at once instead of blocking; writes then block as usual.
 int openInPlace(const QByteArray &name, int flags)
@@ -40,45 +27,7 @@ bool isInPlaceKind(mode_t mode)
     return S_ISCHR(mode) || S_ISFIFO(mode);
 }
 
-bool writeInPlace(const QString &path, const QByteArray &name, const QByteArray &data, QString &error)
-{
-    const int fd = openInPlace(name, O_WRONLY);
-    if (fd < 0) {
-        error = cannotWrite(path, errno == ENXIO ? QStringLiteral("管道没有读取方") : SystemError());
-        return false;
-    }
-    const bool written = WriteAll(fd, data);
-    const QString why = SystemError();
-    if (::close(fd) != 0 || !written) {
-        error = cannotWrite(path, written ? SystemError() : why);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
-
-QString SystemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool WriteAll(int fd, const QByteArray &data)
-{
-    const char *p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
 
 bool ReadInputFile(const QString &path, qint64 maxBytes, QByteArray &out, QString &error)
 {
@@ -131,65 +80,7 @@ bool WriteOutputFile(const QString &path, const QByteArray &data, QString &error
         error = QStringLiteral("无法写入标准输出: %1").arg(SystemError());
         return false;
     }
-    QByteArray target = QFile::encodeName(path);
-    mode_t mode = newFileMode();
-    std::optional<std::pair<uid_t, gid_t>> owner;
-    struct stat st = {};
-    if (::stat(target.constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            error = cannotWrite(path, QStringLiteral("是目录"));
-            return false;
-        }
-        if (isInPlaceKind(st.st_mode)) return writeInPlace(path, target, data, error);
-        if (!S_ISREG(st.st_mode)) {
-            error = cannotWrite(path, QStringLiteral("不是普通文件，不会替换它"));
-            return false;
-        }
-        mode = st.st_mode & 07777;
-        owner = {st.st_uid, st.st_gid};
-        // Through a symbolic link the file it names is replaced, and the link stays.
-        if (char *real = ::realpath(target.constData(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    } else if (errno != ENOENT) {
-        error = cannotWrite(path, SystemError());
-        return false;
-    }
-
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    QByteArray temp =
-        (slash < 0 ? QByteArray() : target.left(slash + 1)) + '.' + target.mid(slash + 1) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        error = cannotWrite(path, SystemError());
-        return false;
-    }
-    // The replacement keeps the old file's owner where we may give it (as root, say).
-    if (owner && (owner->first != ::geteuid() || owner->second != ::getegid())) [[maybe_unused]]
-        const int kept = ::fchown(fd, owner->first, owner->second);
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-    QString why = ok ? QString() : SystemError();
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = SystemError();
-    }
-    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
-        ok = false;
-        why = SystemError();
-    }
-    if (!ok) {
-        ::unlink(temp.constData());
-        error = cannotWrite(path, why);
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    if (const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return WriteFileSafely(path, data, error);
 }
 
 LogFile::~LogFile()
@@ -209,7 +100,7 @@ bool LogFile::open(const QString &path, Existing existing, const QByteArray &hea
         if (isInPlaceKind(st.st_mode)) {
             m_fd = openInPlace(name, O_WRONLY);
         } else if (!S_ISREG(st.st_mode)) {
-            error = cannotWrite(path, S_ISDIR(st.st_mode) ? QStringLiteral("是目录")
+            error = CannotWriteFile(path, S_ISDIR(st.st_mode) ? QStringLiteral("是目录")
                                                           : QStringLiteral("不是普通文件"));
             usage = true;
             return false;
@@ -237,11 +128,11 @@ bool LogFile::open(const QString &path, Existing existing, const QByteArray &hea
     } else if (errno == ENOENT) {
         m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     } else {
-        error = cannotWrite(path, SystemError());
+        error = CannotWriteFile(path, SystemError());
         return false;
     }
     if (m_fd < 0) {
-        error = cannotWrite(path, errno == ENXIO ? QStringLiteral("管道没有读取方") : SystemError());
+        error = CannotWriteFile(path, errno == ENXIO ? QStringLiteral("管道没有读取方") : SystemError());
         return false;
     }
     return !writeHeader || write(header, error);
@@ -250,7 +141,7 @@ bool LogFile::open(const QString &path, Existing existing, const QByteArray &hea
 bool LogFile::write(const QByteArray &line, QString &error)
 {
     if (WriteAll(m_fd, line)) return true;
-    error = cannotWrite(m_path, SystemError());
+    error = CannotWriteFile(m_path, SystemError());
     return false;
 }
 
@@ -259,6 +150,6 @@ bool LogFile::close(QString &error)
     const int fd = m_fd;
     m_fd = -1;
     if (fd < 0 || ::close(fd) == 0) return true;
-    error = cannotWrite(m_path, SystemError());
+    error = CannotWriteFile(m_path, SystemError());
     return false;
 }

@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "files/safewrite.h"
+
 // kv7310ctl's files: input only from regular files of a bounded size, output that a failure at
 // any point cannot destroy, every write checked.
 
@@ -9,11 +11,7 @@
 // without waiting on it. False with `error` set.
 bool ReadInputFile(const QString &path, qint64 maxBytes, QByteArray &out, QString &error);
 
-// Writes `data` to `path` ("-": standard output). A regular file is replaced as a whole: the data
-// goes to a temporary file in the same folder, is synced and renamed over it, so that a full
-// disk or an I/O error leaves the existing file as it was; its mode is kept and a symbolic link
-// stays a link. A character device or FIFO is written in place, never replaced; other special
-// files are refused. False with `error` set.
+// Writes `data` to `path` ("-": standard output) by WriteFileSafely. False with `error` set.
 bool WriteOutputFile(const QString &path, const QByteArray &data, QString &error);
 
 // A log written line by line: a new file, or an existing one only when asked.
@@ -41,7 +39,3 @@ private:
     QString m_path;
 };
 
-// Writes all of `data` to the descriptor, through short writes and interruptions.
-bool WriteAll(int fd, const QByteArray &data);
-// The system's text for the last error.
-QString SystemError();

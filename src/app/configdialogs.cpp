@@ -2,6 +2,7 @@
 
 #include "app/msgbox.h"
 #include "document/values.h"
+#include "files/safewrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -60,12 +60,9 @@ void BackupDialog::finish(const QString &error)
         text = QStringLiteral("备份未完成，未保存文件: ") + error;
     } else {
         // A complete new file or the old one as it was.
-        QSaveFile file(m_path);
-        const QByteArray doc = m_job.document();
-        ok = file.open(QIODevice::WriteOnly) && file.write(doc) == doc.size() && file.commit();
-        text = ok ? QStringLiteral("模块配置已保存到 %1").arg(QDir::toNativeSeparators(m_path))
-                  : QStringLiteral("无法写入文件 %1: %2")
-                        .arg(QDir::toNativeSeparators(m_path), file.errorString());
+        QString why;
+        ok = WriteFileSafely(m_path, m_job.document(), why);
+        text = ok ? QStringLiteral("模块配置已保存到 %1").arg(QDir::toNativeSeparators(m_path)) : why;
     }
     hide();
     ShowMessage(parentWidget(), text, ok ? MsgIcon::Information : MsgIcon::Warning, kBackupTitle);

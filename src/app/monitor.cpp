@@ -1,10 +1,10 @@
 #include "app/monitor.h"
 
+#include "files/safewrite.h"
+
 #include <QAction>
-#include <QDir>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <memory>
 
@@ -52,12 +52,12 @@ void Monitor::append(const QString &text)
 
 bool Monitor::save(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    const QByteArray text = m_box->toPlainText().toUtf8();
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(text) == text.size() && file.commit())
-        return true;
-    if (error)
-        *error =
-            QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    QString text = m_box->toPlainText();
+#ifdef Q_OS_WIN
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+#endif
+    QString why;
+    if (WriteFileSafely(path, text.toUtf8(), why)) return true;
+    if (error) *error = why;
     return false;
 }

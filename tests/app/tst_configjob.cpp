@@ -1,6 +1,6 @@
 #include "app/configjob.h"
 #include "document/values.h"
-#include "registers.h"
+#include "simlink.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -10,52 +10,6 @@
 using namespace RegMap;
 
 namespace {
-
-// The simulated module's registers behind a ConfigLink: each request is answered from the event
-// loop, and logged.
-class SimLink : public ConfigLink
-{
-public:
-    kvsim::Registers module;
-    std::optional<std::uint8_t> box = 1;
-    struct Request
-    {
-        char kind; // 'r' or 'w'
-        std::uint16_t first;
-        std::size_t count;
-        bool multiple;
-    };
-    QList<Request> log;
-    // Writes to this address are refused with an exception.
-    int refuse = -1;
-    // Writes to this address are confirmed but not kept (a module that ignores them).
-    int ignore = -1;
-
-    std::optional<std::uint8_t> station() const override { return box; }
-    void read(std::uint8_t, std::uint16_t first, std::uint16_t count, ReadDone done) override
-    {
-        log.append({'r', first, count, false});
-        std::vector<std::uint16_t> out;
-        const kvsim::Exception e = module.read(3, first, count, out);
-        QTimer::singleShot(0, [done, e, out] {
-            if (e == kvsim::Exception::None)
-                done(out, QString());
-            else
-                done(std::nullopt, QStringLiteral("非法数据地址"));
-        });
-    }
-    void write(std::uint8_t, std::uint16_t first, const std::vector<std::uint16_t> &words, bool multiple,
-               WriteDone done) override
-    {
-        log.append({'w', first, words.size(), multiple});
-        QString why;
-        if (first == refuse)
-            why = QStringLiteral("非法数据值");
-        else if (first != ignore && module.write(first, words).error != kvsim::Exception::None)
-            why = QStringLiteral("非法数据值");
-        QTimer::singleShot(0, [done, why] { done(why); });
-    }
-};
 
 QString waitFinished(ConfigJob &job)
 {
