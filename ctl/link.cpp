@@ -20,8 +20,9 @@
 
 namespace {
 
-constexpr int SafetyMs = 100;     // a loaded PC or a USB adapter's latency, on top of the line time
-constexpr int LongestFrame = 256; // the longest RTU frame: what may still be on its way
+constexpr int SafetyMs = 100;            // a loaded PC or a USB adapter's latency, on top of the line time
+constexpr int LongestFrame = 256;        // the longest RTU frame: what may still be on its way
+constexpr std::int64_t GrainNs = 10'000; // a little for the clock's grain
 
 std::int64_t nowNs()
 {
@@ -70,9 +71,13 @@ Link::~Link()
 
 void Link::close()
 {
+    // An answer still owed by a module that did not answer in time must not reach whoever opens
+    // the line next.
+    if (m_fd >= 0) waitOutLateAnswers(0);
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     m_wanted = false;
+    m_lateUntil.clear();
 }
 
 bool Link::open(const LineSettings &line)
@@ -174,9 +179,11 @@ bool Link::readSome(QByteArray &into, std::int64_t waitNs)
 
 void Link::drain()
 {
-    // Quiet for as long as the longest reply takes plus the silence: whatever was under way is over.
-    const std::int64_t quiet = msToNs(LineMs(m_line, LongestFrame) + SilenceMs(m_line));
-    const std::int64_t giveUp = nowNs() + quiet + msToNs(std::max(m_line.timeoutMs, 1000) + SafetyMs) * 4;
+    // Until the line has been quiet for a frame's silence: whatever was under way is over. A line
+    // that never falls quiet is given up on after the longest frame and the allowance.
+    const std::int64_t quiet = msToNs(SilenceMs(m_line)) + GrainNs;
+    const std::int64_t giveUp =
+        nowNs() + msToNs(LineMs(m_line, LongestFrame) + std::max(m_line.timeoutMs, 1000) + SafetyMs);
     m_lastByteNs = std::max(m_lastByteNs, nowNs());
     QByteArray dropped;
     while (m_fd >= 0) {
@@ -187,9 +194,29 @@ void Link::drain()
     }
 }
 
+void Link::waitOutLateAnswers(int station)
+{
+    std::int64_t until = 0;
+    for (auto it = m_lateUntil.begin(); it != m_lateUntil.end();) {
+        // A request to station 0 may be answered by anyone; a late answer of station 0's by anyone.
+        if (station == 0 || it->first == 0 || it->first == station) {
+            until = std::max(until, it->second);
+            it = m_lateUntil.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    QByteArray dropped;
+    while (m_fd >= 0 && nowNs() < until) {
+        if (!readSome(dropped, until - nowNs())) return;
+        dropped.clear();
+    }
+    if (until) drain();
+}
+
 void Link::waitForSilence()
 {
-    const std::int64_t silence = msToNs(SilenceMs(m_line)) + 10'000; // and a little for the clock's grain
+    const std::int64_t silence = msToNs(SilenceMs(m_line)) + GrainNs;
     const std::int64_t giveUp = nowNs() + msToNs(LineMs(m_line, LongestFrame) + SafetyMs);
     QByteArray stray;
     while (m_fd >= 0) {
@@ -202,6 +229,8 @@ void Link::waitForSilence()
 
 bool Link::exchange(const QByteArray &frame, QByteArray &reply)
 {
+    const int station = static_cast<std::uint8_t>(frame[0]);
+    waitOutLateAnswers(station);
     waitForSilence();
     if (m_fd < 0) return false;
     ++m_transactions;
@@ -281,6 +310,13 @@ bool Link::exchange(const QByteArray &frame, QByteArray &reply)
         failed(QStringLiteral("应答校验错误"));
     else
         failed(QStringLiteral("模块无应答"), true);
+    // A module slower than the allowance may still answer, as late again at most: until then its
+    // answer must not be taken for a later request's of the same station. Other stations are
+    // asked at once; their answers carry their own address.
+    if (m_noReply) {
+        std::int64_t &until = m_lateUntil[station];
+        until = std::max(until, deadline + msToNs(timeoutMs + LineMs(m_line, LongestReplySize(frame))));
+    }
     drain();
     return false;
 }

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -57,6 +58,9 @@ private:
     bool openDevice();
     void waitForSilence();
     void drain();
+    // Lets the time pass in which a module that missed its allowance may still answer `station`
+    // (0: any), dropping what comes.
+    void waitOutLateAnswers(int station);
     bool ioFailed(int code);
     bool failed(const QString &text, bool noReply = false);
     // Reads what the line holds now or within `waitNs`; false on an I/O error (port then closed).
@@ -70,4 +74,5 @@ private:
     QString m_error;
     bool m_noReply = false;
     int m_transactions = 0;
+    std::map<int, std::int64_t> m_lateUntil; // station -> until when its late answer may come
 };

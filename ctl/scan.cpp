@@ -2,6 +2,7 @@
 #include "regmap/regmap.h"
 #include "table.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
 #include <optional>
@@ -163,6 +164,9 @@ int Scan(const Options &opt)
     }
     Table found;
     int modules = 0;
+    int asked = 0; // addresses asked, for the time report
+    QElapsedTimer clock;
+    clock.start();
     {
         Progress progress;
         for (const Port &port : ports) {
@@ -185,6 +189,7 @@ int Scan(const Options &opt)
                     for (const int s : stations) {
                         progress.show(
                             QStringLiteral("正在查找 %1 %2 站 %3 ...").arg(port.name).arg(rate).arg(s));
+                        ++asked;
                         if (const auto f = ask(link, s)) {
                             add(*f);
                             any = true;
@@ -199,11 +204,20 @@ int Scan(const Options &opt)
             }
         }
     }
+    // What the sweep cost, to hold against what the line needs.
+    const auto took = [&] {
+        if (!stations.isEmpty())
+            Err(QStringLiteral("查找用时 %1 秒 (%2 个站地址)")
+                    .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 2)
+                    .arg(asked));
+    };
     if (modules == 0) {
+        took();
         Err(QStringLiteral("未找到模块"));
         return Exit::Module;
     }
     Out(found.text());
+    took();
     return Exit::Done;
 }
 

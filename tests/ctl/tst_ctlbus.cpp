@@ -33,6 +33,8 @@ private slots:
     void scanFindsModuleThatIgnoresStationZero();
     void scanListsEveryModuleOfABus();
     void badStationListIsUsageError();
+    void lateAnswerNeverReachesTheNextProcess();
+    void deadAddressCostsOnlyItsBudget();
 
 private:
     using Result = CtlResult;
@@ -283,6 +285,43 @@ void TstCtlBus::badStationListIsUsageError()
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(QStringLiteral("--stations 的参数无效: %1").arg(list)), qPrintable(r.err));
     }
+}
+
+// A module that answers after the time-out: the process that asked lets its answer go by before it
+// closes the port, so the next command (another register of one word) never takes it for its own.
+void TstCtlBus::lateAnswerNeverReachesTheNextProcess()
+{
+    auto sim = startSim({"--fault", "late:250"});
+    QVERIFY(sim);
+    const Result late = ctl({"get", "ch1", "--timeout", "200", "--port", sim->device()});
+    QCOMPARE(late.exitCode, 1);
+    QVERIFY(sim->command("fault none"));
+    const Result next = ctl({"get", "module_temp", "--port", sim->device()});
+    QCOMPARE(next.exitCode, 0);
+    QCOMPARE(next.out, QStringLiteral("module_temp=26.8\n"));
+}
+
+// A station nobody answers costs its request, the longest reply, the time-out and a silence:
+// no wait for a frame of 256 bytes after each (270 ms at 9600 baud). Read from scan's own report.
+void TstCtlBus::deadAddressCostsOnlyItsBudget()
+{
+    auto sim = startSim({"--station", "12"});
+    QVERIFY(sim);
+    const int timeoutMs = 50;
+    const Result r = ctl({"scan", "--stations", "1-12", "--rates", "9600", "--timeout",
+                          QString::number(timeoutMs), "--ports", sim->device()});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("查找用时 ([0-9.]+) 秒 \\(12 个站地址\\)")).match(r.err);
+    QVERIFY2(m.hasMatch(), qPrintable(r.err));
+    const double charMs = 10 * 1000.0 / 9600;
+    const double deadMs =
+        8 * charMs + 7 * charMs + timeoutMs + 3.5 * charMs;        // request, reply, allowance, silence
+    const double foundMs = 2 * (15 * charMs + 3.5 * charMs) + 100; // two reads and the module's turnarounds
+    // A generous second for a loaded machine; a 256-byte wait per address would add three.
+    const double boundS = (11 * deadMs + foundMs) / 1000.0 + 1.0;
+    QVERIFY2(m.captured(1).toDouble() <= boundS,
+             qPrintable(QStringLiteral("%1 s, bound %2 s").arg(m.captured(1)).arg(boundS)));
 }
 
 QTEST_GUILESS_MAIN(TstCtlBus)
