@@ -49,7 +49,8 @@ std::string hex4(int address)
 }
 
 const char *const HelpText[] = {
-    "fault none|silent|late:MS|split:MS|exception:CODE|noise|failch:N|station0:own|ignore|zero",
+    "fault none|silent|late:MS|split:MS|exception:CODE|noise|failch:N|station0:own|ignore|zero|gateway:0A|0B",
+    "drop            (closes every network connection, as a gateway's reboot does)",
     "set REG=VALUE   (REG hex; VALUE decimal, -32768..65535, or 0x hex; VALUE auto releases a live register)",
     "get REG         (prints REG=VALUE, VALUE unsigned decimal as function 03 reads it)",
     "freeze on|off",
@@ -97,6 +98,13 @@ std::string applyFault(std::string_view what, Faults &faults, Registers &regs)
         const auto code = parseBounded(arg, 1, 11);
         if (!code) return "bad exception code (1..11)";
         faults.exception = *code;
+    } else if (name == "gateway") {
+        if (arg == "0A" || arg == "0a")
+            faults.gateway = 0x0A;
+        else if (arg == "0B" || arg == "0b")
+            faults.gateway = 0x0B;
+        else
+            return "expected gateway:0A (path unavailable) or gateway:0B (module did not respond)";
     } else if (name == "station0") {
         if (arg == "own")
             faults.stationZero = StationZero::Own;
@@ -160,6 +168,8 @@ CommandResult execute(std::string_view line, Faults &faults, Registers &regs)
             regs.setFrozen(rest == "on");
         else
             error = "expected on or off";
+    } else if (word == "drop" && rest.empty()) {
+        r.dropConnections = true;
     } else if (word == "restart" && rest.empty()) {
         regs.restart();
     } else if (word == "quit" && rest.empty()) {

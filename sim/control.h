@@ -21,11 +21,12 @@ struct Faults
     int lateMs = 0;
     std::optional<int> splitMs;
     int exception = 0; // 0: none, else the exception code every request gets
+    int gateway = 0;   // 0A or 0B: a gateway whose module is missing answers every request so
     bool noise = false;
 };
 
 // "none", "silent", "late:MS", "split:MS", "exception:CODE", "noise", "failch:N",
-// "station0:own|ignore|zero". An empty result
+// "station0:own|ignore|zero", "gateway:0A|0B". An empty result
 // is success; otherwise the reason it was refused, and nothing changed.
 std::string applyFault(std::string_view what, Faults &faults, Registers &regs);
 
@@ -40,9 +41,10 @@ struct CommandResult
 {
     std::vector<std::string> lines; // printed one a line; the last is "OK" or "ERR <reason>"
     bool quit = false;
+    bool dropConnections = false; // "drop": every network client is cut off
 };
 
-// One console line: fault, set, get, freeze, restart, quit, help.
+// One console line: fault, set, get, freeze, drop, restart, quit, help.
 CommandResult execute(std::string_view line, Faults &faults, Registers &regs);
 
 // Console bytes cut into command lines. A line longer than MaxLine is not kept: it comes out as

@@ -113,6 +113,7 @@ bool Line::open(const LineOptions &options, std::string &error)
 {
     m_options = options;
     if (!m_responder.open(error)) return false;
+    if (options.stream) return setupContext(error);
     if (options.pty) {
         m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         const char *name = nullptr;
@@ -149,11 +150,24 @@ void Line::freeContext()
     m_fd = m_master;
 }
 
+void Line::attach(int fd)
+{
+    m_fd = fd;
+    m_rx.clear();
+    m_out.reset();
+}
+
 bool Line::setupContext(std::string &error)
 {
     freeContext();
     m_line = m_regs.active();
     m_generation = m_regs.lineGeneration();
+    if (m_options.stream) {
+        // No device to set up: only the pace of the replies follows the new settings.
+        m_rx.clear();
+        announce();
+        return true;
+    }
     const int baud = RegMap::RateOf(m_line.baudCode);
     const char parity = parityChar(m_line.parityCode);
     // Termios knows no 1.5 stop bits with 8 data bits; a real port then gets 2.
@@ -181,11 +195,15 @@ bool Line::setupContext(std::string &error)
         }
     }
     m_fd = modbus_get_socket(m_ctx);
-    if (!(m_line == m_announced)) {
-        m_log.note("line " + describe(m_line) + ", station " + std::to_string(m_line.station));
-        m_announced = m_line;
-    }
+    announce();
     return true;
+}
+
+void Line::announce()
+{
+    if (m_line == m_announced) return;
+    m_log.note("line " + describe(m_line) + ", station " + std::to_string(m_line.station));
+    m_announced = m_line;
 }
 
 bool Line::toolMatches(std::string &why) const
@@ -287,7 +305,7 @@ void Line::handle(std::vector<std::uint8_t> req, Clock::time_point lastByte, boo
         return;
     }
     const int station = req[0];
-    if (station != m_line.station && station != 0) {
+    if (station != m_line.station && station != 0 && !m_faults.gateway) {
         m_log.received(req.data(), length, "for station " + std::to_string(station) + ", not ours");
         return;
     }
@@ -373,7 +391,7 @@ std::optional<Line::Clock::duration> Line::service(std::string &error)
     }
     if (m_applyNow) {
         m_applyNow = false;
-        if (!m_options.pty) ::tcdrain(m_fd);
+        if (!m_options.pty && !m_options.stream) ::tcdrain(m_fd);
         m_regs.applyStored();
         if (!setupContext(error)) return std::nullopt;
     }
@@ -389,6 +407,17 @@ std::optional<Line::Clock::duration> Line::service(std::string &error)
 std::optional<Line::Clock::duration> Line::serviceOut(std::string &error)
 {
     Outgoing &o = *m_out;
+    if (m_fd < 0) {
+        // The connection went while the reply was due: it has nobody to go to, but a restart
+        // the module took still happens.
+        const bool apply = o.applyAfter;
+        m_out.reset();
+        if (apply) {
+            m_regs.applyStored();
+            setupContext(error);
+        }
+        return std::nullopt;
+    }
     const auto now = Clock::now();
     size_t end = o.next;
     while (end < o.bytes.size() && o.due[end] <= now)
@@ -423,7 +452,7 @@ std::optional<Line::Clock::duration> Line::serviceOut(std::string &error)
     const bool apply = o.applyAfter;
     m_out.reset();
     if (apply) {
-        if (!m_options.pty) ::tcdrain(m_fd);
+        if (!m_options.pty && !m_options.stream) ::tcdrain(m_fd);
         m_regs.applyStored();
         if (!setupContext(error)) return std::nullopt;
     }

@@ -19,8 +19,9 @@ namespace kvsim {
 
 struct LineOptions
 {
-    std::string device; // used unless pty
+    std::string device; // used unless pty or stream
     bool pty = false;
+    bool stream = false; // RTU over TCP: the line is a connection handed over by attach()
     std::string link; // with pty: a symlink to the slave, removed again at exit
     bool pace = true;
     bool mismatchNoise = false; // answer garbage when the tool's line settings differ from ours
@@ -39,6 +40,9 @@ public:
     bool open(const LineOptions &options, std::string &error);
     const std::string &slavePath() const { return m_slavePath; }
     int fd() const { return m_fd; }
+    // With stream: the connection the requests now come in on (-1: none); a request half
+    // received or a reply half sent on the one before is dropped. The caller owns the descriptor.
+    void attach(int fd);
 
     // Takes what has arrived off the line and answers the requests it completes; false when the
     // line has gone.
@@ -51,6 +55,7 @@ public:
 private:
     bool setupContext(std::string &error);
     void freeContext();
+    void announce(); // logs the line settings when they changed
     // `lineMatches`: the tool's line settings were the module's when the request arrived (`why` if not).
     void handle(std::vector<std::uint8_t> req, Clock::time_point lastByte, bool lineMatches,
                 const std::string &why);

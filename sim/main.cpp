@@ -2,6 +2,7 @@
 #include "control.h"
 #include "framelog.h"
 #include "line.h"
+#include "network.h"
 #include "registers.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -25,14 +27,21 @@ void onSignal(int)
     g_stop = 1;
 }
 
-const char Usage[] = R"(Usage: kv7310sim (--pty [--link PATH] | --device PATH) [options]
+const char Usage[] = R"(Usage: kv7310sim (--pty [--link PATH] | --device PATH | --tcp [HOST:]PORT |
+                  --rtu-tcp [HOST:]PORT) [options]
 
-Plays the KV7310 module as Modbus RTU station on a serial line.
+Plays the KV7310 module as Modbus RTU station on a serial line, or behind a gateway on the network.
 
 Line:
   --pty              create a pseudo-terminal pair; prints "PTY <slave path>" when ready
   --link PATH        with --pty: symlink PATH to the slave (removed at exit)
   --device PATH      use an existing serial device (or pty slave)
+  --tcp [HOST:]PORT  serve Modbus TCP (the unit id is the station), several clients at once;
+                     prints "TCP <address>:<port>" when ready (port 0: one the system chooses).
+                     HOST defaults to 127.0.0.1; [::1]:PORT for IPv6, 0.0.0.0:PORT for every address
+  --rtu-tcp [HOST:]PORT  serve RTU frames over TCP as a transparent serial server does, paced at
+                     the baud rate, one connection at a time (a new one takes over); prints
+                     "RTU-TCP <address>:<port>" when ready
   --baud N           300 600 1200 2400 4800 9600 19200 38400 43000 56000 57600 115200
                      (default 9600; 300 and 600 only at power-up: their codes cannot be written)
   --parity P         none, odd or even (default none)
@@ -47,7 +56,7 @@ Behaviour:
   --reset-window MS  the communication reset is taken only this long after power-up and after
                      each restart (default 2000)
   --fault FAULT      none|silent|late:MS|split:MS|exception:CODE|noise|failch:N|
-                     station0:own|ignore|zero (repeatable)
+                     station0:own|ignore|zero|gateway:0A|0B (repeatable)
   --set REG=VALUE    preset a register, REG hex, VALUE decimal or 0x hex (repeatable)
   --log FILE         log every frame as hex with time and turnaround; "-" for stderr
   --exit-on-eof      end when stdin closes (otherwise only on quit or a signal)
@@ -56,12 +65,14 @@ Behaviour:
 
 Commands on stdin, one a line of at most 4096 bytes, each answered with "OK" or "ERR <reason>":
   fault FAULT, set REG=VALUE, set REG=auto, get REG (prints REG=VALUE), freeze on|off,
-  restart, quit, help
+  drop (closes every network connection), restart, quit, help
 )";
 
 struct Options
 {
     kvsim::LineOptions line;
+    std::optional<kvsim::ListenAddress> tcp;    // Modbus TCP
+    std::optional<kvsim::ListenAddress> rtuTcp; // RTU over TCP
     kvsim::LineSettings settings;
     bool freeze = false;
     std::vector<std::string> faults;
@@ -135,9 +146,14 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
             o.exitOnEof = true;
         } else if (a == "--device" || a == "--link" || a == "--baud" || a == "--parity" || a == "--stop" ||
                    a == "--station" || a == "--fault" || a == "--set" || a == "--log" || a == "--mismatch" ||
-                   a == "--reset-window") {
+                   a == "--reset-window" || a == "--tcp" || a == "--rtu-tcp") {
             if (!value(v)) return false;
-            if (a == "--device") {
+            if (a == "--tcp" || a == "--rtu-tcp") {
+                kvsim::ListenAddress address;
+                if (const std::string e = kvsim::parseListenAddress(v, address); !e.empty())
+                    return fail(a + " " + v + ": " + e);
+                (a == "--tcp" ? o.tcp : o.rtuTcp) = address;
+            } else if (a == "--device") {
                 o.line.device = v;
                 haveDevice = true;
             } else if (a == "--link") {
@@ -167,7 +183,9 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
             return fail("unknown option " + a + " (see --help)");
         }
     }
-    if (o.line.pty == haveDevice) return fail("give either --pty or --device PATH (see --help)");
+    if (int(o.line.pty) + int(haveDevice) + int(o.tcp.has_value()) + int(o.rtuTcp.has_value()) != 1)
+        return fail("give one of --pty, --device PATH, --tcp [HOST:]PORT or --rtu-tcp [HOST:]PORT (see --help)");
+    o.line.stream = o.rtuTcp.has_value();
     if (!o.line.link.empty() && !o.line.pty) return fail("--link goes with --pty");
     o.settings.station = station;
     o.settings.baudCode = RegMap::BaudCodeOf(baud);
@@ -255,34 +273,54 @@ int main(int argc, char **argv)
     // The console never holds the line up: what nobody reads is dropped, and counted in the log.
     kvsim::Outbox console(STDOUT_FILENO);
     kvsim::Line line(regs, faults, log);
+    kvsim::TcpServer tcp(regs, faults, log);
+    kvsim::RtuTcpServer rtuTcp(line, log);
     std::string error;
-    if (!line.open(opt.line, error)) return die(error, 1);
-    if (opt.line.pty) print(console, {"PTY " + line.slavePath()});
+    if (opt.tcp) {
+        if (!tcp.open(*opt.tcp, error)) return die(error, 1);
+        print(console, {"TCP " + tcp.bound()});
+    } else {
+        if (!line.open(opt.line, error)) return die(error, 1);
+        if (opt.rtuTcp) {
+            if (!rtuTcp.open(*opt.rtuTcp, error)) return die(error, 1);
+            print(console, {"RTU-TCP " + rtuTcp.bound()});
+        }
+        if (opt.line.pty) print(console, {"PTY " + line.slavePath()});
+    }
 
     const auto start = kvsim::Line::Clock::now();
     bool stdinOpen = true, quit = false;
     kvsim::ConsoleInput input;
+    std::vector<pollfd> fds;
     while (!quit && !g_stop) {
         regs.setTimeMs(
             std::chrono::duration_cast<std::chrono::milliseconds>(kvsim::Line::Clock::now() - start).count());
-        const auto due = line.service(error);
-        if (!error.empty()) return die(error, 1);
+        std::optional<kvsim::Line::Clock::duration> due;
+        if (opt.tcp) {
+            due = tcp.service();
+        } else {
+            due = line.service(error);
+            if (!error.empty()) return die(error, 1);
+        }
         console.flush();
         if (const std::uint64_t dropped = console.takeDropped())
             log.note(std::to_string(dropped) + " console lines dropped: nobody read them");
         log.flush();
         kvsim::Outbox *logStream = log.stream();
-        pollfd fds[4] = {{stdinOpen ? STDIN_FILENO : -1, POLLIN, 0},
-                         {line.fd(), POLLIN, 0},
-                         {console.waitingFd(), POLLOUT, 0},
-                         {logStream ? logStream->waitingFd() : -1, POLLOUT, 0}};
+        fds = {{stdinOpen ? STDIN_FILENO : -1, POLLIN, 0},
+               {opt.tcp || opt.rtuTcp ? -1 : line.fd(), POLLIN, 0},
+               {console.waitingFd(), POLLOUT, 0},
+               {logStream ? logStream->waitingFd() : -1, POLLOUT, 0}};
+        const size_t network = fds.size();
+        if (opt.tcp) tcp.addFds(fds);
+        if (opt.rtuTcp) rtuTcp.addFds(fds);
         // Without a pending reply, wake now and then anyway so that the live values keep moving.
         timespec ts{0, 100'000'000};
         if (due) {
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*due).count();
             ts = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
         }
-        const int n = ::ppoll(fds, 4, &ts, &waitMask);
+        const int n = ::ppoll(fds.data(), fds.size(), &ts, &waitMask);
         if (n < 0) {
             if (errno == EINTR) continue;
             return die(std::string("poll: ") + std::strerror(errno), 1);
@@ -298,6 +336,10 @@ int main(int argc, char **argv)
                         continue;
                     }
                     const kvsim::CommandResult r = kvsim::execute(*cmd, faults, regs);
+                    if (r.dropConnections) {
+                        tcp.dropAll();
+                        rtuTcp.dropAll();
+                    }
                     print(console, r.lines);
                     quit = r.quit;
                 }
@@ -305,8 +347,14 @@ int main(int argc, char **argv)
                 stdinOpen = false;
                 if (opt.exitOnEof) quit = true;
             }
+            // A dropped connection's descriptor may be in the set below: wait anew.
+            continue;
         }
-        if (fds[1].revents & POLLIN) {
+        if (opt.tcp) {
+            tcp.onPoll(fds, network);
+        } else if (opt.rtuTcp) {
+            rtuTcp.onPoll(fds, network);
+        } else if (fds[1].revents & POLLIN) {
             if (!line.onReadable()) return die("the line has gone", 1);
         } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             return die("the line has gone", 1);

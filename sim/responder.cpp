@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace kvsim {
@@ -31,7 +32,11 @@ int dataNeeded(int function)
 
 } // namespace
 
-Responder::Responder(Registers &regs, Faults &faults) : m_regs(regs), m_faults(faults) {}
+Responder::Responder(Registers &regs, Faults &faults, Framing framing)
+    : m_regs(regs), m_faults(faults), m_framing(framing), m_header(framing == Framing::Tcp ? 7 : 1),
+      m_check(framing == Framing::Tcp ? 0 : 2)
+{
+}
 
 Responder::~Responder()
 {
@@ -42,12 +47,17 @@ Responder::~Responder()
 
 bool Responder::open(std::string &error)
 {
-    if (::pipe2(m_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    // libmodbus's TCP backend sends with send(), which wants a socket rather than a pipe.
+    const int made = m_framing == Framing::Tcp
+                         ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, m_pipe)
+                         : ::pipe2(m_pipe, O_NONBLOCK | O_CLOEXEC);
+    if (made != 0) {
         error = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
     // Only for framing: never connected, its socket is the pipe. The settings do not matter.
-    m_ctx = modbus_new_rtu("/dev/null", 9600, 'N', 8, 1);
+    m_ctx = m_framing == Framing::Tcp ? modbus_new_tcp("127.0.0.1", MODBUS_TCP_DEFAULT_PORT)
+                                      : modbus_new_rtu("/dev/null", 9600, 'N', 8, 1);
     if (!m_ctx) {
         error = std::string("libmodbus: ") + modbus_strerror(errno);
         return false;
@@ -63,7 +73,7 @@ std::vector<std::uint8_t> Responder::frame(const std::vector<std::uint8_t> &req,
     else
         modbus_reply(m_ctx, req.data(), static_cast<int>(req.size()),
                      static_cast<modbus_mapping_t *>(mapping));
-    std::vector<std::uint8_t> out(MODBUS_RTU_MAX_ADU_LENGTH);
+    std::vector<std::uint8_t> out(MODBUS_TCP_MAX_ADU_LENGTH);
     const ssize_t got = ::read(m_pipe[0], out.data(), out.size());
     out.resize(got > 0 ? static_cast<size_t>(got) : 0);
     return out;
@@ -71,9 +81,10 @@ std::vector<std::uint8_t> Responder::frame(const std::vector<std::uint8_t> &req,
 
 Responder::Answer Responder::answer(std::vector<std::uint8_t> req, int station)
 {
+    const size_t h = m_header;
     // Station, function code and CRC at the least; libmodbus hands over nothing shorter.
-    if (req.size() < 4) return {{}, false, "not answered: too short"};
-    const int function = req[1];
+    if (req.size() < h + 1 + (m_check ? 2 : 0)) return {{}, false, "not answered: too short"};
+    const int function = req[h];
     // 80..FF are exception codes: a request carrying one is nobody's request, and libmodbus would
     // wrap the function byte of its answer into a normal-looking reply.
     if (function >= 0x80) {
@@ -82,12 +93,17 @@ Responder::Answer Responder::answer(std::vector<std::uint8_t> req, int station)
                       static_cast<unsigned>(function));
         return {{}, false, why};
     }
+    // A gateway whose module is missing answers in the name of whichever station was asked.
+    if (m_faults.gateway != 0) {
+        if (m_framing == Framing::Rtu && req[0] == 0) return {{}, false, "not answered: broadcast"};
+        return {frame(req, m_faults.gateway, nullptr)};
+    }
     // libmodbus keeps quiet on station 0; this module answers it under its own address.
-    req[0] = static_cast<std::uint8_t>(station);
+    req[h - 1] = static_cast<std::uint8_t>(station);
     if (m_faults.exception != 0) return {frame(req, m_faults.exception, nullptr)};
 
     const int needed = dataNeeded(function);
-    const size_t data = req.size() - 4;
+    const size_t data = req.size() - h - 1 - m_check;
     if (needed < 0) return {frame(req, static_cast<int>(Exception::IllegalFunction), nullptr)};
     // Too short to read, or longer than its function: libmodbus would refuse to answer such a
     // request after we had acted on it, so it is refused before.
@@ -95,7 +111,7 @@ Responder::Answer Responder::answer(std::vector<std::uint8_t> req, int station)
     if (data < static_cast<size_t>(needed) || (fixedLength && data != static_cast<size_t>(needed)))
         return {frame(req, static_cast<int>(Exception::IllegalValue), nullptr)};
 
-    const auto word = [&req](size_t at) { return req[at] << 8 | req[at + 1]; };
+    const auto word = [&req, h](size_t at) { return req[h + at - 1] << 8 | req[h + at]; };
     const int address = word(2);
     const int count = word(4);
     Answer a;
@@ -112,7 +128,7 @@ Responder::Answer Responder::answer(std::vector<std::uint8_t> req, int station)
         unanswered = r.unanswered;
         values = {v};
     } else {
-        const size_t bytes = req[6];
+        const size_t bytes = req[h + 5];
         if (count < 1 || bytes != static_cast<size_t>(count) * 2 || data != 5 + bytes) {
             ex = Exception::IllegalValue;
         } else {

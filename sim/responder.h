@@ -12,10 +12,13 @@ struct _modbus;
 // written to no line: the line paces it out, a fuzz target looks at it.
 namespace kvsim {
 
+// RTU: station, PDU, CRC. Modbus TCP: the MBAP header (transaction, protocol, length, unit), PDU.
+enum class Framing { Rtu, Tcp };
+
 class Responder
 {
 public:
-    Responder(Registers &regs, Faults &faults);
+    Responder(Registers &regs, Faults &faults, Framing framing = Framing::Rtu);
     ~Responder();
     Responder(const Responder &) = delete;
     Responder &operator=(const Responder &) = delete;
@@ -28,7 +31,8 @@ public:
         bool applyLineAfter = false;     // the stored line settings take effect once the reply is out
         std::string why;                 // with no answer: the reason, for the frame log
     };
-    // `request` as received, CRC included, addressed to us or to station 0; the reply carries `station`.
+    // `request` as received (CRC or MBAP header included), addressed to us or to station 0; the
+    // reply carries `station` (over TCP as its unit id; a gateway fault answers any unit).
     Answer answer(std::vector<std::uint8_t> request, int station);
 
 private:
@@ -36,6 +40,9 @@ private:
 
     Registers &m_regs;
     Faults &m_faults;
+    Framing m_framing;
+    size_t m_header; // bytes ahead of the function code
+    size_t m_check;  // bytes behind the data
     _modbus *m_ctx = nullptr;
     int m_pipe[2] = {-1, -1};
 };

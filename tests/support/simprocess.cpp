@@ -13,26 +13,33 @@ SimProcess::~SimProcess()
     }
 }
 
-bool SimProcess::start(const QStringList &extra)
+bool SimProcess::start(const QStringList &extra, Reach reach)
 {
     if (program().isEmpty()) {
         m_error = QStringLiteral("KV7310SIM is not set");
         return false;
     }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(program(), QStringList{QStringLiteral("--pty")} + extra);
+    const QStringList how = reach == Reach::Pty ? QStringList{QStringLiteral("--pty")}
+                            : reach == Reach::Tcp
+                                ? QStringList{QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0")}
+                                : QStringList{QStringLiteral("--rtu-tcp"), QStringLiteral("127.0.0.1:0")};
+    const QString tag = reach == Reach::Pty   ? QStringLiteral("PTY ")
+                        : reach == Reach::Tcp ? QStringLiteral("TCP ")
+                                              : QStringLiteral("RTU-TCP ");
+    m_process.start(program(), how + extra);
     if (!m_process.waitForStarted(5000)) {
         m_error = m_process.errorString();
         return false;
     }
     QString line;
     while (readLine(line, 10000)) {
-        if (line.startsWith(QLatin1String("PTY "))) {
-            m_device = line.mid(4).trimmed();
+        if (line.startsWith(tag)) {
+            (reach == Reach::Pty ? m_device : m_address) = line.mid(tag.size()).trimmed();
             return true;
         }
     }
-    m_error = QStringLiteral("no PTY line from the simulated module");
+    m_error = QStringLiteral("no %1line from the simulated module").arg(tag);
     return false;
 }
 

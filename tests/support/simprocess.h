@@ -16,9 +16,16 @@ public:
 
     static QString program() { return qEnvironmentVariable("KV7310SIM"); }
 
-    // Starts `kv7310sim --pty <extra>` and waits (up to 10 s) for the device it prints.
-    bool start(const QStringList &extra = {});
+    // How the module is reached: its own pseudo-terminal, Modbus TCP or RTU over TCP, both on
+    // 127.0.0.1 at a port the system chooses.
+    enum class Reach { Pty, Tcp, RtuTcp };
+    // Starts `kv7310sim --pty <extra>` (or --tcp/--rtu-tcp 127.0.0.1:0) and waits (up to 10 s)
+    // for the device or address it prints.
+    bool start(const QStringList &extra = {}, Reach reach = Reach::Pty);
     QString device() const { return m_device; }
+    // With Tcp or RtuTcp: "127.0.0.1:PORT", and the port alone.
+    QString address() const { return m_address; }
+    quint16 port() const { return quint16(m_address.section(u':', -1).toUInt()); }
     // Sends one command line and waits for its answer; true on "OK". Other lines (a "get"
     // value) end up in lastLines().
     bool command(const QString &line);
@@ -31,6 +38,7 @@ private:
 
     QProcess m_process;
     QString m_device;
+    QString m_address;
     QStringList m_lastLines;
     QString m_error;
 };
