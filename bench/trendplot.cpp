@@ -2,7 +2,7 @@
 // growth and redraw time of the whole span and of the last hour, for each plotting library fed
 // with every sample ("raw") or with the sample store's per-pixel-column minimum and maximum
 // ("store"). One mode per process, so that the memory figures do not mix.
-#include "trend/samplestore.h"
+#include "services/samplestore.h"
 
 #include <QApplication>
 #include <QChart>

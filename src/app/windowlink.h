@@ -1,6 +1,6 @@
 #pragma once
 #include "app/configlink.h"
-#include "trend/trendlink.h"
+#include "services/trendlink.h"
 
 class frmMain;
 

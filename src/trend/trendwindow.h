@@ -1,7 +1,7 @@
 #pragma once
-#include "trend/csvrecorder.h"
-#include "trend/poller.h"
-#include "trend/samplestore.h"
+#include "services/csvrecorder.h"
+#include "services/poller.h"
+#include "services/samplestore.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,5 +1,5 @@
 #pragma once
-#include "trend/samplestore.h"
+#include "services/samplestore.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "trend/samplestore.h"
+#include "services/samplestore.h"
 
 #include <QTest>
 #include <cmath>

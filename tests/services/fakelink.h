@@ -1,5 +1,5 @@
 #pragma once
-#include "trend/trendlink.h"
+#include "services/trendlink.h"
 
 #include <QList>
 #include <QTimer>

@@ -1,5 +1,5 @@
 #include "fakelink.h"
-#include "trend/poller.h"
+#include "services/poller.h"
 #include "virtualclock.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "trend/poller.h"
+#include "services/poller.h"
 
 #include "regmap/regmap.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "trend/samplestore.h"
-#include "trend/trendlink.h"
+#include "services/samplestore.h"
+#include "services/trendlink.h"
 
 #include <QObject>
 #include <QTimer>

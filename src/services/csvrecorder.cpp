@@ -1,4 +1,4 @@
-#include "trend/csvrecorder.h"
+#include "services/csvrecorder.h"
 
 #include "document/csvlog.h"
 
