@@ -141,7 +141,7 @@ int main(int argc, char **argv)
             if (m.hasMatch()) turnaround.push_back(m.captured(1).toDouble());
         }
     }
-    std::printf("CH1 reads at 9600 baud (designed: 400-450 ms from the last byte)\n");
+    std::printf("CH1 reads at 9600 baud (designed: 450-500 ms from the last byte)\n");
     stats("last reply byte -> field shown:", latency);
     stats("simulated module turnaround:", turnaround);
     ::close(simFd);

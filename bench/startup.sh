@@ -21,7 +21,7 @@ pid=
 trap 'kill $socat_pid ${pid:-} 2>/dev/null; rm -rf "$tmp"' EXIT
 for _ in $(seq 100); do [[ -e $tmp/com1 ]] && break; sleep 0.05; done
 export XDG_CONFIG_HOME=$tmp/config   # a first start every time, nothing remembered
-export QT_LOGGING_RULES="kv.timing.info=true"
+export QT_LOGGING_RULES="kv.timing.info=true;kv.controls.info=true"
 
 ticks=$(getconf CLK_TCK)
 cpu_of() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -42,9 +42,11 @@ for run in $(seq "$runs"); do
     if ((run < runs)); then kill $pid; wait $pid 2>/dev/null || true; pid=; fi
 done
 
-# Open COM1 from the panel of the last run: "打开" sits at (112 + 19, 95 + 11) in the window.
-win=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
-xdotool mousemove --window "$win" 131 106 click 1
+# Open COM1 from the panel of the last run: "打开" (cmdOpenPort) where the tool says it sits.
+at=$(sed -n 's/.*control cmdOpenPort at \([0-9]*\) \([0-9]*\).*/\1 \2/p' "$log" | tail -1)
+[[ -n $at ]] || { echo "the tool did not say where cmdOpenPort is" >&2; exit 1; }
+win=$(xdotool search --sync --onlyvisible --name '混合型模块' | head -1)
+xdotool mousemove --window "$win" $at click 1
 dev=$(readlink -f "$tmp/com1")
 is_open() { [[ $(ls -l "/proc/$pid/fd" 2>/dev/null) == *"$dev"* ]]; }
 for _ in $(seq 100); do is_open && break; sleep 0.05; done

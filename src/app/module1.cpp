@@ -14,13 +14,30 @@
 #include "serial/tick.h"
 #include "settings/settings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QPointer>
 #include <QSettings>
+#include <QTimer>
 #include <cstdio>
 
 Q_LOGGING_CATEGORY(lcTiming, "kv.timing", QtWarningMsg)
+// Where each button of the main window sits, so that a script drives it by name, not by pixels.
+Q_LOGGING_CATEGORY(lcControls, "kv.controls", QtWarningMsg)
+
+namespace {
+
+void LogButtons(const QWidget &window)
+{
+    for (const QAbstractButton *b : window.findChildren<QAbstractButton *>()) {
+        if (b->objectName().isEmpty() || !b->isVisibleTo(&window)) continue;
+        const QPoint c = b->mapTo(&window, b->rect().center());
+        qCInfo(lcControls, "control %s at %d %d", qPrintable(b->objectName()), c.x(), c.y());
+    }
+}
+
+} // namespace
 
 namespace Module1 {
 
@@ -71,6 +88,8 @@ int Main(int argc, char **argv)
         mainWindow->activateWindow();
         // Wall-clock time, so that a script can compare it with the moment it started the process.
         qCInfo(lcTiming, "main window shown at %lld ms (epoch)", QDateTime::currentMSecsSinceEpoch());
+        if (lcControls().isInfoEnabled())
+            QTimer::singleShot(0, mainWindow, [w = mainWindow] { LogButtons(*w); });
     });
     splash->show();
     qCInfo(lcTiming, "splash shown at %lld ms (epoch)", QDateTime::currentMSecsSinceEpoch());

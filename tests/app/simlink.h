@@ -12,6 +12,7 @@ class SimLink : public ConfigLink
 public:
     kvsim::Registers module;
     std::optional<std::uint8_t> box = 1;
+    QObject context; // answers still queued when the link goes are dropped with it
     struct Request
     {
         char kind; // 'r' or 'w'
@@ -31,7 +32,7 @@ public:
         log.append({'r', first, count, false});
         std::vector<std::uint16_t> out;
         const kvsim::Exception e = module.read(3, first, count, out);
-        QTimer::singleShot(0, [done, e, out] {
+        QTimer::singleShot(0, &context, [done, e, out] {
             if (e == kvsim::Exception::None)
                 done(out, QString());
             else
@@ -47,6 +48,6 @@ public:
             why = QStringLiteral("非法数据值");
         else if (first != ignore && module.write(first, words).error != kvsim::Exception::None)
             why = QStringLiteral("非法数据值");
-        QTimer::singleShot(0, [done, why] { done(why); });
+        QTimer::singleShot(0, &context, [done, why] { done(why); });
     }
 };

@@ -1,5 +1,6 @@
 #include "app/frmmain.h"
 #include "app/msgbox.h"
+#include "app/windowlink.h"
 #include "fakepcomm.h"
 #include "rtu/codec.h"
 #include "serial/ccomm.h"
@@ -372,7 +373,7 @@ void TstSettingFrames::writeOfNoClickIsNotTold()
 {
     auto w = openWindow();
     bool told = false;
-    QCOMPARE(w->transaction().submit(901, QByteArray::fromHex("010605F00F6E"),
+    QCOMPARE(w->transaction().submit(WindowLink::ConfigCode, QByteArray::fromHex("010605F00F6E"),
                                      [&told](const Transaction::Result &r) {
                                          told = r.outcome == Transaction::Outcome::NoReply;
                                      }),

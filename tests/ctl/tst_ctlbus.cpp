@@ -64,7 +64,10 @@ void TstCtlBus::init()
 
 TstCtlBus::Result TstCtlBus::ctl(const QStringList &args)
 {
-    return RunCtl(args, 120000);
+    // Where the time-out is not what a case tries, the module gets far longer than a second: with
+    // thirty tests at once under sanitizers, its answer can come late.
+    const bool timed = args.contains(QStringLiteral("--timeout")) || args.value(0) == QLatin1String("scan");
+    return RunCtl(timed ? args : args + QStringList{"--timeout", "10000"}, 120000);
 }
 
 std::unique_ptr<SimProcess> TstCtlBus::startSim(const QStringList &extra)

@@ -54,7 +54,7 @@ struct Rig
     // `bytes` reach the library `ms` from now.
     void arrive(qint64 ms, const QByteArray &bytes)
     {
-        QTimer::singleShot(ms, [this, bytes] { lib.toRead += bytes; });
+        QTimer::singleShot(ms, &poll, [this, bytes] { lib.toRead += bytes; }); // gone with the rig
     }
     bool runUntil(const std::function<bool()> &done, qint64 ms = 10000)
     {
