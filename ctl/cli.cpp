@@ -192,7 +192,8 @@ QString HelpText(const QString &command)
     for (const Command &c : CommandTable())
         text += QStringLiteral("  %1\n").arg(QString::fromUtf8(c.synopsis));
     text += QStringLiteral("\n各子命令的说明和选项: kv7310ctl 子命令 --help\n"
-                           "  --version               版本\n\n");
+                           "  --version               版本\n"
+                           "  --lang zh|en            语言: 中文或英文 (默认按系统语言)\n\n");
     return text + QString::fromUtf8(kExitCodes);
 }
 

@@ -6,6 +6,7 @@ set -euo pipefail
 KV_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
+    qt6-tools-dev qt6-l10n-tools  # lupdate and lrelease: the English texts in translations/
     libqcustomplot-dev qt6-svg-dev
     qt6-charts-dev libqt6opengl6-dev  # only bench/trendplot.cpp, which weighs Qt Charts against QCustomPlot
     libmodbus-dev socat mbpoll

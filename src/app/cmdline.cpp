@@ -114,6 +114,7 @@ QString UsageText()
         "                     --port COM1=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0\n"
         "  --autodetect       在串口面板显示\"自动查找\"按钮（自动查找模块的串口和波特率）\n"
         "  --first-baud 速率  还没有记住的波特率时（首次启动）选中的波特率，默认 300\n"
+        "  --lang zh|en       界面语言，中文或英文（默认为 帮助 > 语言 所选，否则按系统语言）\n"
         "  -h, --help         显示本帮助后退出\n"
         "  --version          显示版本后退出\n"
         "\n"

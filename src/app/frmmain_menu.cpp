@@ -5,13 +5,16 @@
 #include "app/monitor.h"
 #include "app/msgbox.h"
 #include "app/windowlink.h"
+#include "lang/language.h"
 #include "serial/ccomm.h"
+#include "settings/settings.h"
 #include "trend/trendwindow.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QSettings>
 
 // The menu bar: its place above the form, and what its entries do.
 
@@ -41,6 +44,14 @@ void frmMain::connectMenu()
     connect(m_menu->about(), &QAction::triggered, this, [this] {
         ShowMessage(this, MainMenu::AboutText(), MsgIcon::Information, QStringLiteral("关于"));
     });
+    // Remembered for the next start: the fixed forms are built once, in one language.
+    const auto chooseLanguage = [this](Language::Lang lang) {
+        Settings::WriteLanguageCode(*Settings::Open(), Language::Code(lang));
+        if (lang != Language::Current())
+            ShowMessage(this, tr("语言将在下次启动时生效。"), MsgIcon::Information, tr("语言"));
+    };
+    connect(m_menu->chinese(), &QAction::triggered, this, [=] { chooseLanguage(Language::Lang::Chinese); });
+    connect(m_menu->english(), &QAction::triggered, this, [=] { chooseLanguage(Language::Lang::English); });
     m_link = std::make_unique<WindowLink>(*this);
     connect(m_menu->backup(), &QAction::triggered, this, [this] {
         const QString path = QFileDialog::getSaveFileName(

@@ -1,7 +1,9 @@
 #include "app/mainmenu.h"
 
 #include "app/formbuilder.h"
+#include "lang/language.h"
 
+#include <QActionGroup>
 #include <QMenu>
 
 namespace {
@@ -42,6 +44,18 @@ MainMenu::MainMenu(QWidget *window) : QMenuBar(window)
     help->setObjectName(QStringLiteral("mnuHelp"));
     m_help = entry(help, "mnuUsage", QStringLiteral("使用说明"));
     m_about = entry(help, "mnuAbout", QStringLiteral("关于"));
+
+    // Each language named in itself, so that whoever cannot read the other finds their own.
+    QMenu *language = help->addMenu(QStringLiteral("语言"));
+    language->setObjectName(QStringLiteral("mnuLanguage"));
+    auto *choices = new QActionGroup(language);
+    m_chinese = entry(language, "mnuLangZh", QStringLiteral("中文"));
+    m_english = entry(language, "mnuLangEn", QStringLiteral("English"));
+    for (QAction *a : {m_chinese, m_english}) {
+        a->setCheckable(true);
+        choices->addAction(a);
+    }
+    (Language::Current() == Language::Lang::English ? m_english : m_chinese)->setChecked(true);
 }
 
 QString MainMenu::HelpText()

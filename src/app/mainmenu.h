@@ -20,6 +20,9 @@ public:
     QAction *comm2() const { return m_comm2; }
     QAction *help() const { return m_help; }
     QAction *about() const { return m_about; }
+    // 帮助 > 语言: the two languages, the one in use ticked.
+    QAction *chinese() const { return m_chinese; }
+    QAction *english() const { return m_english; }
 
     // The text of 帮助 > 使用说明 and of 关于.
     static QString HelpText();
@@ -33,4 +36,5 @@ private:
     QAction *m_backup, *m_restore, *m_saveMonitor, *m_exit;
     QAction *m_trend, *m_autoDetect, *m_comm2;
     QAction *m_help, *m_about;
+    QAction *m_chinese, *m_english;
 };

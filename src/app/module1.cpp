@@ -9,6 +9,7 @@
 #include "app/qttexts.h"
 #include "app/signals.h"
 #include "app/timing.h"
+#include "lang/language.h"
 #include "serial/portmap.h"
 #include "serial/qtpcomm.h"
 #include "serial/tick.h"
@@ -17,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QLocale>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
@@ -41,27 +43,49 @@ void LogButtons(const QWidget &window)
 
 namespace Module1 {
 
+Language::Lang StartLanguage(std::optional<Language::Lang> option)
+{
+    if (option) return *option;
+    if (const auto remembered = Language::FromCode(Settings::LanguageCode(*Settings::Open())))
+        return *remembered;
+    return Language::FromLocale(QLocale::system());
+}
+
 int Main(int argc, char **argv)
 {
     // Read before the application object exists: --help must work without a display.
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    const CommandLine cl = ParseCommandLine(args);
-    switch (cl.action) {
-    case CommandLine::Action::Help:
-        std::fputs(UsageText().toLocal8Bit().constData(), stdout);
-        return cl.exitCode();
-    case CommandLine::Action::Version:
-        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
-        return cl.exitCode();
-    case CommandLine::Action::Error:
-        std::fprintf(stderr, "kv7310tool: %s\n用 kv7310tool --help 查看用法。\n",
-                     cl.error.toLocal8Bit().constData());
-        return cl.exitCode();
-    case CommandLine::Action::Run:
-        break;
+    QString langError;
+    const std::optional<Language::Lang> langOption = Language::TakeOption(args, langError);
+    if (!langError.isEmpty() || ParseCommandLine(args).action != CommandLine::Action::Run) {
+        // Help and errors in the user's language: the texts are made once it is installed.
+        const QCoreApplication core(argc, argv);
+        Language::Install(StartLanguage(langOption));
+        const CommandLine cl = ParseCommandLine(args);
+        switch (langError.isEmpty() ? cl.action : CommandLine::Action::Error) {
+        case CommandLine::Action::Help:
+            std::fputs(UsageText().toLocal8Bit().constData(), stdout);
+            return cl.exitCode();
+        case CommandLine::Action::Version:
+            std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+            return cl.exitCode();
+        case CommandLine::Action::Error:
+        case CommandLine::Action::Run: {
+            QStringList again = QCoreApplication::arguments();
+            QString error;
+            Language::TakeOption(again, error);
+            if (error.isEmpty()) error = cl.error;
+            std::fprintf(stderr, "kv7310tool: %s\n%s\n", error.toLocal8Bit().constData(),
+                         QCoreApplication::translate("Module1", "用 kv7310tool --help 查看用法。")
+                             .toLocal8Bit()
+                             .constData());
+            return 2;
+        }
+        }
     }
+    const CommandLine cl = ParseCommandLine(args);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(Settings::AppName());
@@ -70,7 +94,10 @@ int Main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(KV_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/kv7310.png")));
     InstallFontSubstitutes();
-    InstallQtTranslation();
+    const Language::Lang lang = StartLanguage(langOption);
+    Language::Install(lang);
+    // Qt's own English texts need no catalogue.
+    if (lang == Language::Lang::Chinese) InstallQtTranslation();
     const CloseOnSignals closeOnSignals;
 
     const MainOptions options = MainOptionsFrom(cl, *Settings::Open());

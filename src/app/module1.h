@@ -1,4 +1,7 @@
 #pragma once
+#include "lang/language.h"
+
+#include <optional>
 
 // The start-up routine and its flag.
 namespace Module1 {
@@ -7,5 +10,8 @@ namespace Module1 {
 inline bool IsStartup = false;
 
 int Main(int argc, char **argv);
+
+// --lang, else the language chosen in 帮助 > 语言, else the locale's. Needs the application object.
+Language::Lang StartLanguage(std::optional<Language::Lang> option);
 
 } // namespace Module1

@@ -55,6 +55,17 @@ std::uint16_t CommResetGuard(QSettings &store)
     return readGuard(store, QStringLiteral("CommResetGuard"), Guards::DefaultCommReset);
 }
 
+QString LanguageCode(QSettings &store)
+{
+    return store.value(QStringLiteral("Config/Language")).toString().trimmed();
+}
+
+void WriteLanguageCode(QSettings &store, const QString &code)
+{
+    store.setValue(QStringLiteral("Config/Language"), code);
+    store.sync();
+}
+
 QString MakerUrl()
 {
     return QStringLiteral(KV_MAKER_URL);

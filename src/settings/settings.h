@@ -21,6 +21,11 @@ void WritePosition(QSettings &store, const QString &value, int position);
 std::uint16_t RestartGuard(QSettings &store);
 std::uint16_t CommResetGuard(QSettings &store);
 
+// The window's language as chosen in 帮助 > 语言 (section "Config", value "Language": "zh" or
+// "en"); empty while none was chosen.
+QString LanguageCode(QSettings &store);
+void WriteLanguageCode(QSettings &store, const QString &code);
+
 // The maker's web address shown by the splash window and in the main window's caption.
 QString MakerUrl();
 

@@ -95,6 +95,17 @@ void TstCmdline::program_data()
                                     << "kv7310tool: 未知选项 \"--bogus\"\n用 kv7310tool --help 查看用法。\n";
     QTest::newRow("bad mapping") << QStringList{"--port", "COMX=/dev/x"} << 2 << ""
                                  << "无法识别的串口对应";
+    // The language: --lang, else the locale's; a bad --lang is told in the locale's.
+    QTest::newRow("bad language") << QStringList{"--lang", "fr"} << 2 << ""
+                                  << "kv7310tool: 无法识别的语言 \"fr\"，应为 zh 或 en\n用 kv7310tool --help";
+    QTest::newRow("bad language, English locale")
+        << QStringList{"LANG=en_US.UTF-8", "--lang=fr"} << 2 << ""
+        << "kv7310tool: Unknown language \"fr\"; use zh or en\nSee kv7310tool --help";
+    QTest::newRow("--lang en") << QStringList{"--lang", "en", "--bogus"} << 2 << ""
+                               << "See kv7310tool --help for the usage.";
+    QTest::newRow("--lang zh, English locale") << QStringList{"LANG=en_US.UTF-8", "--lang", "zh", "--bogus"}
+                                               << 2 << ""
+                                               << "用 kv7310tool --help 查看用法。";
 }
 
 void TstCmdline::program()
@@ -107,6 +118,11 @@ void TstCmdline::program()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
+    // Leading NAME=value arguments go to the environment, as a shell takes them.
+    while (!args.isEmpty() && args.first().contains(u'=') && !args.first().startsWith(u'-')) {
+        const QString v = args.takeFirst();
+        env.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+    }
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(KV_TOOL_PATH), args);
     QVERIFY(p.waitForFinished(30000));

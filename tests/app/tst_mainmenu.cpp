@@ -28,6 +28,7 @@ private slots:
     void entries();
     void autoDetectEntryRunsTheScanAndKeepsTheButtonHidden();
     void entriesOpenTheirWindowsAndMessages();
+    void languageIsRememberedForTheNextStart();
     void monitorKeepsItsLastLines();
     void monitorStampsRecordsWhenAsked();
     void monitorSavesItsTextWhole();
@@ -70,7 +71,9 @@ void TstMainMenu::entries_data()
     QTest::newRow("tools") << "mnuTools"
                            << "工具(&T)" << QStringList{"实时曲线…", "自动查找", "通迅口2"};
     QTest::newRow("help") << "mnuHelp"
-                          << "帮助(&H)" << QStringList{"使用说明", "关于"};
+                          << "帮助(&H)" << QStringList{"使用说明", "关于", "语言"};
+    QTest::newRow("language") << "mnuLanguage"
+                              << "语言" << QStringList{"中文", "English"};
 }
 
 void TstMainMenu::entries()
@@ -114,6 +117,21 @@ void TstMainMenu::entriesOpenTheirWindowsAndMessages()
     w->menu()->exit()->trigger();
     QVERIFY(!w->isVisible());
     QVERIFY(!w->oComm()); // closed as by the window's close button: port and channel released
+}
+
+void TstMainMenu::languageIsRememberedForTheNextStart()
+{
+    auto w = makeWindow();
+    QVERIFY(w->menu()->chinese()->isChecked());
+    w->menu()->english()->trigger();
+    QCOMPARE(Settings::LanguageCode(*Settings::Open()), QString("en"));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].text, QString("语言将在下次启动时生效。"));
+    QVERIFY(!w->menu()->chinese()->isChecked());
+    // Back to the language in use: remembered, nothing to tell.
+    w->menu()->chinese()->trigger();
+    QCOMPARE(Settings::LanguageCode(*Settings::Open()), QString("zh"));
+    QCOMPARE(m_messages.size(), 1);
 }
 
 void TstMainMenu::monitorKeepsItsLastLines()

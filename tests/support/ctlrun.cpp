@@ -7,9 +7,15 @@ QString CtlProgram()
     return qEnvironmentVariable("KV7310CTL");
 }
 
-CtlResult RunCtl(const QStringList &args, int timeoutMs)
+CtlResult RunCtl(const QStringList &args, int timeoutMs, const QStringList &env)
 {
     QProcess p;
+    if (!env.isEmpty()) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const QString &v : env)
+            e.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+        p.setProcessEnvironment(e);
+    }
     p.start(CtlProgram(), args);
     CtlResult r;
     if (!p.waitForFinished(timeoutMs)) {

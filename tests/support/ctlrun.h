@@ -11,5 +11,5 @@ struct CtlResult
 };
 
 QString CtlProgram();
-// Runs it to its end (killed after timeoutMs).
-CtlResult RunCtl(const QStringList &args, int timeoutMs = 60000);
+// Runs it to its end (killed after timeoutMs), with `env` ("NAME=value") added to the environment.
+CtlResult RunCtl(const QStringList &args, int timeoutMs = 60000, const QStringList &env = {});
