@@ -33,7 +33,7 @@ Lang FromLocale(const QLocale &locale)
 {
     const QLocale::Language l = locale.language();
     return (l == QLocale::Chinese || l == QLocale::C || l == QLocale::AnyLanguage) ? Lang::Chinese
-                                                                                 : Lang::English;
+                                                                                   : Lang::English;
 }
 
 std::optional<Lang> TakeOption(QStringList &args, QString &error)

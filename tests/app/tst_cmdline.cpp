@@ -103,9 +103,9 @@ void TstCmdline::program_data()
         << "kv7310tool: Unknown language \"fr\"; use zh or en\nSee kv7310tool --help";
     QTest::newRow("--lang en") << QStringList{"--lang", "en", "--bogus"} << 2 << ""
                                << "See kv7310tool --help for the usage.";
-    QTest::newRow("--lang zh, English locale") << QStringList{"LANG=en_US.UTF-8", "--lang", "zh", "--bogus"}
-                                               << 2 << ""
-                                               << "用 kv7310tool --help 查看用法。";
+    QTest::newRow("--lang zh, English locale")
+        << QStringList{"LANG=en_US.UTF-8", "--lang", "zh", "--bogus"} << 2 << ""
+        << "用 kv7310tool --help 查看用法。";
 }
 
 void TstCmdline::program()

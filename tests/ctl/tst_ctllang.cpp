@@ -21,12 +21,12 @@ void TstCtlLang::language_data()
     const QStringList english{"LANG=en_US.UTF-8"};
     QTest::newRow("bad --lang") << QStringList{"--lang", "fr", "read"} << QStringList{} << 2
                                 << "kv7310ctl: 无法识别的语言 \"fr\"，应为 zh 或 en";
-    QTest::newRow("bad --lang, English locale")
-        << QStringList{"read", "--lang=fr"} << english << 2 << "kv7310ctl: Unknown language \"fr\"; use zh or en";
-    QTest::newRow("--lang without a value") << QStringList{"read", "--lang"} << english << 2
-                                            << "kv7310ctl: Option \"--lang\" needs a value";
-    QTest::newRow("--lang zh wins over the locale")
-        << QStringList{"--lang", "zh", "read", "--lang"} << english << 2 << "kv7310ctl: 选项 \"--lang\" 缺少参数";
+    QTest::newRow("bad --lang, English locale") << QStringList{"read", "--lang=fr"} << english << 2
+                                                << "kv7310ctl: Unknown language \"fr\"; use zh or en";
+    QTest::newRow("--lang without a value")
+        << QStringList{"read", "--lang"} << english << 2 << "kv7310ctl: Option \"--lang\" needs a value";
+    QTest::newRow("--lang zh wins over the locale") << QStringList{"--lang", "zh", "read", "--lang"}
+                                                    << english << 2 << "kv7310ctl: 选项 \"--lang\" 缺少参数";
 }
 
 void TstCtlLang::language()

@@ -47,13 +47,14 @@ void TstLanguage::takeOption_data()
     QTest::newRow("none") << QStringList{"p", "read"} << QStringList{"p", "read"} << "" << false;
     QTest::newRow("separate") << QStringList{"p", "--lang", "en", "read"} << QStringList{"p", "read"} << "en"
                               << false;
-    QTest::newRow("joined") << QStringList{"p", "read", "--lang=zh"} << QStringList{"p", "read"} << "zh" << false;
+    QTest::newRow("joined") << QStringList{"p", "read", "--lang=zh"} << QStringList{"p", "read"} << "zh"
+                            << false;
     QTest::newRow("last wins") << QStringList{"p", "--lang=zh", "--lang", "en"} << QStringList{"p"} << "en"
                                << false;
     QTest::newRow("unknown") << QStringList{"p", "--lang", "fr", "x"} << QStringList{"p", "x"} << "" << true;
     QTest::newRow("missing value") << QStringList{"p", "--lang"} << QStringList{"p"} << "" << true;
-    QTest::newRow("program name kept") << QStringList{"--lang", "--lang=en"} << QStringList{"--lang"} << "en"
-                                       << false;
+    QTest::newRow("program name kept")
+        << QStringList{"--lang", "--lang=en"} << QStringList{"--lang"} << "en" << false;
 }
 
 void TstLanguage::takeOption()
