@@ -2,6 +2,8 @@
 
 #include "table.h"
 
+#include "net/netaddress.h"
+
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
@@ -27,7 +29,13 @@ QString badValue(const char *name, const QString &value)
 bool applyPort(Options &opt, const QString &value, QString &error)
 {
     const qsizetype eq = value.indexOf(u'=');
-    if (eq < 0) {
+    QString why;
+    const QString target = value.mid(eq + 1);
+    if (NetAddress::IsNetwork(target) && !NetAddress::Parse(target, &why)) {
+        error = badValue("--port", value) + QStringLiteral(" (%1)").arg(why);
+        return false;
+    }
+    if (eq < 0 || NetAddress::IsNetwork(value)) {
         opt.port = value;
         return true;
     }
@@ -108,7 +116,10 @@ bool applyCount(Options &opt, const QString &value, QString &error)
 
 // clang-format off
 const OptionRow kOptions[] = {
-    {"--port", "COMn|路径", Opt::Port, "串口 (COMn 按调试软件的映射; --port COMn=路径 更改映射)", applyPort},
+    {"--port", "COMn|路径|网络地址", Opt::Port,
+     "串口 (COMn 按调试软件的映射; --port COMn=路径 更改映射), 或网关: tcp://主机[:端口] (Modbus TCP), "
+     "rtu+tcp://主机:端口 (透传 RTU)",
+     applyPort},
     {"--baud", "N", Opt::Line, "波特率 (默认 9600)", applyBaud},
     {"--parity", "none|odd|even", Opt::Line, "校验 (默认 none)", applyParity},
     {"--stop", "1|2", Opt::Line, "停止位 (默认 1)", applyStop},

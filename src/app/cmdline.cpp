@@ -1,4 +1,5 @@
 #include "app/cmdline.h"
+#include "net/netaddress.h"
 #include "serial/portmap.h"
 
 #include <array>
@@ -67,6 +68,10 @@ CommandLine ParseCommandLine(const QStringList &args)
             // A scratch map only judges the text; the real one is built once the settings are read.
             PortMap scratch;
             const QStringList bad = scratch.takeArguments(mapping);
+            const QString target = mapping.last().section(u'=', 1);
+            QString why;
+            if (!bad.isEmpty() && NetAddress::IsNetwork(target) && !NetAddress::Parse(target, &why))
+                return usageError(QStringLiteral("无法识别的网络地址 \"%1\": %2").arg(target, why));
             if (!bad.isEmpty())
                 return usageError(
                     QStringLiteral("无法识别的串口对应 \"%1\"，应为 --port COMn=路径（n 为 1 到 100）")
@@ -112,6 +117,8 @@ QString UsageText()
         "选项:\n"
         "  --port COMn=路径   把串口号 COMn 对应到设备路径，可重复，例如\n"
         "                     --port COM1=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0\n"
+        "                     或对应到网关: --port COM2=tcp://192.168.1.20:502 (Modbus TCP),\n"
+        "                     --port COM3=rtu+tcp://192.168.1.21:4001 (串口服务器透传 RTU)\n"
         "  --autodetect       在串口面板显示\"自动查找\"按钮（自动查找模块的串口和波特率）\n"
         "  --first-baud 速率  还没有记住的波特率时（首次启动）选中的波特率，默认 300\n"
         "  --lang zh|en       界面语言，中文或英文（默认为 帮助 > 语言 所选，否则按系统语言）\n"

@@ -1,4 +1,5 @@
 #include "serial/portmap.h"
+#include "net/netaddress.h"
 #include "serial/pcomm.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@ std::pair<int, QString> splitAssignment(const QString &text)
     if (eq < 0) return {0, {}};
     const QString path = text.mid(eq + 1);
     if (path.isEmpty()) return {0, {}};
+    if (NetAddress::IsNetwork(path) && !NetAddress::Parse(path)) return {0, {}};
     return {PortMap::parsePortName(text.left(eq)), path};
 }
 
@@ -29,6 +31,11 @@ QString PortMap::devicePath(int port) const
     if (!inRange(port)) return {};
     const auto it = m_overrides.constFind(port);
     return it != m_overrides.constEnd() ? *it : defaultPath(port);
+}
+
+bool PortMap::isNetwork(int port) const
+{
+    return NetAddress::IsNetwork(devicePath(port));
 }
 
 QString PortMap::defaultPath(int port)

@@ -8,6 +8,8 @@ class QSettings;
 // Which device a COM number stands for. Linux default: COM1-16 /dev/ttyUSB0-15, COM17-32
 // /dev/ttyACM0-15, COM33-64 /dev/ttyS0-31; on Windows COMn itself. Overrides come from the
 // settings section "Ports" (value "COMn" = path) and from `--port COMn=PATH` on the command line.
+// A path may also be a network address (tcp://HOST[:PORT], rtu+tcp://HOST:PORT): a module behind
+// a gateway, reached under the COM number like any other.
 class PortMap
 {
 public:
@@ -19,8 +21,11 @@ public:
     // Reads section "Ports" of `settings`; unknown names and empty paths are ignored.
     void loadOverrides(QSettings &settings);
     // Takes every `--port COMn=PATH` (or `--port=COMn=PATH`) from `args`; returns the texts it
-    // could not read, so the caller can tell the user.
+    // could not read (a network address among them that does not parse), so the caller can tell
+    // the user.
     QStringList takeArguments(const QStringList &args);
+    // The port is mapped to a network address rather than a device.
+    bool isNetwork(int port) const;
     // "COMn" -> n for 1..100, else 0.
     static int parsePortName(const QString &name);
     // The link in `byIdDir` that names the same device as `path` (which may itself be a link),
