@@ -1,30 +1,13 @@
 #include "services/csvrecorder.h"
 
 #include "document/csvlog.h"
+#include "services/spanstats.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace Trend {
 namespace {
-
-// What a row without values says in its status column.
-QString gapStatus(RowStatus status)
-{
-    switch (status) {
-    case RowStatus::NoReply:
-        return QStringLiteral("模块无应答");
-    case RowStatus::Paused:
-        return QStringLiteral("自动查找中");
-    case RowStatus::PortClosed:
-        return QStringLiteral("串口未打开");
-    case RowStatus::Held:
-        return QStringLiteral("已暂停");
-    case RowStatus::Ok:
-        break;
-    }
-    return {};
-}
 
 QByteArray rowLine(const QDateTime &at, const Values &values, RowStatus status, bool temperature)
 {
@@ -38,7 +21,7 @@ QByteArray rowLine(const QDateTime &at, const Values &values, RowStatus status, 
         if (fault) failed << keys[s];
         numbers << (status == RowStatus::Ok && v && !fault ? std::optional<double>(*v / 10.0) : std::nullopt);
     }
-    const QString text = status != RowStatus::Ok ? gapStatus(status)
+    const QString text = status != RowStatus::Ok ? StatusText(status)
                          : failed.isEmpty()      ? Document::StatusOk()
                                                  : Document::FaultStatus(failed);
     return Document::CsvRow(at, numbers, text);

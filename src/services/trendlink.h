@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,6 +26,10 @@ public:
                                ReadDone done) = 0;
     // How long one read of `count` registers takes at the line's rate, reply wait included.
     virtual int transactionMs(std::uint16_t count) const = 0;
+    // Writes made through the window while the trend watches: `note` gets each one's time and
+    // caption ("CH1偏移值 0.1→0.5", "恢复模块配置"); an empty note stops them.
+    using WriteNote = std::function<void(std::int64_t msecs, const QString &text)>;
+    virtual void setWriteNote(WriteNote note) { (void)note; }
 };
 
 } // namespace Trend

@@ -1,11 +1,16 @@
-// The trend window's pictures: PNG and SVG files of the plot as it stands, and the clipboard.
+// The trend window's exports: the samples between the cursors as CSV, PNG and SVG files of the
+// plot as it stands, and the clipboard.
 #include "trend/trendwindow.h"
 
 #include "files/safewrite.h"
+#include "services/spanstats.h"
+#include "trend/cursors.h"
+
+#include "document/csvlog.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QBuffer>
+#include <QClipboard>
 #include <QImage>
 #include <QSvgGenerator>
 #include <qcustomplot.h>
@@ -50,6 +55,34 @@ bool TrendWindow::exportSvg(const QString &path)
     }
     QString error;
     if (WriteFileSafely(path, svgData.data(), error)) return true;
+    m_tell(error);
+    return false;
+}
+
+bool TrendWindow::exportCsv(const QString &path)
+{
+    const bool between = m_cursors->both();
+    const std::int64_t from = between ? std::min(*m_cursors->time(0), *m_cursors->time(1)) : m_from;
+    const std::int64_t to = between ? std::max(*m_cursors->time(0), *m_cursors->time(1)) : m_to;
+    const bool temperature = m_temperature->isChecked();
+    QStringList keys = Document::LogKeys();
+    if (temperature) keys << QStringLiteral("module_temp");
+    QByteArray csv = Document::CsvHeader(keys);
+    for (std::size_t i = FirstAtOrAfter(m_store, from); i < m_store.size() && m_store.time(i) <= to; ++i) {
+        QList<std::optional<double>> values;
+        QStringList failed;
+        for (int s = 0; s < keys.size(); ++s) {
+            values << m_store.value(i, s);
+            if (!values.back()) failed << keys[s];
+        }
+        const RowStatus status = m_store.status(i);
+        const QString text = status != RowStatus::Ok ? StatusText(status)
+                             : failed.isEmpty()      ? Document::StatusOk()
+                                                     : Document::FaultStatus(failed);
+        csv += Document::CsvRow(QDateTime::fromMSecsSinceEpoch(m_store.time(i)), values, text);
+    }
+    QString error;
+    if (WriteFileSafely(path, csv, error)) return true;
     m_tell(error);
     return false;
 }

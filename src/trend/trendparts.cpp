@@ -28,11 +28,10 @@ QCustomPlot *MakePlot(QWidget *parent)
 {
     auto *plot = new QCustomPlot(parent);
     plot->setObjectName(QStringLiteral("plotTrend"));
-    plot->setMinimumHeight(300);
+    plot->setMinimumHeight(200);
     auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
     ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss\nMM-dd"));
     plot->xAxis->setTicker(ticker);
-    plot->yAxis->setLabel(QStringLiteral("测量值"));
     for (int s = 0; s < kSeries; ++s) {
         QCPGraph *g = plot->addGraph();
         g->setName(SeriesName(s));
@@ -61,27 +60,28 @@ QCustomPlot *MakePlot(QWidget *parent)
 
 QTableWidget *MakeStatsTable(QWidget *parent)
 {
-    auto *table = new QTableWidget(kSeries, 5, parent);
+    auto *table = new QTableWidget(kSeries, StatsColumns, parent);
     table->setObjectName(QStringLiteral("tblStats"));
     table->setHorizontalHeaderLabels({QStringLiteral("通道"), QStringLiteral("最新"), QStringLiteral("最小"),
-                                      QStringLiteral("最大"), QStringLiteral("平均")});
+                                      QStringLiteral("最大"), QStringLiteral("平均"),
+                                      QStringLiteral("标准差"), QStringLiteral("A"), QStringLiteral("B"),
+                                      QStringLiteral("B−A")});
     table->verticalHeader()->setVisible(false);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
-    table->setFixedWidth(table->fontMetrics().horizontalAdvance(QStringLiteral("模块温度")) * 5 + 40);
-    table->setToolTip(QStringLiteral("最小、最大、平均：显示的时间段内"));
+    table->setToolTip(QStringLiteral("最小、最大、平均、标准差：显示的时间段内或光标之间"));
     for (int s = 0; s < kSeries; ++s) {
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < StatsColumns; ++c)
             table->setItem(s, c, new QTableWidgetItem);
         table->item(s, 0)->setText(SeriesName(s));
         table->item(s, 0)->setForeground(SeriesColour(s));
     }
-    // Room for every series without a scroll bar.
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int c : {ColA, ColB, ColDelta})
+        table->setColumnHidden(c, true);
     return table;
 }
 

@@ -1,33 +1,32 @@
 #include "trend/trendwindow.h"
 
+#include "services/logreader.h"
+#include "services/marks.h"
+#include "trend/cursors.h"
 #include "trend/trendparts.h"
 
+#include "regmap/regmap.h"
 #include "rtu/numtext.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
 namespace Trend {
 namespace {
-
-// The narrowest span the view starts with.
-constexpr std::int64_t kShortestSpanMs = 10'000;
-
-QString tenthsText(double v)
-{
-    return NumberText(float(v));
-}
 
 QPushButton *button(const char *name, const QString &text, QWidget *parent)
 {
@@ -36,21 +35,92 @@ QPushButton *button(const char *name, const QString &text, QWidget *parent)
     return b;
 }
 
+// The line of a window on logs: never open, so its poller, which never starts, asks nothing.
+class NoLink final : public TrendLink
+{
+public:
+    bool portOpen() const override { return false; }
+    bool scanRunning() const override { return false; }
+    std::optional<std::uint8_t> station() const override { return std::nullopt; }
+    void readRegisters(std::uint8_t, std::uint16_t, std::uint16_t, ReadDone) override {}
+    int transactionMs(std::uint16_t) const override { return 0; }
+};
+
+NoLink &noLink()
+{
+    static NoLink link;
+    return link;
+}
+
 } // namespace
 
 TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::function<std::int64_t()> now)
-    : QWidget(parent, Qt::Window), m_poller(link, now), m_tell(std::move(tell)),
-      m_now(now ? std::move(now) : [] { return QDateTime::currentMSecsSinceEpoch(); })
+    : TrendWindow(link, std::move(tell), parent, std::move(now), false)
+{
+    setWindowTitle(QStringLiteral("实时曲线"));
+    m_station = m_link.station();
+    loadChoices();
+    m_link.setWriteNote([self = QPointer<TrendWindow>(this)](std::int64_t msecs, const QString &text) {
+        if (self) self->addMark(msecs, text);
+    });
+    updateFloor();
+    m_to = m_now();
+    m_from = m_to - m_width;
+    readSensorType();
+    refresh();
+    m_poller.start();
+    updateStatus();
+}
+
+TrendWindow::TrendWindow(const QStringList &logs, Tell tell, QWidget *parent)
+    : TrendWindow(noLink(), std::move(tell), parent, {}, true)
+{
+    loadChoices();
+    LogReport report;
+    if (!ReadLogs(logs, m_store, report)) {
+        m_tell(report.error);
+        return;
+    }
+    m_logFiles = logs;
+    if (report.temperature) m_temperature->setChecked(true);
+    for (const QString &log : logs)
+        m_marks += ReadMarks(MarksFileOf(log));
+    std::stable_sort(m_marks.begin(), m_marks.end(),
+                     [](const Mark &a, const Mark &b) { return a.msecs < b.msecs; });
+    QStringList names;
+    for (const QString &log : logs)
+        names << QFileInfo(log).fileName();
+    setWindowTitle(QStringLiteral("曲线记录 - %1").arg(names.join(QStringLiteral(", "))));
+    if (report.bad)
+        m_tell(QStringLiteral("%1 行无法读取，已跳过（第一处：%2）").arg(report.bad).arg(report.firstBad));
+    if (report.dropped) m_tell(QStringLiteral("记录超过 %1 个采样，只显示最后的 %1 个").arg(m_store.size()));
+    resetView();
+    refresh();
+    updateStatus();
+}
+
+TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::function<std::int64_t()> now,
+                         bool log)
+    : QWidget(parent, Qt::Window), m_log(log), m_poller(link, now), m_tell(std::move(tell)),
+      m_now(now ? std::move(now) : [] { return QDateTime::currentMSecsSinceEpoch(); }), m_link(link)
 {
     setObjectName(QStringLiteral("frmTrend"));
-    setWindowTitle(QStringLiteral("实时曲线"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1200, 640);
+    setMinimumSize(800, 480);
     m_visible.set();
     m_visible.reset(kTemperature);
+    build();
+}
 
-    auto *controls = new QHBoxLayout;
-    controls->addWidget(new QLabel(QStringLiteral("采样间隔"), this));
+// The link may be gone by now (the main window closed it first): its note holds only a
+// guarded pointer to this window.
+TrendWindow::~TrendWindow() = default;
+
+void TrendWindow::build()
+{
+    auto *sampling = new QHBoxLayout;
+    sampling->addWidget(new QLabel(QStringLiteral("采样间隔"), this));
     m_interval = new QDoubleSpinBox(this);
     m_interval->setObjectName(QStringLiteral("spnInterval"));
     m_interval->setDecimals(1);
@@ -58,65 +128,114 @@ TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::funct
     m_interval->setRange(Poller::kMinIntervalMs / 1000.0, Poller::kMaxIntervalMs / 1000.0);
     m_interval->setSuffix(QStringLiteral(" 秒"));
     m_interval->setValue(1.0);
-    controls->addWidget(m_interval);
+    sampling->addWidget(m_interval);
     m_floor = new QLabel(this);
     m_floor->setObjectName(QStringLiteral("lblFloor"));
     m_floor->setToolTip(QStringLiteral("一次读取所需的时间"));
-    controls->addWidget(m_floor);
+    sampling->addWidget(m_floor);
     m_temperature = new QCheckBox(QStringLiteral("模块温度"), this);
     m_temperature->setObjectName(QStringLiteral("chkTemperature"));
-    controls->addWidget(m_temperature);
-    controls->addSpacing(12);
+    sampling->addWidget(m_temperature);
+    sampling->addSpacing(12);
     m_pause = button("cmdPause", QStringLiteral("暂停"), this);
-    controls->addWidget(m_pause);
+    sampling->addWidget(m_pause);
     QPushButton *clearButton = button("cmdClear", QStringLiteral("清除"), this);
-    controls->addWidget(clearButton);
-    m_follow = new QCheckBox(QStringLiteral("跟随最新"), this);
-    m_follow->setObjectName(QStringLiteral("chkFollow"));
-    m_follow->setChecked(true);
-    controls->addWidget(m_follow);
-    QPushButton *resetButton = button("cmdResetView", QStringLiteral("全部显示"), this);
-    resetButton->setToolTip(QStringLiteral("显示全部采样并跟随最新"));
-    controls->addWidget(resetButton);
-    controls->addStretch(1);
-
-    auto *files = new QHBoxLayout;
+    sampling->addWidget(clearButton);
+    sampling->addSpacing(12);
     m_record = button("cmdRecord", QStringLiteral("记录CSV…"), this);
-    files->addWidget(m_record);
-    files->addWidget(new QLabel(QStringLiteral("文件分割"), this));
+    sampling->addWidget(m_record);
+    sampling->addWidget(new QLabel(QStringLiteral("文件分割"), this));
     m_split = new QSpinBox(this);
     m_split->setObjectName(QStringLiteral("spnSplit"));
     m_split->setRange(0, 4096);
     m_split->setSuffix(QStringLiteral(" MB"));
     m_split->setSpecialValueText(QStringLiteral("每天"));
     m_split->setToolTip(QStringLiteral("每天一个新文件；设定大小后，文件达到该大小也换新文件"));
-    files->addWidget(m_split);
-    files->addSpacing(12);
+    sampling->addWidget(m_split);
+    sampling->addStretch(1);
+
+    auto *view = new QHBoxLayout;
+    view->addWidget(new QLabel(QStringLiteral("时间段"), this));
+    m_spanBox = new QComboBox(this);
+    m_spanBox->setObjectName(QStringLiteral("cboSpan"));
+    const std::pair<const char *, std::int64_t> spans[] = {
+        {"1 分钟", 60'000},        {"10 分钟", 600'000},        {"1 小时", 3'600'000},
+        {"8 小时", 8 * 3'600'000}, {"24 小时", 24 * 3'600'000}, {"全部", 0}};
+    for (const auto &[text, ms] : spans)
+        m_spanBox->addItem(QString::fromUtf8(text), QVariant::fromValue<qint64>(ms));
+    m_spanBox->setCurrentIndex(1);
+    view->addWidget(m_spanBox);
+    m_follow = new QCheckBox(QStringLiteral("跟随最新"), this);
+    m_follow->setObjectName(QStringLiteral("chkFollow"));
+    m_follow->setChecked(true);
+    view->addWidget(m_follow);
+    QPushButton *resetButton = button("cmdResetView", QStringLiteral("全部显示"), this);
+    resetButton->setToolTip(QStringLiteral("显示全部采样并跟随最新，取消固定的坐标范围"));
+    view->addWidget(resetButton);
+    view->addSpacing(12);
+    m_cursorBox = new QCheckBox(QStringLiteral("光标"), this);
+    m_cursorBox->setObjectName(QStringLiteral("chkCursors"));
+    m_cursorBox->setToolTip(QStringLiteral("单击曲线放置光标A、B；拖动光标移动；右键单击光标删除"));
+    view->addWidget(m_cursorBox);
+    QPushButton *noteButton = button("cmdAddMark", QStringLiteral("添加标记…"), this);
+    view->addWidget(noteButton);
+    QPushButton *channelsButton = button("cmdChannels", QStringLiteral("通道名称与单位…"), this);
+    view->addWidget(channelsButton);
+    view->addWidget(new QLabel(QStringLiteral("统计表"), this));
+    m_statsBox = new QComboBox(this);
+    m_statsBox->setObjectName(QStringLiteral("cboStats"));
+    m_statsBox->addItems({QStringLiteral("右侧"), QStringLiteral("下方"), QStringLiteral("隐藏")});
+    view->addWidget(m_statsBox);
+    view->addStretch(1);
+
+    auto *files = new QHBoxLayout;
+    QPushButton *csvButton = button("cmdExportCsv", QStringLiteral("导出CSV…"), this);
+    csvButton->setToolTip(QStringLiteral("光标之间的采样，没有光标时为显示的时间段"));
     QPushButton *pngButton = button("cmdExportPng", QStringLiteral("导出PNG…"), this);
     QPushButton *svgButton = button("cmdExportSvg", QStringLiteral("导出SVG…"), this);
     QPushButton *copyButton = button("cmdCopy", QStringLiteral("复制图片"), this);
-    files->addWidget(pngButton);
-    files->addWidget(svgButton);
-    files->addWidget(copyButton);
+    for (QPushButton *b : {csvButton, pngButton, svgButton, copyButton})
+        files->addWidget(b);
     files->addStretch(1);
 
     m_plot = MakePlot(this);
+    m_axes = std::make_unique<ValueAxes>(m_plot);
+    m_cursors = new Cursors(m_plot);
+    m_markLayer = std::make_unique<MarkLayer>(m_plot);
     m_stats = MakeStatsTable(this);
     m_stats->setRowHidden(kTemperature, true);
-    fitStats();
+    m_statsTitle = new QLabel(this);
+    m_statsTitle->setObjectName(QStringLiteral("lblStatsSpan"));
+    m_statsPane = new QWidget(this);
+    auto *statsLayout = new QVBoxLayout(m_statsPane);
+    statsLayout->setContentsMargins(0, 0, 0, 0);
+    statsLayout->addWidget(m_statsTitle);
+    statsLayout->addWidget(m_stats, 1);
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lblStatus"));
 
-    auto *body = new QHBoxLayout;
-    body->addWidget(m_plot, 1);
-    // Aligned, the table takes its own height and leaves the rest to the plot.
-    body->addWidget(m_stats, 0, Qt::AlignTop);
+    m_body = new QSplitter(Qt::Horizontal, this);
+    m_body->setChildrenCollapsible(false);
+    m_body->addWidget(m_plot);
+    m_body->addWidget(m_statsPane);
+    m_body->setStretchFactor(0, 1);
+    m_body->setStretchFactor(1, 0);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(controls);
+    if (!m_log) layout->addLayout(sampling);
+    layout->addLayout(view);
     layout->addLayout(files);
-    layout->addLayout(body, 1);
+    layout->addWidget(m_body, 1);
     layout->addWidget(m_status);
+    if (m_log) {
+        // A log is only looked at: nothing of the sampling row belongs to it.
+        for (QLayoutItem *item = sampling->takeAt(0); item; item = sampling->takeAt(0)) {
+            if (QWidget *w = item->widget()) w->hide();
+            delete item;
+        }
+        delete sampling;
+        m_follow->setText(QStringLiteral("显示末尾"));
+    }
 
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(0);
@@ -130,11 +249,6 @@ TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::funct
     });
     connect(m_temperature, &QCheckBox::toggled, this, [this](bool on) {
         m_poller.setTemperature(on);
-        QCPGraph *g = m_plot->graph(kTemperature);
-        if (on)
-            g->addToLegend();
-        else
-            g->removeFromLegend();
         setSeriesVisible(kTemperature, on);
         updateFloor();
     });
@@ -142,6 +256,13 @@ TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::funct
     connect(clearButton, &QPushButton::clicked, this, &TrendWindow::clear);
     connect(m_follow, &QCheckBox::toggled, this, &TrendWindow::setFollow);
     connect(resetButton, &QPushButton::clicked, this, &TrendWindow::resetView);
+    connect(m_spanBox, &QComboBox::activated, this,
+            [this](int index) { showLast(m_spanBox->itemData(index).toLongLong()); });
+    connect(m_cursorBox, &QCheckBox::toggled, this, &TrendWindow::setCursorsOn);
+    connect(m_cursors, &Cursors::changed, this, &TrendWindow::scheduleRefresh);
+    connect(noteButton, &QPushButton::clicked, this, &TrendWindow::addNote);
+    connect(channelsButton, &QPushButton::clicked, this, &TrendWindow::editChannels);
+    connect(m_statsBox, &QComboBox::activated, this, [this](int index) { setStatsPlace(StatsPlace(index)); });
     connect(m_record, &QPushButton::clicked, this, [this] {
         if (m_recorder.active()) {
             stopRecording();
@@ -151,16 +272,22 @@ TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::funct
             QFileDialog::getExistingDirectory(this, QStringLiteral("选择记录文件夹"), QDir::homePath());
         if (!folder.isEmpty()) startRecording(folder);
     });
-    connect(pngButton, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("导出PNG"), QDir::home().filePath(QStringLiteral("实时曲线.png")),
-            QStringLiteral("PNG (*.png)"));
+    const auto saveAs = [this](const QString &title, const QString &file, const QString &filter) {
+        return QFileDialog::getSaveFileName(this, title, QDir::home().filePath(file), filter);
+    };
+    connect(csvButton, &QPushButton::clicked, this, [this, saveAs] {
+        const QString path =
+            saveAs(QStringLiteral("导出CSV"), QStringLiteral("曲线.csv"), QStringLiteral("CSV (*.csv)"));
+        if (!path.isEmpty()) exportCsv(path);
+    });
+    connect(pngButton, &QPushButton::clicked, this, [this, saveAs] {
+        const QString path =
+            saveAs(QStringLiteral("导出PNG"), QStringLiteral("实时曲线.png"), QStringLiteral("PNG (*.png)"));
         if (!path.isEmpty()) exportPng(path);
     });
-    connect(svgButton, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("导出SVG"), QDir::home().filePath(QStringLiteral("实时曲线.svg")),
-            QStringLiteral("SVG (*.svg)"));
+    connect(svgButton, &QPushButton::clicked, this, [this, saveAs] {
+        const QString path =
+            saveAs(QStringLiteral("导出SVG"), QStringLiteral("实时曲线.svg"), QStringLiteral("SVG (*.svg)"));
         if (!path.isEmpty()) exportSvg(path);
     });
     connect(copyButton, &QPushButton::clicked, this, &TrendWindow::copyToClipboard);
@@ -170,6 +297,10 @@ TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::funct
                 if (!entry) return;
                 for (int s = 0; s < kSeries; ++s)
                     if (m_plot->graph(s) == entry->plottable()) setSeriesVisible(s, !seriesVisible(s));
+            });
+    connect(m_plot, &QCustomPlot::axisDoubleClick, this,
+            [this](QCPAxis *axis, QCPAxis::SelectablePart, QMouseEvent *) {
+                if (const int k = m_axes->indexOf(axis); k >= 0) editAxisRange(k);
             });
     connect(m_plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
             [this](const QCPRange &r) {
@@ -181,21 +312,16 @@ TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::funct
                     const QSignalBlocker block(m_follow);
                     m_follow->setChecked(false);
                 }
+                m_spanBox->setCurrentIndex(-1);
                 scheduleRefresh();
             });
-
-    updateFloor();
-    m_to = m_now();
-    m_from = m_to - m_width;
-    refresh();
-    m_poller.start();
-    updateStatus();
+    applyUnits();
 }
-
-TrendWindow::~TrendWindow() = default;
 
 void TrendWindow::closeEvent(QCloseEvent *event)
 {
+    saveChoices();
+    if (!m_log) m_link.setWriteNote({});
     m_poller.stop();
     stopRecording();
     event->accept();
@@ -215,6 +341,24 @@ void TrendWindow::updateFloor()
 void TrendWindow::onRow(std::int64_t msecs, const Values &values, RowStatus status)
 {
     addRow(msecs, values, status);
+    // The module answers again: now its sensor type can be asked, if it is still unknown.
+    if (status == RowStatus::Ok && !m_sensorType) readSensorType();
+}
+
+void TrendWindow::readSensorType()
+{
+    if (m_log || m_sensorReadOut || !m_link.portOpen() || m_link.scanRunning()) return;
+    const std::optional<std::uint8_t> station = m_link.station();
+    if (!station || *station == 0) return;
+    m_sensorReadOut = true;
+    m_link.readRegisters(*station, RegMap::Reg::SensorType.address, 1,
+                         [self = QPointer<TrendWindow>(this)](std::optional<QByteArray> reply) {
+                             if (!self) return;
+                             self->m_sensorReadOut = false;
+                             if (reply && reply->size() >= 2)
+                                 self->setSensorType(std::uint16_t((std::uint8_t((*reply)[0]) << 8) |
+                                                                   std::uint8_t((*reply)[1])));
+                         });
 }
 
 void TrendWindow::addRow(std::int64_t msecs, const Values &values, RowStatus status)
@@ -263,6 +407,20 @@ void TrendWindow::stopRecording()
     updateStatus();
 }
 
+void TrendWindow::addMark(std::int64_t msecs, const QString &text)
+{
+    const Mark mark{msecs, text};
+    const auto at = std::upper_bound(m_marks.begin(), m_marks.end(), msecs,
+                                     [](std::int64_t t, const Mark &m) { return t < m.msecs; });
+    m_marks.insert(at, mark);
+    // Beside the log being written, so that the log opened again shows it too.
+    if (m_recorder.active() && !m_recorder.currentFile().isEmpty() &&
+        !AppendMark(MarksFileOf(m_recorder.currentFile()), mark))
+        m_tell(QStringLiteral("无法写入文件 %1")
+                   .arg(QDir::toNativeSeparators(MarksFileOf(m_recorder.currentFile()))));
+    scheduleRefresh();
+}
+
 void TrendWindow::setPaused(bool paused)
 {
     if (paused == m_paused) return;
@@ -281,126 +439,31 @@ void TrendWindow::setPaused(bool paused)
 void TrendWindow::clear()
 {
     m_store.clear();
+    m_marks.clear();
     scheduleRefresh();
     updateStatus();
-}
-
-void TrendWindow::resetView()
-{
-    if (!m_store.empty()) {
-        m_width = std::max<std::int64_t>(m_store.lastTime() - m_store.firstTime(), kShortestSpanMs);
-        followLatest();
-    }
-    m_follow->setChecked(true);
-    scheduleRefresh();
-}
-
-void TrendWindow::setFollow(bool follow)
-{
-    if (m_follow->isChecked() != follow) {
-        m_follow->setChecked(follow); // comes back here through toggled
-        return;
-    }
-    if (!follow) return;
-    // Following keeps the width the user looked at, ending at the latest sample.
-    m_width = std::max<std::int64_t>(m_to - m_from, 1000);
-    followLatest();
-    scheduleRefresh();
-}
-
-void TrendWindow::followLatest()
-{
-    if (m_store.empty()) return;
-    // Until the samples fill the width, they fill the plot.
-    m_to = m_store.lastTime();
-    m_from = std::max(m_to - m_width, std::min(m_store.firstTime(), m_to - kShortestSpanMs));
-}
-
-bool TrendWindow::follow() const
-{
-    return m_follow->isChecked();
-}
-
-void TrendWindow::setSpan(std::int64_t from, std::int64_t to)
-{
-    if (to <= from) return;
-    const QSignalBlocker block(m_follow);
-    m_follow->setChecked(false);
-    m_from = from;
-    m_to = to;
-    scheduleRefresh();
-}
-
-void TrendWindow::setSeriesVisible(int series, bool visible)
-{
-    m_visible.set(std::size_t(series), visible);
-    m_plot->graph(series)->setVisible(visible);
-    if (QCPAbstractLegendItem *item = m_plot->legend->itemWithPlottable(m_plot->graph(series)))
-        item->setTextColor(visible ? Qt::black : Qt::gray);
-    m_stats->setRowHidden(series, !visible);
-    fitStats();
-    scheduleRefresh();
-}
-
-void TrendWindow::fitStats()
-{
-    int rows = 0;
-    for (int s = 0; s < kSeries; ++s)
-        rows += m_stats->isRowHidden(s) ? 0 : 1;
-    m_stats->setFixedHeight(m_stats->horizontalHeader()->sizeHint().height() +
-                            m_stats->verticalHeader()->defaultSectionSize() * rows +
-                            2 * m_stats->frameWidth());
-}
-
-bool TrendWindow::seriesVisible(int series) const
-{
-    return m_visible.test(std::size_t(series));
-}
-
-void TrendWindow::scheduleRefresh()
-{
-    if (!m_refresh.isActive()) m_refresh.start();
-}
-
-void TrendWindow::refresh()
-{
-    const int columns = std::max(m_plot->axisRect()->width(), 100);
-    const SampleStore::View view = m_store.render(m_from, m_to, columns, m_visible);
-    double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
-    for (int s = 0; s < kSeries; ++s) {
-        m_plot->graph(s)->setData(view.keys[s], view.values[s], true);
-        const SampleStore::Stats &st = view.stats[s];
-        QString latest;
-        if (!m_store.empty())
-            if (const auto v = m_store.value(m_store.size() - 1, s)) latest = tenthsText(*v);
-        m_stats->item(s, 1)->setText(latest);
-        m_stats->item(s, 2)->setText(st.count ? tenthsText(st.min) : QString());
-        m_stats->item(s, 3)->setText(st.count ? tenthsText(st.max) : QString());
-        m_stats->item(s, 4)->setText(st.count ? QString::number(st.mean, 'f', 2) : QString());
-        if (st.count && seriesVisible(s)) {
-            lo = std::min(lo, st.min);
-            hi = std::max(hi, st.max);
-        }
-    }
-    {
-        const QScopedValueRollback guard(m_settingRange, true);
-        m_plot->xAxis->setRange(double(m_from) / 1000.0, double(m_to) / 1000.0);
-        if (lo <= hi) {
-            const double pad = std::max((hi - lo) * 0.05, 0.5);
-            m_plot->yAxis->setRange(lo - pad, hi + pad);
-        }
-    }
-    m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TrendWindow::updateStatus()
 {
     QStringList parts;
+    if (m_log) {
+        parts << QStringLiteral("%1 个采样").arg(m_store.size());
+        if (!m_store.empty())
+            parts << QStringLiteral("%1 至 %2")
+                         .arg(QDateTime::fromMSecsSinceEpoch(m_store.firstTime())
+                                  .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                              QDateTime::fromMSecsSinceEpoch(m_store.lastTime())
+                                  .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        m_status->setText(parts.join(QStringLiteral("    ")));
+        return;
+    }
     if (m_paused)
         parts << QStringLiteral("已暂停");
     else if (!m_poller.pauseReason().isEmpty())
         parts << m_poller.pauseReason();
     parts << QStringLiteral("%1 个采样").arg(m_store.size());
+    if (!m_sensorType && m_link.portOpen()) parts << QStringLiteral("传感器类型未读到，CH1~CH4 单位未知");
     if (m_recorder.active())
         parts << QStringLiteral("记录到 %1")
                      .arg(QDir::toNativeSeparators(m_recorder.currentFile().isEmpty()

@@ -1,0 +1,77 @@
+#include "services/spanstats.h"
+
+#include <cmath>
+
+namespace Trend {
+
+std::size_t FirstAtOrAfter(const SampleStore &store, std::int64_t msecs)
+{
+    std::size_t lo = 0, hi = store.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (store.time(mid) < msecs)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+QString StatusText(RowStatus status)
+{
+    switch (status) {
+    case RowStatus::NoReply:
+        return QStringLiteral("模块无应答");
+    case RowStatus::Paused:
+        return QStringLiteral("自动查找中");
+    case RowStatus::PortClosed:
+        return QStringLiteral("串口未打开");
+    case RowStatus::Held:
+        return QStringLiteral("已暂停");
+    case RowStatus::Ok:
+        break;
+    }
+    return {};
+}
+
+Reading ReadingAt(const SampleStore &store, std::int64_t msecs, int series)
+{
+    const std::size_t after = FirstAtOrAfter(store, msecs + 1);
+    if (after == 0) return {std::nullopt, QStringLiteral("无采样")};
+    const std::size_t i = after - 1;
+    if (const auto v = store.value(i, series)) return {v, {}};
+    const RowStatus status = store.status(i);
+    return {std::nullopt, status == RowStatus::Ok ? QStringLiteral("错误") : StatusText(status)};
+}
+
+SpanStats StatsBetween(const SampleStore &store, std::int64_t from, std::int64_t to, int series)
+{
+    SpanStats st;
+    if (to < from) std::swap(from, to);
+    // Sums in tenths as integers: exact over weeks of samples.
+    std::int64_t sum = 0, squares = 0;
+    int lo = 0, hi = 0;
+    for (std::size_t i = FirstAtOrAfter(store, from); i < store.size() && store.time(i) <= to; ++i) {
+        const auto v = store.value(i, series);
+        if (!v) continue;
+        const int t = int(std::lround(*v * 10));
+        if (!st.count || t < lo) lo = t;
+        if (!st.count || t > hi) hi = t;
+        sum += t;
+        squares += std::int64_t(t) * t;
+        ++st.count;
+    }
+    if (st.count) {
+        const double n = st.count;
+        const double mean = double(sum) / n;
+        st.min = lo / 10.0;
+        st.max = hi / 10.0;
+        st.mean = mean / 10.0;
+        st.sd = std::sqrt(std::max(0.0, double(squares) / n - mean * mean)) / 10.0;
+    }
+    const Reading a = ReadingAt(store, from, series), b = ReadingAt(store, to, series);
+    if (a.value && b.value) st.delta = *b.value - *a.value;
+    return st;
+}
+
+} // namespace Trend
