@@ -47,6 +47,7 @@ struct Columns
 {
     int time = -1, status = -1;
     std::array<int, kSeries> series{};
+    std::array<QString, kSeries> units;
     int count = 0;
 };
 
@@ -64,8 +65,13 @@ std::optional<Columns> columnsOf(const QStringList &header)
             c.status = k;
         else if (name == u"module_temp")
             c.series[kTemperature] = k, any = true;
-        else if (name.size() == 3 && name.startsWith(u"ch") && name[2] >= u'1' && name[2] <= u'8')
-            c.series[name[2].unicode() - u'1'] = k, any = true;
+        else if (name.size() >= 3 && name.startsWith(u"ch") && name[2] >= u'1' && name[2] <= u'8' &&
+                 (name.size() == 3 || name[3] == u'_')) {
+            // kv7310ctl names an analog column's unit after the key: ch5_mA.
+            const int s = name[2].unicode() - u'1';
+            c.series[s] = k, any = true;
+            c.units[s] = header[k].trimmed().mid(4);
+        }
     }
     if (c.time < 0 || !any) return std::nullopt;
     return c;
@@ -209,6 +215,8 @@ bool ReadLogs(const QStringList &paths, SampleStore &store, LogReport &report)
             return false;
         }
         if (columns->series[kTemperature] >= 0) report.temperature = true;
+        for (int s = 0; s < kSeries; ++s)
+            if (!columns->units[s].isEmpty()) report.units[s] = columns->units[s];
         while (f.next(line)) {
             if (line.isEmpty()) continue;
             const auto fields = SplitCsvLine(line);

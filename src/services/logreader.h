@@ -21,7 +21,9 @@ struct LogReport
     QString firstBad;         // the first of them: file and line number
     QString error;            // a file that could not be read at all; nothing was taken then
     bool temperature = false; // some log has a module temperature column
-    std::size_t dropped = 0;  // the oldest rows beyond the store's capacity
+    // Units a header names (kv7310ctl's "ch5_mA"), by series; empty where none is named.
+    std::array<QString, kSeries> units;
+    std::size_t dropped = 0; // the oldest rows beyond the store's capacity
 };
 
 // Reads CSV logs of the trend or of kv7310ctl watch --csv into `store`, the files in the order of

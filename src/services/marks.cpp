@@ -35,7 +35,9 @@ QList<Mark> ReadMarks(const QString &path, int *bad)
     if (!f.open(QIODevice::ReadOnly)) return marks;
     bool header = true;
     while (!f.atEnd()) {
-        const QByteArray line = f.readLine(64 * 1024);
+        QByteArray line = f.readLine(64 * 1024);
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
         if (header) {
             header = false;
             continue;
