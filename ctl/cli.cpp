@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "commands.h"
 #include "table.h"
 
 #include "net/netaddress.h"
@@ -84,6 +85,7 @@ bool applyStop(Options &opt, const QString &value, QString &error)
 
 bool applyStation(Options &opt, const QString &value, QString &error)
 {
+    opt.stationGiven = true;
     if (parseInt(value, 1, 247, opt.line.station)) return true;
     error = badValue("--station", value);
     return false;
@@ -96,6 +98,14 @@ bool applyTimeout(Options &opt, const QString &value, QString &error)
         return false;
     }
     return true;
+}
+
+bool applyStations(Options &opt, const QString &value, QString &error)
+{
+    opt.stations.clear();
+    if (ParseStations(value, opt.stations)) return true;
+    error = badValue("--stations", value);
+    return false;
 }
 
 bool applyInterval(Options &opt, const QString &value, QString &error)
@@ -148,8 +158,9 @@ const OptionRow kOptions[] = {
      [](Options &o, const QString &v, QString &) { o.scanPorts = v; return true; }},
     {"--rates", "列表", Opt::ScanRates, "要尝试的波特率, 例如 9600,115200",
      [](Options &o, const QString &v, QString &) { o.scanRates = v; return true; }},
-    {"--stations", "列表", Opt::ScanStations, "逐站询问的站地址, 例如 1-247 (列出总线上的每个模块)",
-     [](Options &o, const QString &v, QString &) { o.scanStations = v; return true; }},
+    {"--stations", "列表", Opt::Stations,
+     "同一线路上的多个站地址, 例如 1-8,12: 逐站执行, 最后列出各站结果 (scan: 逐站询问, 例如 1-247)",
+     applyStations},
 };
 // clang-format on
 
@@ -283,6 +294,11 @@ bool ParseArguments(const QStringList &args, Options &opt, QString &error)
                 error = QStringLiteral("%1 不接受选项 %2").arg(opt.command, name);
                 return false;
             }
+        // scan takes --station as the address to try when station 0 goes unanswered.
+        if (command->handler != Commands::Scan && opt.stationGiven && !opt.stations.isEmpty()) {
+            error = QStringLiteral("--station 与 --stations 只能选一个");
+            return false;
+        }
     }
     return true;
 }
@@ -314,6 +330,23 @@ int Run(const QStringList &args, Options &opt)
         return rc == Exit::Done ? Exit::Module : rc;
     }
     return rc;
+}
+
+bool ParseStations(const QString &text, QList<int> &out)
+{
+    QList<bool> wanted(248, false);
+    for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList ends = piece.trimmed().split(u'-');
+        bool ok1 = false, ok2 = true;
+        const int first = ends.front().trimmed().toInt(&ok1);
+        const int last = ends.size() == 2 ? ends.back().trimmed().toInt(&ok2) : first;
+        if (!ok1 || !ok2 || ends.size() > 2 || first < 1 || last > 247 || last < first) return false;
+        for (int s = first; s <= last; ++s)
+            wanted[s] = true;
+    }
+    for (int s = 1; s <= 247; ++s)
+        if (wanted[s]) out.append(s);
+    return !out.isEmpty();
 }
 
 QString ResolvePort(const Options &opt, QString &error)

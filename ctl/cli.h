@@ -37,7 +37,8 @@ struct Options
     bool includeStation = false;
     QString scanPorts;
     QString scanRates;
-    QString scanStations;
+    QList<int> stations; // --stations: several stations on the one line, in order; empty: --station
+    bool stationGiven = false;
 };
 
 // The groups of options; each command names those it takes, and any other is refused.
@@ -56,7 +57,7 @@ constexpr unsigned IncludeComm = 1u << 10;
 constexpr unsigned IncludeStation = 1u << 11;
 constexpr unsigned ScanPorts = 1u << 12;
 constexpr unsigned ScanRates = 1u << 13;
-constexpr unsigned ScanStations = 1u << 14;
+constexpr unsigned Stations = 1u << 14; // scan asks each; the others work on each in turn
 } // namespace Opt
 
 // One option: its name, the placeholder of its value (nullptr for a flag), its group, its help
@@ -93,6 +94,9 @@ QString VersionText();
 // kv7310ctl as a whole: parses, helps or runs the command, and checks that standard output
 // took everything. The exit code.
 int Run(const QStringList &args, Options &opt);
+
+// "1-8,12": stations 1 to 247, each once, in ascending order; false on a piece it cannot read.
+bool ParseStations(const QString &text, QList<int> &out);
 
 // The device of the chosen port; empty with `error` set when there is none.
 QString ResolvePort(const Options &opt, QString &error);

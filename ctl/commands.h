@@ -19,3 +19,5 @@ int Scan(const Options &opt);
 
 // One CSV row of the live values last read: their numbers, empty for a fault, and the status.
 QByteArray LogRow(const LiveValues &live, const QDateTime &at);
+// A CSV line with `station` as its second field, after the time.
+QByteArray WithStation(const QByteArray &line, const QString &station);

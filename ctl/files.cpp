@@ -101,7 +101,7 @@ bool LogFile::open(const QString &path, Existing existing, const QByteArray &hea
             m_fd = openInPlace(name, O_WRONLY);
         } else if (!S_ISREG(st.st_mode)) {
             error = CannotWriteFile(path, S_ISDIR(st.st_mode) ? QStringLiteral("是目录")
-                                                          : QStringLiteral("不是普通文件"));
+                                                              : QStringLiteral("不是普通文件"));
             usage = true;
             return false;
         } else if (existing == Existing::Refuse) {

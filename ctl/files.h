@@ -38,4 +38,3 @@ private:
     int m_fd = -1;
     QString m_path;
 };
-

@@ -37,6 +37,8 @@ public:
     bool open(const LineSettings &line);
     void close();
     const LineSettings &line() const { return m_line; }
+    // The station that read() and write() ask, for a line of several modules.
+    void setStation(int station) { m_line.station = station; }
 
     // Function 03 or 04 over `count` registers from `address`.
     bool read(int function, int address, int count, std::vector<std::uint16_t> &out);

@@ -3,6 +3,7 @@
 #include "document/document.h"
 #include "files.h"
 #include "session.h"
+#include "stations.h"
 
 #include <algorithm>
 
@@ -38,6 +39,7 @@ QString keys(const std::vector<Change> &changes)
 // written; and what stopped it.
 struct Report
 {
+    QString tag; // "站 N: " ahead of each line, over several stations
     std::vector<Change> confirmed;
     std::vector<Change> unconfirmed;
     std::vector<Change> notWritten;
@@ -91,7 +93,7 @@ bool writeAndVerify(Link &link, std::vector<Change> changes, Report &report)
                                           ValueText(c->element, got));
                 return false;
             }
-            Out(describe(*c));
+            Out(report.tag + describe(*c));
         }
         report.confirmed.insert(report.confirmed.end(), group, groupEnd);
         i = j;
@@ -102,7 +104,7 @@ bool writeAndVerify(Link &link, std::vector<Change> changes, Report &report)
 // Tells what a failed run did and did not write; Exit::Module.
 int reportFailure(const Link &link, const Report &report)
 {
-    Err(report.failure);
+    Err(report.tag + report.failure);
     const LineSettings &l = link.line();
     Err(QStringLiteral("线路: %1, %2, 站 %3").arg(l.device).arg(l.baud).arg(l.station));
     if (!report.confirmed.empty()) Err(QStringLiteral("已写入并核对: ") + keys(report.confirmed));
@@ -112,19 +114,25 @@ int reportFailure(const Link &link, const Report &report)
 }
 
 // Writes settings and calibration first, then the communication settings.
-int applyChanges(Link &link, const std::vector<Change> &changes)
+int applyChanges(Link &link, const std::vector<Change> &changes, const QString &tag, QString &why)
 {
     std::vector<Change> plain, comm;
     for (const Change &c : changes)
         (Document::IsComm(c.element) ? comm : plain).push_back(c);
     Report report;
+    report.tag = tag;
+    // What the summary over several stations says of this one.
+    const auto fail = [&] {
+        why = report.failure;
+        return reportFailure(link, report);
+    };
     if (!writeAndVerify(link, plain, report)) {
         report.notWritten.insert(report.notWritten.end(), comm.begin(), comm.end());
-        return reportFailure(link, report);
+        return fail();
     }
     if (!comm.empty()) {
-        if (!writeAndVerify(link, comm, report)) return reportFailure(link, report);
-        Out(QStringLiteral("通信参数已写入，重启模块后生效 (kv7310ctl restart)"));
+        if (!writeAndVerify(link, comm, report)) return fail();
+        Out(tag + QStringLiteral("通信参数已写入，重启模块后生效 (kv7310ctl restart)"));
     }
     return Exit::Done;
 }
@@ -137,6 +145,11 @@ int Load(const Options &opt)
 {
     if (opt.names.size() != 1) {
         Err(QStringLiteral("load 需要一个文件名"));
+        return Exit::Usage;
+    }
+    // One station address written into every module would put them all at one address.
+    if (SeveralStations(opt) && opt.includeStation) {
+        Err(QStringLiteral("--include-station 不能与 --stations 同用"));
         return Exit::Usage;
     }
     const QString path = opt.names.front();
@@ -160,43 +173,48 @@ int Load(const Options &opt)
     std::vector<Element> elements;
     for (const Document::Target &t : targets)
         elements.push_back(t.element);
-    Snapshot current;
-    if (!ReadAll(link, elements, current)) return LinkFailed(link);
+    return ForEachStation(opt, link, [&](int station, QString &why) {
+        const QString tag = StationTag(opt, station);
+        Snapshot current;
+        if (!ReadAll(link, elements, current)) return LinkFailed(link);
 
-    // A clone keeps the target's station: two modules of one address would share a bus.
-    std::vector<Change> changes, skippedComm;
-    std::optional<Change> skippedStation;
-    for (const Document::Difference &d : Document::Differences(targets, current)) {
-        const Change c{d.element, d.file, d.module};
-        if (Document::IsStation(c.element) && !opt.includeStation)
-            skippedStation = c;
-        else if (Document::IsComm(c.element) && !Document::IsStation(c.element) && !opt.includeComm)
-            skippedComm.push_back(c);
-        else
-            changes.push_back(c);
-    }
-    if (changes.empty() && skippedComm.empty() && !skippedStation) {
-        Out(QStringLiteral("模块与文件一致，无需写入"));
-        return Exit::Done;
-    }
-    auto notes = [&] {
-        if (!skippedComm.empty())
-            Out(QStringLiteral("通信参数未写入 (%1)，需要时加 --include-comm").arg(keys(skippedComm)));
-        if (skippedStation)
-            Out(QStringLiteral("站地址未写入 (模块保持 %1，文件为 %2)，需要时加 --include-station")
-                    .arg(ValueText(skippedStation->element, skippedStation->before.value_or(Words{0})),
-                         ValueText(skippedStation->element, skippedStation->words)));
-    };
-    if (opt.dryRun) {
-        for (const Change &c : changes)
-            Out(describe(c));
-        notes();
-        Out(QStringLiteral("试运行: 未写入任何值"));
-        return Exit::Done;
-    }
-    const int rc = applyChanges(link, changes);
-    if (rc == Exit::Done) notes();
-    return rc;
+        // A clone keeps the target's station: two modules of one address would share a bus.
+        std::vector<Change> changes, skippedComm;
+        std::optional<Change> skippedStation;
+        for (const Document::Difference &d : Document::Differences(targets, current)) {
+            const Change c{d.element, d.file, d.module};
+            if (Document::IsStation(c.element) && !opt.includeStation)
+                skippedStation = c;
+            else if (Document::IsComm(c.element) && !Document::IsStation(c.element) && !opt.includeComm)
+                skippedComm.push_back(c);
+            else
+                changes.push_back(c);
+        }
+        if (changes.empty() && skippedComm.empty() && !skippedStation) {
+            Out(tag + QStringLiteral("模块与文件一致，无需写入"));
+            return int(Exit::Done);
+        }
+        auto notes = [&] {
+            if (!skippedComm.empty())
+                Out(tag +
+                    QStringLiteral("通信参数未写入 (%1)，需要时加 --include-comm").arg(keys(skippedComm)));
+            if (skippedStation)
+                Out(tag +
+                    QStringLiteral("站地址未写入 (模块保持 %1，文件为 %2)，需要时加 --include-station")
+                        .arg(ValueText(skippedStation->element, skippedStation->before.value_or(Words{0})),
+                             ValueText(skippedStation->element, skippedStation->words)));
+        };
+        if (opt.dryRun) {
+            for (const Change &c : changes)
+                Out(tag + describe(c));
+            notes();
+            Out(tag + QStringLiteral("试运行: 未写入任何值"));
+            return int(Exit::Done);
+        }
+        const int rc = applyChanges(link, changes, tag, why);
+        if (rc == Exit::Done) notes();
+        return rc;
+    });
 }
 
 int Set(const Options &opt)
@@ -230,10 +248,17 @@ int Set(const Options &opt)
         }
     }
     if (bad) return Exit::Usage;
+    if (SeveralStations(opt) && std::any_of(changes.begin(), changes.end(),
+                                            [](const Change &c) { return Document::IsStation(c.element); })) {
+        Err(QStringLiteral("--stations 时不能写入站地址 (各模块会变成同一地址)"));
+        return Exit::Usage;
+    }
     Link link;
     if (const int rc = OpenLink(opt, link)) return rc;
     // Named on the command line, a communication setting or the station is meant to be written.
-    return applyChanges(link, changes);
+    return ForEachStation(opt, link, [&](int station, QString &why) {
+        return applyChanges(link, changes, StationTag(opt, station), why);
+    });
 }
 
 } // namespace Commands

@@ -58,24 +58,6 @@ bool parseRates(const QString &text, QList<int> &out)
     return !out.isEmpty();
 }
 
-// "1-247", "1,5,10-12": stations 1 to 247, each once, in order.
-bool parseStations(const QString &text, QList<int> &out)
-{
-    QList<bool> wanted(248, false);
-    for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
-        const QStringList ends = piece.trimmed().split(u'-');
-        bool ok1 = false, ok2 = true;
-        const int first = ends.front().trimmed().toInt(&ok1);
-        const int last = ends.size() == 2 ? ends.back().trimmed().toInt(&ok2) : first;
-        if (!ok1 || !ok2 || ends.size() > 2 || first < 1 || last > 247 || last < first) return false;
-        for (int s = first; s <= last; ++s)
-            wanted[s] = true;
-    }
-    for (int s = 1; s <= 247; ++s)
-        if (wanted[s]) out.append(s);
-    return !out.isEmpty();
-}
-
 struct Found
 {
     int station;
@@ -157,11 +139,7 @@ int Scan(const Options &opt)
             return Exit::Usage;
         }
     }
-    QList<int> stations;
-    if (!opt.scanStations.isEmpty() && !parseStations(opt.scanStations, stations)) {
-        Err(QStringLiteral("--stations 的参数无效: %1").arg(opt.scanStations));
-        return Exit::Usage;
-    }
+    const QList<int> &stations = opt.stations;
     Table found;
     int modules = 0;
     int asked = 0; // addresses asked, for the time report

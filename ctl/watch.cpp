@@ -2,6 +2,7 @@
 
 #include "files.h"
 #include "session.h"
+#include "stations.h"
 
 #include <QDateTime>
 #include <chrono>
@@ -96,9 +97,39 @@ int Watch(const Options &opt)
     Link link;
     if (const int rc = OpenLink(opt, link)) return rc;
 
-    // The first sample names the analog columns' units for the header.
-    const bool firstRead = live.read(link);
-    const QStringList header = firstRead ? live.unitKeys() : live.keys();
+    // One set of values per station; a single one without --stations.
+    const bool several = SeveralStations(opt);
+    const QList<int> stations = several ? opt.stations : QList<int>{opt.line.station};
+    struct Station
+    {
+        int address;
+        LiveValues live;
+        bool firstRead = false;
+        QString lastFailure; // of the newest read that failed, for the rows of ticks skipped after it
+        int failures = 0;
+    };
+    std::vector<Station> line;
+    for (const int address : stations) {
+        line.push_back({address, live});
+        link.setStation(address);
+        line.back().firstRead = line.back().live.read(link);
+    }
+    // The first samples name the analog columns' units for the header, while the stations agree.
+    QStringList header;
+    for (const Station &s : line)
+        if (s.firstRead) {
+            if (header.isEmpty())
+                header = s.live.unitKeys();
+            else if (header != s.live.unitKeys())
+                header = live.keys();
+        }
+    if (header.isEmpty()) header = live.keys();
+    const auto withStation = [&](const QByteArray &text, const Station &s) {
+        return several ? WithStation(text, QString::number(s.address)) : text;
+    };
+    const QByteArray headerLine = several
+                                      ? WithStation(Document::CsvHeader(header), QStringLiteral("station"))
+                                      : Document::CsvHeader(header);
     const bool toFile = !opt.csvFile.isEmpty() && opt.csvFile != QLatin1String("-");
     LogFile file;
     if (toFile) {
@@ -106,13 +137,13 @@ int Watch(const Options &opt)
         const auto existing = opt.append  ? LogFile::Existing::Append
                               : opt.force ? LogFile::Existing::Overwrite
                                           : LogFile::Existing::Refuse;
-        if (!file.open(opt.csvFile, existing, Document::CsvHeader(header), error, usage)) {
+        if (!file.open(opt.csvFile, existing, headerLine, error, usage)) {
             Err(error);
             return usage ? Exit::Usage : Exit::Module;
         }
     }
     Sink sink(toFile ? &file : nullptr);
-    if (!toFile && !sink.write(Document::CsvHeader(header), error)) {
+    if (!toFile && !sink.write(headerLine, error)) {
         Err(error);
         return Exit::Module;
     }
@@ -132,36 +163,55 @@ int Watch(const Options &opt)
 
     const auto interval = std::chrono::microseconds(static_cast<long long>(opt.intervalS * 1e6));
     const Clock::time_point start = Clock::now();
+    const QDateTime startWall = QDateTime::currentDateTime();
+    const QList<std::optional<double>> none(header.size());
     int rows = 0;
-    int failures = 0;
     bool writeFailed = false;
     bool first = true;
-    for (long long k = 0; !g_stop && (opt.count == 0 || rows < opt.count); ++k) {
-        // Samples keep to the interval's grid on the steady clock; one that overran skips the
-        // slots it missed.
-        const Clock::time_point due = start + k * interval;
-        if (Clock::now() > due + interval) continue;
-        if (!waitOrStop(pipeFds[0], due)) break;
-        const QDateTime at = QDateTime::currentDateTime();
-        const bool ok = first ? firstRead : live.read(link);
-        first = false;
-        QByteArray row;
-        if (ok) {
-            row = LogRow(live, at);
-            if (liveLine)
-                showLive(live.keys(), live.texts(),
-                         live.faults().isEmpty() ? QString() : QStringLiteral("错误"));
-        } else {
-            ++failures;
-            if (liveLine) std::fputs("\n", stdout);
-            LinkFailed(link);
-            row = Document::CsvRow(at, QList<std::optional<double>>(header.size()), link.error());
-        }
-        if (!sink.write(row, error)) {
-            writeFailed = true;
-            break;
-        }
+    const auto write = [&](const QByteArray &row) {
+        if (!sink.write(row, error)) return !(writeFailed = true);
         ++rows;
+        return true;
+    };
+    for (long long k = 0; !g_stop && !writeFailed && (opt.count == 0 || k < opt.count); ++k) {
+        // Samples keep to the interval's grid on the steady clock. A tick that passed while a read
+        // waited (an outage, a slow line) is not made up later in a burst: it is a row without
+        // values at its own time.
+        const Clock::time_point due = start + k * interval;
+        if (Clock::now() > due + interval) {
+            const QDateTime at = startWall.addMSecs(
+                std::chrono::duration_cast<std::chrono::milliseconds>(k * interval).count());
+            for (const Station &s : line)
+                if (!write(withStation(
+                        Document::CsvRow(at, none,
+                                         s.lastFailure.isEmpty() ? QStringLiteral("未采样") : s.lastFailure),
+                        s)))
+                    break;
+            continue;
+        }
+        if (!waitOrStop(pipeFds[0], due)) break;
+        for (Station &s : line) {
+            const QDateTime at = QDateTime::currentDateTime();
+            link.setStation(s.address);
+            const bool ok = first ? s.firstRead : s.live.read(link);
+            QByteArray row;
+            if (ok) {
+                s.lastFailure.clear();
+                row = LogRow(s.live, at);
+                if (liveLine)
+                    showLive(s.live.keys(), s.live.texts(),
+                             (several ? QStringLiteral("站 %1 ").arg(s.address) : QString()) +
+                                 (s.live.faults().isEmpty() ? QString() : QStringLiteral("错误")));
+            } else {
+                ++s.failures;
+                s.lastFailure = link.error();
+                if (liveLine) std::fputs("\n", stdout);
+                LinkFailed(link);
+                row = Document::CsvRow(at, none, link.error());
+            }
+            if (!write(withStation(row, s)) || g_stop) break;
+        }
+        first = false;
     }
     if (liveLine) std::fputs("\n", stdout);
     g_wakeFd = -1;
@@ -174,8 +224,22 @@ int Watch(const Options &opt)
         return Exit::Module;
     }
     if (toFile) Err(QStringLiteral("已记录 %1 行到 %2").arg(rows).arg(opt.csvFile));
+    int rc = Exit::Done;
+    if (several) {
+        std::vector<StationOutcome> outcomes;
+        for (const Station &s : line)
+            outcomes.push_back(
+                {s.address, s.failures
+                                ? QStringLiteral("%1 次读取失败, 最后: %2")
+                                      .arg(s.failures)
+                                      .arg(s.lastFailure.isEmpty() ? QStringLiteral("已恢复") : s.lastFailure)
+                                : QString()});
+        rc = StationSummary(outcomes);
+    } else if (line.front().failures) {
+        rc = Exit::Module;
+    }
     if (g_stop) return g_stop == SIGINT ? Exit::Interrupted : 128 + static_cast<int>(g_stop);
-    return failures ? Exit::Module : Exit::Done;
+    return rc;
 }
 
 } // namespace Commands

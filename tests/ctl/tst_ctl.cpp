@@ -589,6 +589,21 @@ void TstCtl::usage_data()
     QTest::newRow("missing file") << QStringList{"load", "/nonexistent/x.json"} << 2 << "无法读取文件";
     QTest::newRow("port that does not open")
         << QStringList{"read", "--port", "/dev/nonexistent"} << 1 << "无法打开串口 /dev/nonexistent";
+    // Over several stations: nothing that would give every module one address or mix documents.
+    QTest::newRow("--station and --stations")
+        << QStringList{"read", "--station", "2", "--stations", "1-3", "--port", "COM1"} << 2
+        << "--station 与 --stations 只能选一个";
+    QTest::newRow("bad station list")
+        << QStringList{"get", "id", "--stations", "3-1"} << 2 << "--stations 的参数无效";
+    QTest::newRow("dump of stations to stdout")
+        << QStringList{"dump", "-", "--stations", "1-3", "--port", "COM1"} << 2
+        << "dump --stations 需要一个文件夹名";
+    QTest::newRow("load of one station address into all")
+        << QStringList{"load", "x.json", "--include-station", "--stations", "1-3", "--port", "COM1"} << 2
+        << "--include-station 不能与 --stations 同用";
+    QTest::newRow("set of one station address on all")
+        << QStringList{"set", "station=4", "--stations", "1-3", "--port", "COM1"} << 2
+        << "--stations 时不能写入站地址";
     for (const char *c : {"ports", "read", "watch", "dump", "load", "set", "get", "restart", "scan"})
         QTest::newRow(qPrintable(QStringLiteral("help %1").arg(c)))
             << QStringList{c, "--help"} << 0 << QStringLiteral("用法: kv7310ctl %1").arg(c);

@@ -2,7 +2,10 @@
 #include "linerelay.h"
 #include "simprocess.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -34,6 +37,8 @@ private slots:
     void scanListsEveryModuleOfABus();
     void badStationListIsUsageError();
     void lateAnswerNeverReachesTheNextProcess();
+    void severalStationsReadAndWatched();
+    void severalStationsBackedUpAndRestored();
     void deadAddressCostsOnlyItsBudget();
 
 private:
@@ -42,6 +47,8 @@ private:
     Result ctl(const QStringList &args);
     std::unique_ptr<SimProcess> startSim(const QStringList &extra);
     QString logText() const;
+    // Modules at stations 2, 5 and 7 on one line, CH1 of each 20.<station>.
+    bool startBus(LineRelay &relay, std::vector<std::unique_ptr<SimProcess>> &sims);
 
     QTemporaryDir m_dir;
     QString m_log;
@@ -84,6 +91,16 @@ QString TstCtlBus::logText() const
 {
     QFile f(m_log);
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+bool TstCtlBus::startBus(LineRelay &relay, std::vector<std::unique_ptr<SimProcess>> &sims)
+{
+    for (const int station : {2, 5, 7}) {
+        sims.push_back(startSim(
+            {"--station", QString::number(station), "--set", QStringLiteral("0028=%1").arg(200 + station)}));
+        if (!sims.back() || !relay.addModule(sims.back()->device())) return false;
+    }
+    return relay.start();
 }
 
 void TstCtlBus::silenceBeforeEveryRequest_data()
@@ -325,6 +342,94 @@ void TstCtlBus::deadAddressCostsOnlyItsBudget()
     const double boundS = (11 * deadMs + foundMs) / 1000.0 + 1.0;
     QVERIFY2(m.captured(1).toDouble() <= boundS,
              qPrintable(QStringLiteral("%1 s, bound %2 s").arg(m.captured(1)).arg(boundS)));
+}
+
+// One command over a line of three modules and a station nobody answers: every module's values in
+// its own row, the silent one's row empty with the reason, and a summary that names it.
+void TstCtlBus::severalStationsReadAndWatched()
+{
+    LineRelay relay({});
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    QVERIFY2(startBus(relay, sims), qPrintable(relay.error()));
+    const QStringList line{"--timeout", "200", "--port", relay.path()};
+    const Result read = ctl(QStringList{"read", "ch1", "ch2", "--csv", "--stations", "9,2-5,7"} + line);
+    QCOMPARE(read.exitCode, 1);
+    QStringList rows = read.out.trimmed().split(u'\n');
+    QCOMPARE(rows.size(), 1 + 6);
+    QCOMPARE(rows[0], QStringLiteral("time,station,ch1,ch2,status"));
+    const QStringList expected{",2,20.2,24.8,ok", ",3,,,模块无应答", ",4,,,模块无应答",
+                               ",5,20.5,24.8,ok", ",7,20.7,24.8,ok", ",9,,,模块无应答"};
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(rows[i + 1].endsWith(expected[i]), qPrintable(rows[i + 1]));
+    for (const char *summary :
+         {"站 2: 完成", "站 3: 失败 (模块无应答)", "站 7: 完成", "3 个站完成, 3 个站失败"})
+        QVERIFY2(read.err.contains(QString::fromUtf8(summary)), qPrintable(read.err));
+
+    const QString csv = m_dir.filePath("bus.csv");
+    const Result watch = ctl(
+        QStringList{"watch", "ch1", "--interval", "1", "--count", "2", "--csv", csv, "--stations", "2,5,9"} +
+        line);
+    QCOMPARE(watch.exitCode, 1);
+    QVERIFY2(watch.err.contains("站 9: 失败 (2 次读取失败, 最后: 模块无应答)"), qPrintable(watch.err));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    rows = QString::fromUtf8(f.readAll()).trimmed().split(u'\n');
+    QCOMPARE(rows.size(), 1 + 2 * 3);
+    QCOMPARE(rows[0], QStringLiteral("time,station,ch1,status"));
+    for (int tick = 0; tick < 2; ++tick) {
+        const QStringList row = rows.mid(1 + 3 * tick, 3);
+        QVERIFY2(row[0].endsWith(",2,20.2,ok") && row[1].endsWith(",5,20.5,ok") &&
+                     row[2].endsWith(",9,,模块无应答"),
+                 qPrintable(row.join(u' ')));
+    }
+}
+
+// A backup of every module into one folder, one document each, and one document restored into
+// them all: each keeps its own station address.
+void TstCtlBus::severalStationsBackedUpAndRestored()
+{
+    LineRelay relay({});
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    QVERIFY2(startBus(relay, sims), qPrintable(relay.error()));
+    const QStringList line{"--timeout", "200", "--port", relay.path()};
+    const QString parent = m_dir.filePath("backups");
+    QVERIFY(QDir().mkpath(parent));
+    const QString folder = parent + "/cabinet";
+    const Result dump = ctl(QStringList{"dump", folder, "--stations", "2,5,9"} + line);
+    QCOMPARE(dump.exitCode, 1);
+    QVERIFY2(dump.err.contains("站 9: 失败 (模块无应答)"), qPrintable(dump.err));
+    // The documents of the stations that answered, and nothing half done beside them.
+    QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"station-002.json", "station-005.json"}));
+    QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"cabinet"});
+    for (const int station : {2, 5}) {
+        QFile f(folder + QStringLiteral("/station-%1.json").arg(station, 3, 10, QChar(u'0')));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
+        QCOMPARE(doc["communication"].toObject()["station"].toInt(), station);
+    }
+
+    // Station 2's settings with another offset, into every module.
+    QFile f(folder + "/station-002.json");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonObject calibration = doc["calibration"].toObject();
+    calibration["offset1"] = 1.5;
+    doc["calibration"] = calibration;
+    const QString clone = m_dir.filePath("clone.json");
+    QFile out(clone);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(doc).toJson());
+    out.close();
+    const Result load = ctl(QStringList{"load", clone, "--stations", "2,5,7,9"} + line);
+    QCOMPARE(load.exitCode, 1);
+    QVERIFY2(load.out.contains("站 5: offset1: 0 -> 1.5"), qPrintable(load.out));
+    QVERIFY2(load.err.contains("3 个站完成, 1 个站失败"), qPrintable(load.err));
+    const Result get = ctl(QStringList{"get", "offset1", "station", "--stations", "2,5,7"} + line);
+    QCOMPARE(get.exitCode, 0);
+    QCOMPARE(get.out,
+             QStringLiteral(
+                 "2:offset1=1.5\n2:station=2\n5:offset1=1.5\n5:station=5\n7:offset1=1.5\n7:station=7\n"));
 }
 
 QTEST_GUILESS_MAIN(TstCtlBus)

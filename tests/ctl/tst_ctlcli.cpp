@@ -37,7 +37,7 @@ QStringList argsFor(const Command &c, const OptionRow &o)
     static const QMap<QString, QString> values = {
         {"--port", "COM1"}, {"--baud", "19200"},      {"--parity", "even"}, {"--stop", "2"},
         {"--station", "5"}, {"--timeout", "300"},     {"--csv", "log.csv"}, {"--interval", "0.5"},
-        {"--count", "3"},   {"--ports", "COM1-COM2"}, {"--rates", "9600"},
+        {"--count", "3"},   {"--ports", "COM1-COM2"}, {"--rates", "9600"},  {"--stations", "1-3"},
     };
     return args << values.value(QString::fromLatin1(o.name), QStringLiteral("x"));
 }
