@@ -64,6 +64,15 @@ size_t knownLength(const std::vector<std::uint8_t> &rx)
     }
 }
 
+// True while the bytes so far cannot be a whole request yet: a lone station byte, a function whose
+// length says more is due, a write of several whose byte count has not come.
+bool moreDue(const std::vector<std::uint8_t> &rx)
+{
+    if (rx.size() < 2) return true;
+    const size_t length = knownLength(rx);
+    return length ? rx.size() < length : rx[1] == 0x10 && rx.size() < 7;
+}
+
 bool crcHolds(const std::uint8_t *p, size_t n)
 {
     return n >= 4 && crc16(p, n - 2) == (p[n - 2] | p[n - 1] << 8);
@@ -376,13 +385,11 @@ std::optional<Line::Clock::duration> Line::service(std::string &error)
 {
     std::optional<Clock::duration> rxDue;
     if (!m_rx.empty()) {
-        // A request whose function says more bytes are due gets the byte time-out the module had
-        // under libmodbus: on a loaded PC the far end of a pseudo-terminal can pause for longer
-        // than 3.5 characters inside a frame.
-        const size_t length = knownLength(m_rx);
-        const auto limit = length > m_rx.size()
-                               ? std::max<Clock::duration>(silence(), std::chrono::milliseconds(100))
-                               : silence();
+        // A request that cannot be whole yet gets the byte time-out the module had under
+        // libmodbus: on a loaded PC the far end of a pseudo-terminal can pause for longer than 3.5
+        // characters inside a frame, even right after the station byte.
+        const auto limit =
+            moreDue(m_rx) ? std::max<Clock::duration>(silence(), std::chrono::milliseconds(100)) : silence();
         const auto quietFor = Clock::now() - m_rxLast;
         if (quietFor >= limit)
             takeFrames(true);
