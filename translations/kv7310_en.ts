@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>无法识别的网络地址 &quot;%1&quot;: %2</source>
+        <translation>Cannot read the network address &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
     <name>Language</name>
     <message>
         <source>选项 &quot;%1&quot; 缺少参数</source>
@@ -17,6 +24,45 @@
     <message>
         <source>用 kv7310tool --help 查看用法。</source>
         <translation>See kv7310tool --help for the usage.</translation>
+    </message>
+</context>
+<context>
+    <name>NetAddress</name>
+    <message>
+        <source>网络地址应以 tcp:// 或 rtu+tcp:// 开头</source>
+        <translation>A network address begins with tcp:// or rtu+tcp://</translation>
+    </message>
+    <message>
+        <source>IPv6 地址缺少 &quot;]&quot;</source>
+        <translation>The IPv6 address lacks its &quot;]&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;]&quot; 之后应为 :端口</source>
+        <translation>&quot;]&quot; must be followed by :port</translation>
+    </message>
+    <message>
+        <source>无效的 IPv6 地址 &quot;%1&quot;</source>
+        <translation>Invalid IPv6 address &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>IPv6 地址须写在方括号内，例如 tcp://[::1]:502</source>
+        <translation>An IPv6 address goes in brackets, e.g. tcp://[::1]:502</translation>
+    </message>
+    <message>
+        <source>缺少主机名或 IP 地址</source>
+        <translation>The host name or IP address is missing</translation>
+    </message>
+    <message>
+        <source>无效的主机名 &quot;%1&quot;</source>
+        <translation>Invalid host name &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>端口应为 1 到 65535 的数</source>
+        <translation>The port must be a number from 1 to 65535</translation>
+    </message>
+    <message>
+        <source>rtu+tcp:// 须给出端口，例如 rtu+tcp://192.168.1.20:4001</source>
+        <translation>rtu+tcp:// needs its port, e.g. rtu+tcp://192.168.1.20:4001</translation>
     </message>
 </context>
 <context>

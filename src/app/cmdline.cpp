@@ -1,4 +1,6 @@
 #include "app/cmdline.h"
+
+#include <QCoreApplication>
 #include "net/netaddress.h"
 #include "serial/portmap.h"
 
@@ -71,7 +73,7 @@ CommandLine ParseCommandLine(const QStringList &args)
             const QString target = mapping.last().section(u'=', 1);
             QString why;
             if (!bad.isEmpty() && NetAddress::IsNetwork(target) && !NetAddress::Parse(target, &why))
-                return usageError(QStringLiteral("无法识别的网络地址 \"%1\": %2").arg(target, why));
+                return usageError(QCoreApplication::translate("CommandLine", "无法识别的网络地址 \"%1\": %2").arg(target, why));
             if (!bad.isEmpty())
                 return usageError(
                     QStringLiteral("无法识别的串口对应 \"%1\"，应为 --port COMn=路径（n 为 1 到 100）")

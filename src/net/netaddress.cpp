@@ -1,8 +1,10 @@
 #include "net/netaddress.h"
 
+#include <QCoreApplication>
 #include <QList>
 
 namespace {
+
 
 const QString TcpScheme = QStringLiteral("tcp://");
 const QString RtuScheme = QStringLiteral("rtu+tcp://");
@@ -63,43 +65,43 @@ std::optional<NetAddress> NetAddress::Parse(const QString &text, QString *why)
         a.form = Form::RtuOverTcp;
         rest = text.mid(RtuScheme.size());
     } else {
-        return fail(why, QStringLiteral("网络地址应以 tcp:// 或 rtu+tcp:// 开头"));
+        return fail(why, QCoreApplication::translate("NetAddress", "网络地址应以 tcp:// 或 rtu+tcp:// 开头"));
     }
     if (rest.endsWith(u'/')) rest.chop(1);
     QString portText;
     bool hasPort = false;
     if (rest.startsWith(u'[')) {
         const qsizetype close = rest.indexOf(u']');
-        if (close < 0) return fail(why, QStringLiteral("IPv6 地址缺少 \"]\""));
+        if (close < 0) return fail(why, QCoreApplication::translate("NetAddress", "IPv6 地址缺少 \"]\""));
         a.host = rest.mid(1, close - 1);
         const QString tail = rest.mid(close + 1);
         if (!tail.isEmpty()) {
-            if (!tail.startsWith(u':')) return fail(why, QStringLiteral("\"]\" 之后应为 :端口"));
+            if (!tail.startsWith(u':')) return fail(why, QCoreApplication::translate("NetAddress", "\"]\" 之后应为 :端口"));
             portText = tail.mid(1);
             hasPort = true;
         }
-        if (!v6Ok(a.host)) return fail(why, QStringLiteral("无效的 IPv6 地址 \"%1\"").arg(a.host));
+        if (!v6Ok(a.host)) return fail(why, QCoreApplication::translate("NetAddress", "无效的 IPv6 地址 \"%1\"").arg(a.host));
     } else {
         const qsizetype colon = rest.lastIndexOf(u':');
         if (colon >= 0 && rest.indexOf(u':') != colon)
-            return fail(why, QStringLiteral("IPv6 地址须写在方括号内，例如 tcp://[::1]:502"));
+            return fail(why, QCoreApplication::translate("NetAddress", "IPv6 地址须写在方括号内，例如 tcp://[::1]:502"));
         a.host = colon < 0 ? rest : rest.left(colon);
         if (colon >= 0) {
             portText = rest.mid(colon + 1);
             hasPort = true;
         }
-        if (a.host.isEmpty()) return fail(why, QStringLiteral("缺少主机名或 IP 地址"));
-        if (!hostNameOk(a.host)) return fail(why, QStringLiteral("无效的主机名 \"%1\"").arg(a.host));
+        if (a.host.isEmpty()) return fail(why, QCoreApplication::translate("NetAddress", "缺少主机名或 IP 地址"));
+        if (!hostNameOk(a.host)) return fail(why, QCoreApplication::translate("NetAddress", "无效的主机名 \"%1\"").arg(a.host));
     }
     if (hasPort) {
         bool ok = false;
         const uint port = portText.toUInt(&ok);
         if (!ok || port < 1 || port > 65535 || !portText.at(0).isDigit())
-            return fail(why, QStringLiteral("端口应为 1 到 65535 的数"));
+            return fail(why, QCoreApplication::translate("NetAddress", "端口应为 1 到 65535 的数"));
         a.port = static_cast<std::uint16_t>(port);
     } else if (a.form == Form::RtuOverTcp) {
         // A serial server has no port of its own kind, so there is nothing to default to.
-        return fail(why, QStringLiteral("rtu+tcp:// 须给出端口，例如 rtu+tcp://192.168.1.20:4001"));
+        return fail(why, QCoreApplication::translate("NetAddress", "rtu+tcp:// 须给出端口，例如 rtu+tcp://192.168.1.20:4001"));
     }
     return a;
 }
