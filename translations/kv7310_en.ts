@@ -66,6 +66,41 @@
     </message>
 </context>
 <context>
+    <name>TcpChannel</name>
+    <message>
+        <source>连接超时</source>
+        <translation>connection timed out</translation>
+    </message>
+    <message>
+        <source>对方关闭了连接</source>
+        <translation>closed by the other end</translation>
+    </message>
+    <message>
+        <source>连接被拒绝</source>
+        <translation>connection refused</translation>
+    </message>
+    <message>
+        <source>找不到主机</source>
+        <translation>host not found</translation>
+    </message>
+    <message>
+        <source>网络不可达</source>
+        <translation>network unreachable</translation>
+    </message>
+    <message>
+        <source>无法连接 %1: %2</source>
+        <translation>Cannot connect to %1: %2</translation>
+    </message>
+    <message>
+        <source>与 %1 的连接已断开: %2</source>
+        <translation>The connection to %1 was lost: %2</translation>
+    </message>
+    <message>
+        <source>应答格式错误</source>
+        <translation>malformed reply</translation>
+    </message>
+</context>
+<context>
     <name>frmMain</name>
     <message>
         <source>语言将在下次启动时生效。</source>
