@@ -32,7 +32,7 @@ QString nameOf(const RegMap::Element &e)
 
 } // namespace
 
-BackupDialog::BackupDialog(ConfigLink &link, const QString &path, QWidget *parent)
+BackupDialog::BackupDialog(ModuleLink &link, const QString &path, QWidget *parent)
     : QProgressDialog(QStringLiteral("正在读取模块配置…"), QStringLiteral("取消"), 0, 1, parent), m_job(link),
       m_path(path)
 {
@@ -70,7 +70,7 @@ void BackupDialog::finish(const QString &error)
     close();
 }
 
-RestoreDialog::RestoreDialog(ConfigLink &link, QWidget *parent) : QDialog(parent), m_job(link)
+RestoreDialog::RestoreDialog(ModuleLink &link, QWidget *parent) : QDialog(parent), m_job(link)
 {
     setObjectName(QStringLiteral("frmRestore"));
     setWindowTitle(kRestoreTitle);

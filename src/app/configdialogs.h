@@ -1,5 +1,5 @@
 #pragma once
-#include "app/configjob.h"
+#include "services/configjob.h"
 
 #include <QDialog>
 #include <QProgressDialog>
@@ -15,7 +15,7 @@ class BackupDialog : public QProgressDialog
 {
     Q_OBJECT
 public:
-    BackupDialog(ConfigLink &link, const QString &path, QWidget *parent);
+    BackupDialog(ModuleLink &link, const QString &path, QWidget *parent);
     ConfigJob &job() { return m_job; }
 
 signals:
@@ -37,7 +37,7 @@ class RestoreDialog : public QDialog
 public:
     enum Column { Name, ModuleValue, FileValue, Result };
 
-    RestoreDialog(ConfigLink &link, QWidget *parent);
+    RestoreDialog(ModuleLink &link, QWidget *parent);
     ConfigJob &job() { return m_job; }
 
     // Reads and checks the file, then the module's values. A bad file is told and nothing

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 
@@ -52,7 +53,13 @@ void frmMain::connectMenu()
     };
     connect(m_menu->chinese(), &QAction::triggered, this, [=] { chooseLanguage(Language::Lang::Chinese); });
     connect(m_menu->english(), &QAction::triggered, this, [=] { chooseLanguage(Language::Lang::English); });
-    m_link = std::make_unique<WindowLink>(*this);
+    m_link = std::make_unique<WindowLink>(WindowLink::Window{
+        m_transaction, [this] { return m_oComm.get(); }, [this] { return scanRunning(); },
+        [this] {
+            const auto *box = ctl<QLineEdit>("Slaveaddr");
+            return box ? box->text() : QString();
+        },
+        this});
     connect(m_menu->backup(), &QAction::triggered, this, [this] {
         const QString path = QFileDialog::getSaveFileName(
             this, QStringLiteral("备份模块配置"), QDir::home().filePath(QStringLiteral("模块配置.json")),

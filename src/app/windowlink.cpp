@@ -1,13 +1,12 @@
 #include "app/windowlink.h"
 
-#include "app/frmmain.h"
 #include "rtu/numtext.h"
 #include "rtu/pdu.h"
 #include "rtu/reply.h"
 #include "serial/ccomm.h"
 #include "serial/global.h"
+#include "transaction/transaction.h"
 
-#include <QLineEdit>
 #include <QTimer>
 #include <cmath>
 
@@ -66,19 +65,18 @@ QString refused(Transaction::Submitted s)
 
 bool WindowLink::portOpen() const
 {
-    return m_window.oComm() && m_window.oComm()->PortOpen();
+    const cComm *c = m_window.comm();
+    return c && c->PortOpen();
 }
 
 bool WindowLink::scanRunning() const
 {
-    return m_window.oAC() && m_window.oAC()->Running();
+    return m_window.scanning();
 }
 
 std::optional<std::uint8_t> WindowLink::station() const
 {
-    const auto *box = qobject_cast<QLineEdit *>(m_window.control(QStringLiteral("Slaveaddr")));
-    if (!box) return std::nullopt;
-    const std::optional<QString> prefix = StationPrefix(box->text());
+    const std::optional<QString> prefix = StationPrefix(m_window.stationText());
     if (!prefix) return std::nullopt;
     return std::uint8_t(prefix->toUInt(nullptr, 16));
 }
@@ -88,48 +86,29 @@ int WindowLink::transactionMs(std::uint16_t count) const
     // The reply's wait without the margin for a slow module, the request's own time and one
     // poll of the channel.
     const QByteArray request = readRequest(1, 0x28, count);
-    const int timeout = m_window.transaction().ReplyTimeoutMs(request) - Transaction::ReplyMarginMs;
+    const int timeout = m_window.transaction.ReplyTimeoutMs(request) - Transaction::ReplyMarginMs;
     int baud = 9600;
-    if (const cComm *c = m_window.oComm()) {
+    if (const cComm *c = m_window.comm()) {
         const int b = c->PortOpen() ? Global::CodeToBaud(c->BaudCode()) : 0;
         if (b > 0) baud = b;
     }
     return timeout + int(std::ceil(8 * 11 * 1000.0 / baud)) + 50;
 }
 
-void WindowLink::readRegisters(std::uint8_t station, std::uint16_t first, std::uint16_t count,
-                               Trend::TrendLink::ReadDone done)
+void WindowLink::read(std::uint8_t station, std::uint16_t first, std::uint16_t count, Traffic traffic,
+                      ReadDone done)
 {
-    // The trend's reads stay out of the monitor; once a second they would bury the user's own.
-    readBlock(station, first, count, TrendCode, false,
-              [done](std::optional<std::vector<std::uint16_t>> words, const QString &) {
-                  if (!words) return done(std::nullopt);
-                  QByteArray data;
-                  for (std::uint16_t w : *words)
-                      data.append(char(w >> 8)).append(char(w & 0xFF));
-                  done(data);
-              });
-}
-
-void WindowLink::read(std::uint8_t station, std::uint16_t first, std::uint16_t count,
-                      ConfigLink::ReadDone done)
-{
-    readBlock(station, first, count, ConfigCode, true, std::move(done));
-}
-
-void WindowLink::readBlock(std::uint8_t station, std::uint16_t first, std::uint16_t count, int code,
-                           bool echo, ConfigLink::ReadDone done)
-{
-    const Transaction::Submitted s = m_window.transaction().submit(
-        code, readRequest(station, first, count),
+    const bool shown = traffic == Traffic::Shown;
+    const Transaction::Submitted s = m_window.transaction.submit(
+        shown ? ConfigCode : TrendCode, readRequest(station, first, count),
         [done, count](const Transaction::Result &r) {
             if (r.outcome != Transaction::Outcome::Replied) return done(std::nullopt, why(r));
             const auto words = wordsOf(r.reply, count);
             done(words, words ? QString() : QStringLiteral("应答长度不符"));
         },
-        echo);
+        shown);
     if (const QString no = refused(s); !no.isEmpty())
-        QTimer::singleShot(0, &m_window, [done, no] { done(std::nullopt, no); });
+        QTimer::singleShot(0, m_window.context, [done, no] { done(std::nullopt, no); });
 }
 
 void WindowLink::write(std::uint8_t station, std::uint16_t first, const std::vector<std::uint16_t> &words,
@@ -146,8 +125,8 @@ void WindowLink::write(std::uint8_t station, std::uint16_t first, const std::vec
     }
     for (std::uint16_t w : words)
         request.append(char(w >> 8)).append(char(w & 0xFF));
-    const Transaction::Submitted s = m_window.transaction().submit(
+    const Transaction::Submitted s = m_window.transaction.submit(
         ConfigCode, request, [done](const Transaction::Result &r) { done(why(r)); }, true);
     if (const QString no = refused(s); !no.isEmpty())
-        QTimer::singleShot(0, &m_window, [done, no] { done(no); });
+        QTimer::singleShot(0, m_window.context, [done, no] { done(no); });
 }

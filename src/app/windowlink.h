@@ -1,35 +1,41 @@
 #pragma once
-#include "app/configlink.h"
-#include "services/trendlink.h"
+#include "services/modulelink.h"
 
-class frmMain;
+#include <QString>
 
-// The main window's line for the trend, backup and restore: their requests go through the
-// window's transaction queue like a click's, under reply codes no window decodes.
-class WindowLink : public Trend::TrendLink, public ConfigLink
+class QObject;
+class Transaction;
+class cComm;
+
+// The main window's line for the services: their requests go through the window's transaction
+// queue like a click's, under reply codes no window decodes.
+class WindowLink : public ModuleLink
 {
 public:
     // Reply codes of their own: the answers fill no control.
     static constexpr int TrendCode = 900;
     static constexpr int ConfigCode = 901;
 
-    explicit WindowLink(frmMain &window) : m_window(window) {}
+    // What the link reads of the window.
+    struct Window
+    {
+        Transaction &transaction;
+        std::function<const cComm *()> comm;
+        std::function<bool()> scanning;
+        std::function<QString()> stationText; // the station box
+        QObject *context;                     // refusals are told from the event loop while it lives
+    };
+    explicit WindowLink(Window window) : m_window(std::move(window)) {}
 
     bool portOpen() const override;
     bool scanRunning() const override;
     std::optional<std::uint8_t> station() const override;
-    void readRegisters(std::uint8_t station, std::uint16_t first, std::uint16_t count,
-                       Trend::TrendLink::ReadDone done) override;
     int transactionMs(std::uint16_t count) const override;
-
-    void read(std::uint8_t station, std::uint16_t first, std::uint16_t count,
-              ConfigLink::ReadDone done) override;
+    void read(std::uint8_t station, std::uint16_t first, std::uint16_t count, Traffic traffic,
+              ReadDone done) override;
     void write(std::uint8_t station, std::uint16_t first, const std::vector<std::uint16_t> &words,
                bool multiple, WriteDone done) override;
 
 private:
-    void readBlock(std::uint8_t station, std::uint16_t first, std::uint16_t count, int code, bool echo,
-                   ConfigLink::ReadDone done);
-
-    frmMain &m_window;
+    Window m_window;
 };

@@ -11,14 +11,9 @@ namespace {
 constexpr std::uint16_t kChannels = RegMap::Reg::Values.address;
 constexpr std::uint16_t kTemperatureRegister = RegMap::Reg::ModuleTemp.address;
 
-std::int16_t wordAt(const QByteArray &data, int k)
-{
-    return static_cast<std::int16_t>((std::uint8_t(data[2 * k]) << 8) | std::uint8_t(data[2 * k + 1]));
-}
-
 } // namespace
 
-Poller::Poller(TrendLink &link, std::function<std::int64_t()> now, QObject *parent)
+Poller::Poller(ModuleLink &link, std::function<std::int64_t()> now, QObject *parent)
     : QObject(parent), m_link(link),
       m_now(now ? std::move(now) : [] { return QDateTime::currentMSecsSinceEpoch(); })
 {
@@ -95,23 +90,24 @@ void Poller::tick()
     setPauseReason(QString());
     m_pending = Pending{now, Values{}, false, m_temperature ? 2 : 1};
     const std::weak_ptr<int> generation = m_generation;
-    m_link.readRegisters(*station, kChannels, 8, [this, generation](std::optional<QByteArray> data) {
-        if (generation.expired()) return;
-        if (data && data->size() >= 16) {
-            m_pending.channels = true;
-            for (int k = 0; k < 8; ++k)
-                m_pending.values[k] = wordAt(*data, k);
-        }
-        finish();
-    });
+    using Words = std::optional<std::vector<std::uint16_t>>;
+    m_link.read(*station, kChannels, 8, ModuleLink::Traffic::Quiet,
+                [this, generation](Words words, const QString &) {
+                    if (generation.expired()) return;
+                    if (words && words->size() >= 8) {
+                        m_pending.channels = true;
+                        for (int k = 0; k < 8; ++k)
+                            m_pending.values[k] = std::int16_t((*words)[k]);
+                    }
+                    finish();
+                });
     if (m_temperature && !generation.expired())
-        m_link.readRegisters(*station, kTemperatureRegister, 1,
-                             [this, generation](std::optional<QByteArray> data) {
-                                 if (generation.expired()) return;
-                                 if (data && data->size() >= 2)
-                                     m_pending.values[kTemperature] = wordAt(*data, 0);
-                                 finish();
-                             });
+        m_link.read(*station, kTemperatureRegister, 1, ModuleLink::Traffic::Quiet,
+                    [this, generation](Words words, const QString &) {
+                        if (generation.expired()) return;
+                        if (words && !words->empty()) m_pending.values[kTemperature] = std::int16_t(words->front());
+                        finish();
+                    });
 }
 
 void Poller::finish()

@@ -1,6 +1,6 @@
 #pragma once
 #include "services/samplestore.h"
-#include "services/trendlink.h"
+#include "services/modulelink.h"
 
 #include <QObject>
 #include <QTimer>
@@ -20,7 +20,7 @@ public:
     static constexpr int kMaxIntervalMs = 60000;
 
     // `now` gives wall-clock milliseconds since the epoch (a test passes its virtual clock).
-    explicit Poller(TrendLink &link, std::function<std::int64_t()> now = {}, QObject *parent = nullptr);
+    explicit Poller(ModuleLink &link, std::function<std::int64_t()> now = {}, QObject *parent = nullptr);
     ~Poller() override;
 
     // The shortest interval the line allows: one read (two with the temperature), not below 0.5 s.
@@ -47,7 +47,7 @@ private:
     void finish();
     void setPauseReason(const QString &reason);
 
-    TrendLink &m_link;
+    ModuleLink &m_link;
     std::function<std::int64_t()> m_now;
     QTimer m_timer;
     int m_intervalMs = 1000;

@@ -36,13 +36,14 @@ QPushButton *button(const char *name, const QString &text, QWidget *parent)
 }
 
 // The line of a window on logs: never open, so its poller, which never starts, asks nothing.
-class NoLink final : public TrendLink
+class NoLink final : public ModuleLink
 {
 public:
     bool portOpen() const override { return false; }
     bool scanRunning() const override { return false; }
     std::optional<std::uint8_t> station() const override { return std::nullopt; }
-    void readRegisters(std::uint8_t, std::uint16_t, std::uint16_t, ReadDone) override {}
+    void read(std::uint8_t, std::uint16_t, std::uint16_t, Traffic, ReadDone) override {}
+    void write(std::uint8_t, std::uint16_t, const std::vector<std::uint16_t> &, bool, WriteDone) override {}
     int transactionMs(std::uint16_t) const override { return 0; }
 };
 
@@ -54,7 +55,7 @@ NoLink &noLink()
 
 } // namespace
 
-TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::function<std::int64_t()> now)
+TrendWindow::TrendWindow(ModuleLink &link, Tell tell, QWidget *parent, std::function<std::int64_t()> now)
     : TrendWindow(link, std::move(tell), parent, std::move(now), false)
 {
     setWindowTitle(QStringLiteral("实时曲线"));
@@ -99,7 +100,7 @@ TrendWindow::TrendWindow(const QStringList &logs, Tell tell, QWidget *parent)
     updateStatus();
 }
 
-TrendWindow::TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::function<std::int64_t()> now,
+TrendWindow::TrendWindow(ModuleLink &link, Tell tell, QWidget *parent, std::function<std::int64_t()> now,
                          bool log)
     : QWidget(parent, Qt::Window), m_log(log), m_poller(link, now), m_tell(std::move(tell)),
       m_now(now ? std::move(now) : [] { return QDateTime::currentMSecsSinceEpoch(); }), m_link(link)
@@ -351,14 +352,13 @@ void TrendWindow::readSensorType()
     const std::optional<std::uint8_t> station = m_link.station();
     if (!station || *station == 0) return;
     m_sensorReadOut = true;
-    m_link.readRegisters(*station, RegMap::Reg::SensorType.address, 1,
-                         [self = QPointer<TrendWindow>(this)](std::optional<QByteArray> reply) {
-                             if (!self) return;
-                             self->m_sensorReadOut = false;
-                             if (reply && reply->size() >= 2)
-                                 self->setSensorType(std::uint16_t((std::uint8_t((*reply)[0]) << 8) |
-                                                                   std::uint8_t((*reply)[1])));
-                         });
+    m_link.read(*station, RegMap::Reg::SensorType.address, 1, ModuleLink::Traffic::Quiet,
+                [self = QPointer<TrendWindow>(this)](std::optional<std::vector<std::uint16_t>> words,
+                                                     const QString &) {
+                    if (!self) return;
+                    self->m_sensorReadOut = false;
+                    if (words && !words->empty()) self->setSensorType(words->front());
+                });
 }
 
 void TrendWindow::addRow(std::int64_t msecs, const Values &values, RowStatus status)

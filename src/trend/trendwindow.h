@@ -36,7 +36,7 @@ public:
     // `tell` shows a message to the user (the tool's one message box); `now` gives wall-clock
     // milliseconds (a test passes its own clock).
     using Tell = std::function<void(const QString &text)>;
-    TrendWindow(TrendLink &link, Tell tell, QWidget *parent = nullptr,
+    TrendWindow(ModuleLink &link, Tell tell, QWidget *parent = nullptr,
                 std::function<std::int64_t()> now = {});
     // A window on recorded logs; `loaded()` says whether any opened (the reason was told).
     TrendWindow(const QStringList &logs, Tell tell, QWidget *parent = nullptr);
@@ -97,7 +97,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    TrendWindow(TrendLink &link, Tell tell, QWidget *parent, std::function<std::int64_t()> now, bool log);
+    TrendWindow(ModuleLink &link, Tell tell, QWidget *parent, std::function<std::int64_t()> now, bool log);
     void build();
     void onRow(std::int64_t msecs, const Values &values, RowStatus status);
     void addRow(std::int64_t msecs, const Values &values, RowStatus status);
@@ -123,7 +123,7 @@ private:
     CsvRecorder m_recorder;
     Tell m_tell;
     std::function<std::int64_t()> m_now;
-    TrendLink &m_link;
+    ModuleLink &m_link;
     QStringList m_logFiles;
     QCustomPlot *m_plot = nullptr;
     std::unique_ptr<ValueAxes> m_axes;

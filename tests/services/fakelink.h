@@ -1,12 +1,13 @@
 #pragma once
-#include "services/trendlink.h"
+#include "services/modulelink.h"
 
 #include <QList>
 #include <QTimer>
 
 // A window's line as the trend sees it: each read is answered `replyMs` later in virtual time
-// with the registers of `registers` (none when `answer` is off), and every read is logged.
-class FakeLink : public Trend::TrendLink
+// with the registers of `value` (none when `answer` is off), and every read is logged; writes
+// are refused.
+class FakeLink : public ModuleLink
 {
 public:
     struct Read
@@ -23,6 +24,8 @@ public:
     int replyMs = 200;
     int oneReadMs = 450;
     QList<Read> reads;
+    // Answers still due die with the link.
+    QObject context;
     int outstanding = 0;
     int mostOutstanding = 0;
     // Register value by address; unknown ones read as 0.
@@ -32,19 +35,24 @@ public:
     bool scanRunning() const override { return scanning; }
     std::optional<std::uint8_t> station() const override { return stationBox; }
     int transactionMs(std::uint16_t) const override { return oneReadMs; }
-    void readRegisters(std::uint8_t station, std::uint16_t first, std::uint16_t count, ReadDone done) override
+    void read(std::uint8_t station, std::uint16_t first, std::uint16_t count, Traffic, ReadDone done) override
     {
         reads.append({station, first, count});
         mostOutstanding = std::max(mostOutstanding, ++outstanding);
-        QByteArray data;
-        for (std::uint16_t a = first; a < first + count; ++a) {
-            const auto v = static_cast<std::uint16_t>(value(a));
-            data.append(char(v >> 8)).append(char(v & 0xFF));
-        }
+        std::vector<std::uint16_t> words;
+        for (std::uint16_t a = first; a < first + count; ++a)
+            words.push_back(static_cast<std::uint16_t>(value(a)));
         const bool reply = answer;
-        QTimer::singleShot(replyMs, Qt::PreciseTimer, [this, done, data, reply] {
+        QTimer::singleShot(replyMs, Qt::PreciseTimer, &context, [this, done, words, reply] {
             --outstanding;
-            done(reply ? std::optional<QByteArray>(data) : std::nullopt);
+            if (reply)
+                done(words, QString());
+            else
+                done(std::nullopt, QStringLiteral("无应答"));
         });
+    }
+    void write(std::uint8_t, std::uint16_t, const std::vector<std::uint16_t> &, bool, WriteDone done) override
+    {
+        QTimer::singleShot(0, &context, [done] { done(QStringLiteral("非法功能")); });
     }
 };

@@ -1,4 +1,4 @@
-#include "app/configjob.h"
+#include "services/configjob.h"
 
 #include "document/values.h"
 
@@ -7,7 +7,7 @@
 
 using namespace RegMap;
 
-ConfigJob::ConfigJob(ConfigLink &link, QObject *parent) : QObject(parent), m_link(link) {}
+ConfigJob::ConfigJob(ModuleLink &link, QObject *parent) : QObject(parent), m_link(link) {}
 
 ConfigJob::~ConfigJob() = default;
 
@@ -106,7 +106,7 @@ void ConfigJob::next()
     const Step &step = m_steps[m_next];
     const std::weak_ptr<int> g = m_generation;
     if (step.kind == Step::Read) {
-        m_link.read(m_station, step.address, step.count,
+        m_link.read(m_station, step.address, step.count, ModuleLink::Traffic::Shown,
                     [this, g](std::optional<std::vector<std::uint16_t>> words, const QString &why) {
                         if (g.expired()) return;
                         if (words) m_snapshot.putBlock(3, m_steps[m_next].address, *words);

@@ -1,13 +1,13 @@
 #pragma once
-#include "app/configlink.h"
+#include "services/modulelink.h"
 #include "registers.h"
 
 #include <QList>
 #include <QTimer>
 
-// The simulated module's registers behind a ConfigLink: each request is answered from the event
+// The simulated module's registers behind a ModuleLink: each request is answered from the event
 // loop, and logged.
-class SimLink : public ConfigLink
+class SimLink : public ModuleLink
 {
 public:
     kvsim::Registers module;
@@ -26,8 +26,11 @@ public:
     // Writes to this address are confirmed but not kept (a module that ignores them).
     int ignore = -1;
 
+    bool portOpen() const override { return true; }
+    bool scanRunning() const override { return false; }
     std::optional<std::uint8_t> station() const override { return box; }
-    void read(std::uint8_t, std::uint16_t first, std::uint16_t count, ReadDone done) override
+    int transactionMs(std::uint16_t) const override { return 0; }
+    void read(std::uint8_t, std::uint16_t first, std::uint16_t count, Traffic, ReadDone done) override
     {
         log.append({'r', first, count, false});
         std::vector<std::uint16_t> out;

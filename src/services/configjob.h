@@ -1,5 +1,5 @@
 #pragma once
-#include "app/configlink.h"
+#include "services/modulelink.h"
 #include "document/document.h"
 
 #include <QObject>
@@ -13,7 +13,7 @@ class ConfigJob : public QObject
 {
     Q_OBJECT
 public:
-    explicit ConfigJob(ConfigLink &link, QObject *parent = nullptr);
+    explicit ConfigJob(ModuleLink &link, QObject *parent = nullptr);
     ~ConfigJob() override;
 
     // Reads every value of the document; finished() gives the document's bytes.
@@ -60,7 +60,7 @@ private:
     void complete();
     static std::vector<Step> readSteps(const std::vector<RegMap::Element> &elements);
 
-    ConfigLink &m_link;
+    ModuleLink &m_link;
     std::uint8_t m_station = 0;
     Phase m_phase = Phase::Backup;
     std::vector<Step> m_steps;

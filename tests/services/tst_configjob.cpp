@@ -1,4 +1,4 @@
-#include "app/configjob.h"
+#include "services/configjob.h"
 #include "document/values.h"
 #include "simlink.h"
 
