@@ -108,6 +108,15 @@ bool applyStations(Options &opt, const QString &value, QString &error)
     return false;
 }
 
+bool applyRs485(Options &opt, const QString &value, QString &error)
+{
+    opt.rs485Given = true;
+    opt.line.rs485 = ParseRs485(value);
+    if (opt.line.rs485) return true;
+    error = badValue("--rs485", value);
+    return false;
+}
+
 bool applyInterval(Options &opt, const QString &value, QString &error)
 {
     bool ok = false;
@@ -135,6 +144,9 @@ const OptionRow kOptions[] = {
     {"--stop", "1|2", Opt::Line, "停止位 (默认 1)", applyStop},
     {"--station", "N", Opt::Line, "站地址 1~247 (默认 1)", applyStation},
     {"--timeout", "毫秒", Opt::Line, "应答超时 (默认 1000)", applyTimeout},
+    {"--rs485", "[=前,后毫秒]", Opt::Rs485,
+     "请驱动做 RS-485 收发控制 (RTS), 可给发送前、后的延时 (默认取设置 [Ports] COMn_RS485, 否则不请求)",
+     applyRs485},
     {"--json", nullptr, Opt::Json, "输出 JSON",
      [](Options &o, const QString &, QString &) { return o.json = true; }},
     // Listed before the log file's --csv: before the subcommand is known, --csv is this flag.
@@ -169,7 +181,7 @@ const char kExitCodes[] = "退出码: 0 完成, 1 模块、线路或写文件错
 QString optionLine(const OptionRow &o)
 {
     QString head = QString::fromUtf8(o.name);
-    if (o.value) head += u' ' + QString::fromUtf8(o.value);
+    if (o.value) head += (o.value[0] == '[' ? QString() : QStringLiteral(" ")) + QString::fromUtf8(o.value);
     const int pad = std::max(2, 24 - DisplayWidth(head));
     return QStringLiteral("  ") + head + QString(pad, u' ') + QString::fromUtf8(o.help) + u'\n';
 }
@@ -275,7 +287,10 @@ bool ParseArguments(const QStringList &args, Options &opt, QString &error)
             error = QStringLiteral("%1 不接受选项 %2").arg(opt.command, arg);
             return false;
         }
-        if (row->value && !hasValue) {
+        const bool optionalValue = row->value && row->value[0] == '[';
+        if (optionalValue && !hasValue) {
+            // Given as a flag: its value only ever follows "=".
+        } else if (row->value && !hasValue) {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("%1 缺少参数").arg(arg);
                 return false;

@@ -37,7 +37,8 @@ struct Options
     bool includeStation = false;
     QString scanPorts;
     QString scanRates;
-    QList<int> stations; // --stations: several stations on the one line, in order; empty: --station
+    bool rs485Given = false; // --rs485 on the command line, over the settings' [Ports] COMn_RS485
+    QList<int> stations;     // --stations: several stations on the one line, in order; empty: --station
     bool stationGiven = false;
 };
 
@@ -57,10 +58,12 @@ constexpr unsigned IncludeComm = 1u << 10;
 constexpr unsigned IncludeStation = 1u << 11;
 constexpr unsigned ScanPorts = 1u << 12;
 constexpr unsigned ScanRates = 1u << 13;
-constexpr unsigned Stations = 1u << 14; // scan asks each; the others work on each in turn
+constexpr unsigned Stations = 1u << 14;
+constexpr unsigned Rs485 = 1u << 15; // scan asks each; the others work on each in turn
 } // namespace Opt
 
-// One option: its name, the placeholder of its value (nullptr for a flag), its group, its help
+// One option: its name, the placeholder of its value (nullptr for a flag; "[=...]" for a value
+// that may follow after "="), its group, its help
 // line, and what it does to the options; `apply` returns false with `error` set on a bad value.
 struct OptionRow
 {

@@ -118,6 +118,7 @@ bool Link::openDevice()
     if (speed == B0) return fail(EINVAL);
     ::cfsetspeed(&t, speed);
     if (::tcsetattr(m_fd, TCSANOW, &t) != 0) return fail(errno);
+    m_rs485Refused = ApplyRs485(m_fd, m_line.rs485) == Rs485Result::Refused;
     // DTR and RTS on, as the window has them; a pseudo-terminal has neither.
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(m_fd, TIOCMBIS, &lines);

@@ -1,4 +1,6 @@
 #pragma once
+#include "serial/rs485.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -14,7 +16,8 @@ struct LineSettings
     char parity = 'N'; // 'N', 'O' or 'E'
     int stopBits = 1;
     int station = 1;
-    int timeoutMs = 0; // how long the module may take to answer; 0: sized from the rate
+    int timeoutMs = 0;              // how long the module may take to answer; 0: sized from the rate
+    std::optional<Rs485Mode> rs485; // direction control asked of the driver; nullopt: none
 };
 
 // Time the line needs for `bytes` characters at the line's rate, in milliseconds.
@@ -50,6 +53,8 @@ public:
 
     QString error() const { return m_error; }
     bool lastWasNoReply() const { return m_noReply; }
+    // The driver refused the RS-485 mode asked for: the adapter must switch by itself.
+    bool rs485Refused() const { return m_rs485Refused; }
     int transactions() const { return m_transactions; }
 
 private:
@@ -76,5 +81,6 @@ private:
     QString m_error;
     bool m_noReply = false;
     int m_transactions = 0;
+    bool m_rs485Refused = false;
     std::map<int, std::int64_t> m_lateUntil; // station -> until when its late answer may come
 };

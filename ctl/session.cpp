@@ -20,11 +20,15 @@ int OpenLink(const Options &opt, Link &link)
         Err(error);
         return Exit::Usage;
     }
+    // A port named by its COM number takes the window's RS-485 setting unless --rs485 is given.
+    if (!opt.rs485Given) line.rs485 = opt.map.rs485(PortMap::parsePortName(opt.port));
     if (!link.open(line)) {
         Err(link.error());
         if (AccessDenied(line.device)) Err(NoAccessMessage(opt.port, line.device)); // as the window says it
         return Exit::Module;
     }
+    if (link.rs485Refused())
+        Err(QStringLiteral("%1 的驱动不支持 RS-485 收发控制: 适配器须自行切换收发方向").arg(line.device));
     return Exit::Done;
 }
 

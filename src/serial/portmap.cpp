@@ -65,12 +65,40 @@ void PortMap::loadOverrides(QSettings &settings)
 {
     settings.beginGroup(QStringLiteral("Ports"));
     const QStringList keys = settings.childKeys();
+    static const QString rs485Suffix = QStringLiteral("_RS485");
     for (const QString &key : keys) {
+        if (key.endsWith(rs485Suffix, Qt::CaseInsensitive)) {
+            const int port = parsePortName(key.chopped(rs485Suffix.size()));
+            // A value it cannot read asks nothing: the port stays as the driver has it.
+            if (port != 0) setRs485(port, ParseRs485(settings.value(key).toString()));
+            continue;
+        }
         const int port = parsePortName(key);
         const QString path = settings.value(key).toString();
         if (port != 0 && !path.isEmpty()) setOverride(port, path);
     }
     settings.endGroup();
+}
+
+std::optional<Rs485Mode> PortMap::rs485(int port) const
+{
+    const auto it = m_rs485.constFind(port);
+    if (it == m_rs485.constEnd()) return std::nullopt;
+    return *it;
+}
+
+void PortMap::setRs485(int port, std::optional<Rs485Mode> mode)
+{
+    if (!inRange(port)) return;
+    if (mode)
+        m_rs485.insert(port, *mode);
+    else
+        m_rs485.remove(port);
+}
+
+QString PortMap::rs485Key(int port)
+{
+    return QStringLiteral("COM%1_RS485").arg(port);
 }
 
 QStringList PortMap::takeArguments(const QStringList &args)

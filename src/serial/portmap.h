@@ -1,4 +1,6 @@
 #pragma once
+#include "serial/rs485.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,12 @@ public:
     void setOverride(int port, const QString &path);
     // Reads section "Ports" of `settings`; unknown names and empty paths are ignored.
     void loadOverrides(QSettings &settings);
+    // The RS-485 direction control asked for port 1..100 (settings "COMn_RS485" = "BEFORE,AFTER"
+    // in ms); nullopt: none, the default.
+    std::optional<Rs485Mode> rs485(int port) const;
+    void setRs485(int port, std::optional<Rs485Mode> mode);
+    // The settings key of a port's RS-485 mode in section "Ports".
+    static QString rs485Key(int port);
     // Takes every `--port COMn=PATH` (or `--port=COMn=PATH`) from `args`; returns the texts it
     // could not read (a network address among them that does not parse), so the caller can tell
     // the user.
@@ -35,4 +43,5 @@ public:
 
 private:
     QMap<int, QString> m_overrides;
+    QMap<int, Rs485Mode> m_rs485;
 };

@@ -40,6 +40,7 @@ private slots:
     void moduleFailuresExitOne_data();
     void moduleFailuresExitOne();
     void restartTakesTheWindowsGuardAndPortMap();
+    void rs485ModeAskedOnlyWhenWanted();
     void scanFindsModuleByRateAndStation();
     void scanOfSilentLineFindsNothing();
     void lineOptionsReachTheLine_data();
@@ -463,6 +464,33 @@ void TstCtl::restartTakesTheWindowsGuardAndPortMap()
     const Result ports = ctl({"ports"});
     QVERIFY2(ports.out.contains(QRegularExpression("COM7 +" + QRegularExpression::escape(m_sim->device()))),
              qPrintable(ports.out));
+}
+
+// A pseudo-terminal has no RS-485 mode: asked for one (by --rs485 or the window's setting of the
+// port), kv7310ctl says once that the adapter must switch by itself and still talks on the line;
+// not asked, it says nothing.
+void TstCtl::rs485ModeAskedOnlyWhenWanted()
+{
+    const QString refused = QStringLiteral("的驱动不支持 RS-485 收发控制");
+    Result r = ctl({"get", "ch1", "--port", m_sim->device()});
+    QCOMPARE(r.out, QStringLiteral("ch1=25.3\n"));
+    QVERIFY2(!r.err.contains(refused), qPrintable(r.err));
+    for (const QStringList &rs485 : {QStringList{"--rs485"}, QStringList{"--rs485=2,3"}}) {
+        r = ctl(QStringList{"get", "ch1", "--port", m_sim->device()} + rs485);
+        QCOMPARE(r.out, QStringLiteral("ch1=25.3\n"));
+        QCOMPARE(r.err.count(refused), 1);
+    }
+    {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, "kv7310tool", "kv7310tool");
+        store.setValue("Ports/COM8", m_sim->device());
+        store.setValue("Ports/COM8_RS485", "0,0");
+    }
+    r = ctl({"get", "ch1", "--port", "COM8"});
+    QCOMPARE(r.out, QStringLiteral("ch1=25.3\n"));
+    QCOMPARE(r.err.count(refused), 1);
+    r = ctl({"get", "ch1", "--port", "COM8", "--rs485=x"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains("--rs485 的参数无效: x"), qPrintable(r.err));
 }
 
 void TstCtl::scanFindsModuleByRateAndStation()

@@ -111,8 +111,11 @@ void TstCtlCli::helpListsTheOptionsTaken()
         const QString help = HelpText(QString::fromLatin1(c.name));
         QVERIFY(help.startsWith(QStringLiteral("用法: kv7310ctl %1").arg(c.name)));
         for (const OptionRow &o : OptionTable()) {
-            const QString line =
-                QStringLiteral("\n  %1%2").arg(o.name, o.value ? QStringLiteral(" ") + o.value : QString());
+            // A value that may follow only after "=" is written against the name: --rs485[=...].
+            const QString value = !o.value            ? QString()
+                                  : o.value[0] == '[' ? QString::fromUtf8(o.value)
+                                                      : QStringLiteral(" ") + o.value;
+            const QString line = QStringLiteral("\n  %1%2").arg(o.name, value);
             // A flag's help follows after at least two blanks.
             QCOMPARE(help.contains(line + (o.value ? " " : "  ")), bool(c.options & o.group));
         }
