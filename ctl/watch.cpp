@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "files.h"
+#include "files/appendlog.h"
 #include "session.h"
 #include "stations.h"
 
@@ -41,21 +42,33 @@ bool waitOrStop(int readFd, Clock::time_point due)
     return false;
 }
 
-// Where the rows go: a log file, or standard output.
+// Where the rows go: a log file, or standard output; a whole line at a time, never torn.
 class Sink
 {
 public:
-    explicit Sink(LogFile *file) : m_file(file) {}
+    Sink(AppendLog *file, const QByteArray &header) : m_file(file), m_header(header) {}
     bool write(const QByteArray &line, QString &error)
     {
-        if (m_file) return m_file->write(line, error);
-        if (OutBytes(line) && std::fflush(stdout) == 0) return true;
-        error = QStringLiteral("无法写入标准输出: ") + SystemError();
-        return false;
+        if (!m_file) {
+            if (std::fflush(stdout) == 0 && AppendLine(STDOUT_FILENO, line)) return true;
+            error = QStringLiteral("无法写入标准输出: ") + SystemError();
+            return false;
+        }
+        // Rows written to a removed file would be lost unseen: a new file takes them.
+        if (m_file->lostItsPath()) {
+            const QString lost = m_file->path();
+            if (m_file->reopen(m_header, error) != AppendLog::Outcome::Opened) {
+                if (error.isEmpty()) error = CannotWriteFile(lost, QStringLiteral("文件已存在"));
+                return false;
+            }
+            Err(LogReopenedNotice(lost, m_file->path()));
+        }
+        return m_file->append(line, error);
     }
 
 private:
-    LogFile *m_file;
+    AppendLog *m_file;
+    QByteArray m_header;
 };
 
 // The line a terminal shows while the rows go to a file: the newest values, rewritten in place.
@@ -131,18 +144,28 @@ int Watch(const Options &opt)
                                       ? WithStation(Document::CsvHeader(header), QStringLiteral("station"))
                                       : Document::CsvHeader(header);
     const bool toFile = !opt.csvFile.isEmpty() && opt.csvFile != QLatin1String("-");
-    LogFile file;
+    AppendLog file;
     if (toFile) {
-        bool usage = false;
-        const auto existing = opt.append  ? LogFile::Existing::Append
-                              : opt.force ? LogFile::Existing::Overwrite
-                                          : LogFile::Existing::Refuse;
-        if (!file.open(opt.csvFile, existing, headerLine, error, usage)) {
+        const auto existing = opt.append  ? AppendLog::Existing::Append
+                              : opt.force ? AppendLog::Existing::Overwrite
+                                          : AppendLog::Existing::Refuse;
+        switch (file.open(opt.csvFile, existing, headerLine, error)) {
+        case AppendLog::Outcome::Opened:
+            break;
+        case AppendLog::Outcome::Exists:
+            Err(QStringLiteral("文件 %1 已存在; 追加用 --append, 覆盖用 --force").arg(opt.csvFile));
+            return Exit::Usage;
+        case AppendLog::Outcome::Refused:
             Err(error);
-            return usage ? Exit::Usage : Exit::Module;
+            return Exit::Usage;
+        case AppendLog::Outcome::Failed:
+            Err(error);
+            return Exit::Module;
         }
+        if (file.endedTornLine())
+            Err(QStringLiteral("文件 %1 的最后一行不完整，已先补上换行再追加").arg(opt.csvFile));
     }
-    Sink sink(toFile ? &file : nullptr);
+    Sink sink(toFile ? &file : nullptr, headerLine);
     if (!toFile && !sink.write(headerLine, error)) {
         Err(error);
         return Exit::Module;

@@ -1,6 +1,7 @@
 #include "services/csvrecorder.h"
 
 #include "document/csvlog.h"
+#include "files/safewrite.h"
 #include "services/spanstats.h"
 
 #include <QDir>
@@ -45,45 +46,56 @@ bool CsvRecorder::start(const Options &options, QString *error)
 
 void CsvRecorder::stop()
 {
-    m_file.reset();
+    QString ignored;
+    m_log.close(ignored);
     m_active = false;
     m_day = QDate();
 }
 
-bool CsvRecorder::openFile(const QDateTime &at, QString *error)
+bool CsvRecorder::openFile(const QString &stem, QString *error)
 {
-    m_file.reset();
-    const QString stem = m_options.prefix + at.toString(QStringLiteral("-yyyyMMdd-HHmmss"));
+    QString why;
+    m_log.close(why);
     const QDir dir(m_options.folder);
     for (int n = 1; n < 1000; ++n) {
         const QString name =
             stem + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".csv");
-        auto file = std::make_unique<QFile>(dir.filePath(name));
-        // NewOnly: an existing file is never written over, whoever made it.
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-            m_file = std::move(file);
-            break;
+        // An existing file is never written over, whoever made it.
+        switch (m_log.open(dir.filePath(name), AppendLog::Existing::Refuse, header(), why)) {
+        case AppendLog::Outcome::Opened:
+            m_stem = stem;
+            m_files.append(m_log.path());
+            return true;
+        case AppendLog::Outcome::Exists:
+            continue;
+        case AppendLog::Outcome::Refused:
+        case AppendLog::Outcome::Failed:
+            if (error) *error = why;
+            return false;
         }
-        if (file->exists()) continue;
-        if (error)
-            *error = QStringLiteral("无法写入文件 %1: %2")
-                         .arg(QDir::toNativeSeparators(file->fileName()), file->errorString());
+    }
+    if (error)
+        *error = QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(dir.filePath(stem)));
+    return false;
+}
+
+bool CsvRecorder::reopenLost(QString *error, QString *notice)
+{
+    const QString lost = m_log.path();
+    QString why;
+    switch (m_log.reopen(header(), why)) {
+    case AppendLog::Outcome::Opened:
+        if (!m_files.contains(m_log.path())) m_files.append(m_log.path());
+        break;
+    case AppendLog::Outcome::Exists: // someone else's file now: the next free name
+        if (!openFile(m_stem, error)) return false;
+        break;
+    case AppendLog::Outcome::Refused:
+    case AppendLog::Outcome::Failed:
+        if (error) *error = why;
         return false;
     }
-    if (!m_file) {
-        if (error)
-            *error = QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(dir.filePath(stem)));
-        return false;
-    }
-    m_files.append(m_file->fileName());
-    m_day = at.date();
-    const QByteArray header = this->header();
-    if (m_file->write(header) != header.size()) {
-        if (error)
-            *error = QStringLiteral("无法写入文件 %1: %2")
-                         .arg(QDir::toNativeSeparators(m_file->fileName()), m_file->errorString());
-        return false;
-    }
+    if (notice) *notice = LogReopenedNotice(lost, m_log.path());
     return true;
 }
 
@@ -94,20 +106,27 @@ QByteArray CsvRecorder::header() const
     return Document::CsvHeader(keys);
 }
 
-bool CsvRecorder::write(std::int64_t msecs, const Values &values, RowStatus status, QString *error)
+bool CsvRecorder::write(std::int64_t msecs, const Values &values, RowStatus status, QString *error,
+                        QString *notice)
 {
     if (!m_active) return false;
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(msecs);
     const QByteArray line = rowLine(at, values, status, m_options.temperature);
     const bool newDay = at.date() != m_day;
-    const bool full = m_file && m_options.splitBytes > 0 && m_file->size() > header().size() &&
-                      m_file->size() + line.size() > m_options.splitBytes;
+    const qint64 headerSize = header().size();
+    const bool full = m_log.isOpen() && m_options.splitBytes > 0 && m_log.size() > headerSize &&
+                      m_log.size() + line.size() > m_options.splitBytes;
     bool ok = true;
-    if (!m_file || newDay || full) ok = openFile(at, error);
-    if (ok && m_file->write(line) != line.size()) {
-        if (error)
-            *error = QStringLiteral("无法写入文件 %1: %2")
-                         .arg(QDir::toNativeSeparators(m_file->fileName()), m_file->errorString());
+    QString why;
+    if (!m_log.isOpen() || newDay || full) {
+        ok = openFile(m_options.prefix + at.toString(QStringLiteral("-yyyyMMdd-HHmmss")), error);
+        if (ok) m_day = at.date();
+    } else if (m_log.lostItsPath()) {
+        // Rows written to a removed file would be lost unseen.
+        ok = reopenLost(error, notice);
+    }
+    if (ok && !m_log.append(line, why)) {
+        if (error) *error = why;
         ok = false;
     }
     if (!ok) stop();

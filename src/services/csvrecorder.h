@@ -1,15 +1,15 @@
 #pragma once
+#include "files/appendlog.h"
 #include "services/samplestore.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QString>
-#include <memory>
 
 namespace Trend {
 
-// Writes the trend's rows to CSV files in one folder, a line at a time, each line handed to the
-// system at once, so a crash loses at most the line being written. A new file starts with the
+// Writes the trend's rows to CSV files in one folder, a line at a time, each whole line handed
+// to the system at once, so a crash loses at most the line being written and a full disk leaves
+// no torn line. A file removed while recording (its folder included) is made again at its path. A new file starts with the
 // first row of a new (local) day and, if a size is set, before a line that would take the file
 // past it. Files are never overwritten. The columns are those of kv7310ctl's watch.
 class CsvRecorder
@@ -26,21 +26,25 @@ public:
     bool start(const Options &options, QString *error);
     void stop();
     bool active() const { return m_active; }
-    QString currentFile() const { return m_file ? m_file->fileName() : QString(); }
+    QString currentFile() const { return m_log.isOpen() ? m_log.path() : QString(); }
     // Files written since start(), oldest first.
     const QStringList &files() const { return m_files; }
 
-    // False when the line could not be written (disk full, file gone); the recorder then stops
-    // and `error` says why.
-    bool write(std::int64_t msecs, const Values &values, RowStatus status, QString *error);
+    // False when the line could not be written (disk full, its folder gone for good); the
+    // recorder then stops and `error` says why. `notice` tells when the file had gone and the
+    // row went into a new one at the same path.
+    bool write(std::int64_t msecs, const Values &values, RowStatus status, QString *error,
+               QString *notice = nullptr);
 
 private:
-    bool openFile(const QDateTime &at, QString *error);
+    bool openFile(const QString &stem, QString *error);
+    bool reopenLost(QString *error, QString *notice);
     QByteArray header() const;
 
     Options m_options;
     bool m_active = false;
-    std::unique_ptr<QFile> m_file;
+    AppendLog m_log;
+    QString m_stem;
     QDate m_day;
     QStringList m_files;
 };

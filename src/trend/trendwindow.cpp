@@ -373,8 +373,14 @@ void TrendWindow::addRow(std::int64_t msecs, const Values &values, RowStatus sta
 void TrendWindow::record(std::int64_t msecs, const Values &values, RowStatus status)
 {
     if (!m_recorder.active()) return;
-    QString error;
-    if (m_recorder.write(msecs, values, status, &error)) return;
+    QString error, notice;
+    if (m_recorder.write(msecs, values, status, &error, &notice)) {
+        if (!notice.isEmpty()) {
+            updateStatus();
+            m_tell(notice);
+        }
+        return;
+    }
     stopRecording();
     m_tell(error + QStringLiteral("\n记录已停止"));
 }

@@ -56,6 +56,7 @@ private slots:
     void specialFileTargetIsWrittenInPlace();
     void failedStandardOutputExitsOne();
     void watchKeepsAnExistingLog();
+    void watchMakesARemovedLogFolderAgain();
     void permissionDeniedGivesTheWindowsAdvice();
     void watchShowsALiveLineOnATerminal();
 
@@ -838,6 +839,32 @@ void TstCtl::watchKeepsAnExistingLog()
     QCOMPARE(lines[0], "time,ch1,ch2,ch3,ch4,ch5,ch6,ch7,ch8,status");
     for (const QString &line : lines.mid(1))
         QVERIFY2(line.endsWith(",ok") && line.count(u',') == 9, qPrintable(line));
+}
+
+void TstCtl::watchMakesARemovedLogFolderAgain()
+{
+    const QString folder = m_dir.filePath("removed");
+    QVERIFY(QDir().mkpath(folder));
+    const QString csv = QDir(folder).filePath("log.csv");
+    QProcess *p = startCtl({"watch", "ch1", "--interval", "0.05", "--csv", csv, "--port", m_sim->device()});
+    QVERIFY(p);
+    auto rows = [&] {
+        QFile f(csv);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') - 1 : 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 2, 20000);
+    QVERIFY(QDir(folder).removeRecursively());
+    // The rows go on into a new file at the same path, under its header.
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 2, 20000);
+    ::kill(static_cast<pid_t>(p->processId()), SIGINT);
+    QVERIFY(p->waitForFinished(10000));
+    QCOMPARE(p->exitCode(), 130);
+    const QString err = QString::fromUtf8(p->readAllStandardError());
+    QCOMPARE(err.count("已不在原处"), 1);
+    QVERIFY2(err.contains(QStringLiteral("记录文件 %1 已不在原处，已新建 %1 继续记录").arg(csv)), qPrintable(err));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().startsWith("time,ch1,status\n"));
 }
 
 void TstCtl::permissionDeniedGivesTheWindowsAdvice()

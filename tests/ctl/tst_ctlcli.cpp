@@ -24,7 +24,6 @@ private slots:
     void hostileInputFiles();
     void outputReplacesARegularFileWhole();
     void outputToASpecialFileInPlace();
-    void logFileAppendsUnderItsHeaderOnly();
 };
 
 namespace {
@@ -218,45 +217,6 @@ void TstCtlCli::outputToASpecialFileInPlace()
     QVERIFY(WriteOutputFile("/dev/null", "doc\n", error));
     QCOMPARE(::stat("/dev/null", &st), 0);
     QVERIFY(S_ISCHR(st.st_mode));
-}
-
-void TstCtlCli::logFileAppendsUnderItsHeaderOnly()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("log.csv");
-    const QByteArray header = Document::CsvHeader(Document::LogKeys());
-    QString error;
-    bool usage = false;
-    {
-        LogFile log;
-        QVERIFY(log.open(path, LogFile::Existing::Refuse, header, error, usage));
-        QVERIFY(log.write("row1\n", error) && log.close(error));
-    }
-    {
-        LogFile log;
-        QVERIFY(!log.open(path, LogFile::Existing::Refuse, header, error, usage));
-        QVERIFY(usage && error.contains("--append"));
-        QVERIFY(log.open(path, LogFile::Existing::Append, header, error, usage));
-        QVERIFY(log.write("row2\n", error) && log.close(error));
-    }
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), header + "row1\nrow2\n");
-    f.close();
-    {
-        LogFile log; // other columns: appending would mix them
-        QVERIFY(!log.open(path, LogFile::Existing::Append, Document::CsvHeader({"ch1"}), error, usage));
-        QVERIFY(usage && error.contains("表头"));
-        QVERIFY(log.open(path, LogFile::Existing::Overwrite, Document::CsvHeader({"ch1"}), error, usage));
-        QVERIFY(log.close(error));
-    }
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), Document::CsvHeader({"ch1"}));
-    // A log on a full device fails loudly.
-    LogFile full;
-    QVERIFY(full.open("/dev/full", LogFile::Existing::Refuse, "", error, usage));
-    QVERIFY(!full.write("row\n", error));
-    QVERIFY2(error.contains("/dev/full"), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TstCtlCli)

@@ -68,6 +68,7 @@ private slots:
     void exportsAndClipboard();
     void recordsWhatItPlots();
     void aBadFolderIsToldAndNothingRecorded();
+    void aRemovedFolderIsMadeAgainOrRecordingStops();
 };
 
 void TstTrendWindow::statisticsOfTheShownSpanLeaveGapsOut()
@@ -218,6 +219,44 @@ void TstTrendWindow::aBadFolderIsToldAndNothingRecorded()
     QCOMPARE(rig.told, QStringList{"无法写入文件夹 /nonexistent/folder"});
     QVERIFY(!rig.w->recorder().active());
     QCOMPARE(rig.w->findChild<QPushButton *>("cmdRecord")->text(), QString("记录CSV…"));
+}
+
+void TstTrendWindow::aRemovedFolderIsMadeAgainOrRecordingStops()
+{
+    Rig rig;
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).filePath("logs");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(rig.w->startRecording(folder));
+    rig.row(kT0, channels({1}));
+    const QString file = rig.w->recorder().currentFile();
+    auto *status = rig.w->findChild<QLabel *>("lblStatus");
+    // Someone cleans up the folder: the next row is told and goes into a new file at its path.
+    QVERIFY(QDir(folder).removeRecursively());
+    rig.row(kT0 + 500, channels({2}));
+    QCOMPARE(rig.told.size(), 1);
+    QVERIFY2(rig.told.first().contains("已不在原处") && rig.told.first().contains(QDir::toNativeSeparators(file)),
+             qPrintable(rig.told.first()));
+    rig.row(kT0 + 1000, channels({3}));
+    QCOMPARE(rig.told.size(), 1); // told once
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    QCOMPARE(lines.size(), 4); // the header, two rows, the last line end
+    QVERIFY(lines[1].contains(",0.2,") && lines[2].contains(",0.3,"));
+    QVERIFY(status->text().contains(QDir::toNativeSeparators(file)));
+    // Gone for good: a file where the folder was. Recording stops and says so; the trend goes on.
+    QVERIFY(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    rig.row(kT0 + 1500, channels({4}));
+    QCOMPARE(rig.told.size(), 2);
+    QVERIFY2(rig.told.last().contains("无法重建文件夹") && rig.told.last().endsWith("记录已停止"),
+             qPrintable(rig.told.last()));
+    QVERIFY(!rig.w->recorder().active());
+    QVERIFY(!status->text().contains("记录到"));
+    QCOMPARE(rig.w->store().size(), std::size_t(4));
 }
 
 QTEST_MAIN(TstTrendWindow)

@@ -1,0 +1,171 @@
+#include "files/appendlog.h"
+
+#include "files/safewrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A FIFO without a reader fails at once instead of blocking; writes then block as usual.
+int openInPlace(const QByteArray &name)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+QString openError(const QString &path)
+{
+    return CannotWriteFile(path, errno == ENXIO ? QStringLiteral("管道没有读取方") : SystemError());
+}
+
+} // namespace
+
+bool AppendLine(int fd, const QByteArray &line)
+{
+    if (line.isEmpty()) return true;
+    struct stat st = {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // Where the line begins: the end for an appending descriptor, else the offset.
+    const off_t start = !regular ? 0 : (::fcntl(fd, F_GETFL) & O_APPEND) ? st.st_size : ::lseek(fd, 0, SEEK_CUR);
+    ssize_t n;
+    do
+        n = ::write(fd, line.constData(), static_cast<size_t>(line.size()));
+    while (n < 0 && errno == EINTR);
+    if (n == line.size()) return true;
+    int why = n < 0 ? errno : 0;
+    if (n >= 0) {
+        // A short write says nothing; the rest tells the reason (or goes through after all).
+        if (WriteAll(fd, line.mid(n))) return true;
+        why = errno;
+    }
+    if (regular && start >= 0 && ::ftruncate(fd, start) == 0 && !(::fcntl(fd, F_GETFL) & O_APPEND))
+        ::lseek(fd, start, SEEK_SET);
+    errno = why ? why : EIO;
+    return false;
+}
+
+AppendLog::~AppendLog()
+{
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+AppendLog::Outcome AppendLog::open(const QString &path, Existing existing, const QByteArray &header,
+                                   QString &error)
+{
+    QString ignored;
+    close(ignored);
+    m_path = path;
+    m_endedTornLine = false;
+    m_size = 0;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st = {};
+    bool writeHeader = true;
+    QByteArray lineEnd;
+    if (::stat(name.constData(), &st) == 0) {
+        if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+            m_fd = openInPlace(name);
+        } else if (!S_ISREG(st.st_mode)) {
+            error = CannotWriteFile(path, S_ISDIR(st.st_mode) ? QStringLiteral("是目录")
+                                                              : QStringLiteral("不是普通文件"));
+            return Outcome::Refused;
+        } else if (existing == Existing::Refuse) {
+            return Outcome::Exists;
+        } else if (existing == Existing::Append) {
+            m_fd = ::open(name.constData(), O_RDWR | O_APPEND | O_NOCTTY | O_CLOEXEC);
+            if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && st.st_size > 0) {
+                QByteArray first(header.size(), '\0');
+                const ssize_t n = ::pread(m_fd, first.data(), static_cast<size_t>(first.size()), 0);
+                if (n != header.size() || first != header) {
+                    error = QStringLiteral("文件 %1 的表头与本次记录的列不同，不能追加").arg(path);
+                    ::close(m_fd);
+                    m_fd = -1;
+                    return Outcome::Refused;
+                }
+                writeHeader = false;
+                char last = '\n';
+                if (::pread(m_fd, &last, 1, st.st_size - 1) == 1 && last != '\n') lineEnd = "\n";
+            }
+        } else {
+            m_fd = ::open(name.constData(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+        }
+    } else if (errno == ENOENT) {
+        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno == EEXIST) return Outcome::Exists; // made by someone else meanwhile
+    } else {
+        error = CannotWriteFile(path, SystemError());
+        return Outcome::Failed;
+    }
+    if (m_fd < 0) {
+        error = openError(path);
+        return Outcome::Failed;
+    }
+    m_regular = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
+    m_size = m_regular ? st.st_size : 0;
+    if (!lineEnd.isEmpty()) {
+        if (!append(lineEnd, error)) return Outcome::Failed;
+        m_endedTornLine = true;
+    }
+    if (writeHeader && !append(header, error)) return Outcome::Failed;
+    return Outcome::Opened;
+}
+
+bool AppendLog::append(const QByteArray &line, QString &error)
+{
+    if (m_fd < 0) {
+        errno = EBADF;
+        error = CannotWriteFile(m_path, SystemError());
+        return false;
+    }
+    if (!AppendLine(m_fd, line)) {
+        error = CannotWriteFile(m_path, SystemError());
+        return false;
+    }
+    m_size += line.size();
+    return true;
+}
+
+bool AppendLog::lostItsPath() const
+{
+    if (m_fd < 0 || !m_regular) return false;
+    struct stat open = {}, named = {};
+    if (::fstat(m_fd, &open) != 0 || open.st_nlink == 0) return true;
+    return ::stat(QFile::encodeName(m_path).constData(), &named) != 0 || named.st_dev != open.st_dev ||
+           named.st_ino != open.st_ino;
+}
+
+AppendLog::Outcome AppendLog::reopen(const QByteArray &header, QString &error)
+{
+    const QString path = m_path;
+    QString ignored;
+    close(ignored);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        ::mkdir(QFile::encodeName(folder).constData(), 0777); // for the reason
+        error = QStringLiteral("记录文件 %1 已不在原处，无法重建文件夹 %2: %3")
+                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder), SystemError());
+        return Outcome::Failed;
+    }
+    return open(path, Existing::Refuse, header, error);
+}
+
+QString LogReopenedNotice(const QString &lost, const QString &reopened)
+{
+    return QStringLiteral("记录文件 %1 已不在原处，已新建 %2 继续记录")
+        .arg(QDir::toNativeSeparators(lost), QDir::toNativeSeparators(reopened));
+}
+
+bool AppendLog::close(QString &error)
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    if (fd < 0 || ::close(fd) == 0) return true;
+    error = CannotWriteFile(m_path, SystemError());
+    return false;
+}
