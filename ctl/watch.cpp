@@ -5,6 +5,7 @@
 #include "session.h"
 #include "stations.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <chrono>
 #include <csignal>
@@ -58,7 +59,8 @@ public:
         if (m_file->lostItsPath()) {
             const QString lost = m_file->path();
             if (m_file->reopen(m_header, error) != AppendLog::Outcome::Opened) {
-                if (error.isEmpty()) error = CannotWriteFile(lost, QStringLiteral("文件已存在"));
+                if (error.isEmpty())
+                    error = CannotWriteFile(lost, QCoreApplication::translate("Watch", "文件已存在"));
                 return false;
             }
             Err(LogReopenedNotice(lost, m_file->path()));
@@ -163,7 +165,7 @@ int Watch(const Options &opt)
             return Exit::Module;
         }
         if (file.endedTornLine())
-            Err(QStringLiteral("文件 %1 的最后一行不完整，已先补上换行再追加").arg(opt.csvFile));
+            Err(QCoreApplication::translate("Watch", "文件 %1 的最后一行不完整，已先补上换行再追加").arg(opt.csvFile));
     }
     Sink sink(toFile ? &file : nullptr, headerLine);
     if (!toFile && !sink.write(headerLine, error)) {

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>AppendLog</name>
+    <message>
+        <source>记录文件 %1 已不在原处，无法重建文件夹 %2: %3</source>
+        <translation>The log file %1 is gone; its folder %2 cannot be made again: %3</translation>
+    </message>
+    <message>
+        <source>记录文件 %1 已不在原处，已新建 %2 继续记录</source>
+        <translation>The log file %1 is gone; logging goes on in the new file %2</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>无法识别的网络地址 &quot;%1&quot;: %2</source>
@@ -98,6 +109,24 @@
     <message>
         <source>应答格式错误</source>
         <translation>malformed reply</translation>
+    </message>
+</context>
+<context>
+    <name>Trend::TrendWindow</name>
+    <message>
+        <source>无法生成图片</source>
+        <translation>the picture could not be made</translation>
+    </message>
+</context>
+<context>
+    <name>Watch</name>
+    <message>
+        <source>文件已存在</source>
+        <translation>the file exists</translation>
+    </message>
+    <message>
+        <source>文件 %1 的最后一行不完整，已先补上换行再追加</source>
+        <translation>The last line of %1 had no line end; it was ended before appending</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "files/safewrite.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -148,7 +149,7 @@ AppendLog::Outcome AppendLog::reopen(const QByteArray &header, QString &error)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         ::mkdir(QFile::encodeName(folder).constData(), 0777); // for the reason
-        error = QStringLiteral("记录文件 %1 已不在原处，无法重建文件夹 %2: %3")
+        error = QCoreApplication::translate("AppendLog", "记录文件 %1 已不在原处，无法重建文件夹 %2: %3")
                     .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder), SystemError());
         return Outcome::Failed;
     }
@@ -157,7 +158,7 @@ AppendLog::Outcome AppendLog::reopen(const QByteArray &header, QString &error)
 
 QString LogReopenedNotice(const QString &lost, const QString &reopened)
 {
-    return QStringLiteral("记录文件 %1 已不在原处，已新建 %2 继续记录")
+    return QCoreApplication::translate("AppendLog", "记录文件 %1 已不在原处，已新建 %2 继续记录")
         .arg(QDir::toNativeSeparators(lost), QDir::toNativeSeparators(reopened));
 }
 

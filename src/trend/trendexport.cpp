@@ -30,7 +30,7 @@ bool TrendWindow::exportPng(const QString &path)
     png.open(QIODevice::WriteOnly);
     QString error;
     if (image.save(&png, "PNG") && WriteFileSafely(path, png.data(), error)) return true;
-    m_tell(error.isEmpty() ? CannotWriteFile(path, QStringLiteral("无法生成图片")) : error);
+    m_tell(error.isEmpty() ? CannotWriteFile(path, tr("无法生成图片")) : error);
     return false;
 }
 
@@ -47,7 +47,7 @@ bool TrendWindow::exportSvg(const QString &path)
         svg.setTitle(windowTitle());
         QCPPainter painter;
         if (!painter.begin(&svg)) {
-            m_tell(CannotWriteFile(path, QStringLiteral("无法生成图片")));
+            m_tell(CannotWriteFile(path, tr("无法生成图片")));
             return false;
         }
         m_plot->toPainter(&painter, m_plot->width(), m_plot->height());
