@@ -26,6 +26,7 @@ struct Options
     LineSettings line;
 
     bool json = false;
+    bool raw = false;
     bool csv = false;
     double intervalS = 1.0;
     int count = 0; // 0: until interrupted
@@ -45,7 +46,7 @@ struct Options
 // The groups of options; each command names those it takes, and any other is refused.
 namespace Opt {
 constexpr unsigned Port = 1u << 0; // --port
-constexpr unsigned Line = 1u << 1; // --baud --parity --stop --station --timeout
+constexpr unsigned Line = 1u << 1; // --baud --parity --stop --timeout
 constexpr unsigned Json = 1u << 2;
 constexpr unsigned CsvOut = 1u << 3;  // --csv: the output form
 constexpr unsigned CsvFile = 1u << 4; // --csv FILE: the log file
@@ -58,8 +59,10 @@ constexpr unsigned IncludeComm = 1u << 10;
 constexpr unsigned IncludeStation = 1u << 11;
 constexpr unsigned ScanPorts = 1u << 12;
 constexpr unsigned ScanRates = 1u << 13;
-constexpr unsigned Stations = 1u << 14;
-constexpr unsigned Rs485 = 1u << 15; // scan asks each; the others work on each in turn
+constexpr unsigned Stations = 1u << 14; // scan asks each; the others work on each in turn
+constexpr unsigned Rs485 = 1u << 15;
+constexpr unsigned Station = 1u << 16; // --station
+constexpr unsigned Raw = 1u << 17;
 } // namespace Opt
 
 // One option: its name, the placeholder of its value (nullptr for a flag; "[=...]" for a value

@@ -239,7 +239,7 @@ int Restart(const Options &opt)
 } // namespace Commands
 
 namespace {
-constexpr unsigned Bus = Opt::Port | Opt::Line | Opt::Rs485;
+constexpr unsigned Bus = Opt::Port | Opt::Line | Opt::Rs485 | Opt::Station;
 } // namespace
 
 // clang-format off
@@ -276,6 +276,11 @@ const Command kCommands[] = {
      "按串口、波特率查找模块，站地址取自模块的站地址寄存器，例如 --ports COM1-COM4 --rates 9600,115200。"
      "先问站 0，无应答时问 --station 给定的站；--stations 1-247 逐站询问，列出总线上的每个模块。",
      Bus | Opt::ScanPorts | Opt::ScanRates | Opt::Stations, Commands::Scan},
+    {"sniff", "kv7310ctl sniff [--json] [--raw]",
+     "只听不发: 监听线路上任一主站 (PLC、SCADA、调试软件) 的通信，按寄存器名称逐条输出请求与应答: "
+     "时间、站、功能码、寄存器与数值、应答时间及问题 (无应答、CRC错误、异常、应答站号不符、帧前静默不足)。"
+     "串口以只读方式打开，绝不发送; --timeout 为判定无应答的时长。Ctrl-C 结束，统计输出到标准错误。",
+     Opt::Port | Opt::Line | Opt::Json | Opt::Raw, Commands::Sniff},
 };
 // clang-format on
 

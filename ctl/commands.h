@@ -15,6 +15,7 @@ int Set(const Options &opt);
 int Get(const Options &opt);
 int Restart(const Options &opt);
 int Scan(const Options &opt);
+int Sniff(const Options &opt);
 } // namespace Commands
 
 // One CSV row of the live values last read: their numbers, empty for a fault, and the status.

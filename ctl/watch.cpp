@@ -4,37 +4,23 @@
 #include "files/appendlog.h"
 #include "session.h"
 #include "stations.h"
+#include "stopsignal.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 namespace {
-
-// SIGINT and SIGTERM end a watch between two samples; the pipe wakes its wait at once.
-int g_wakeFd = -1;
-volatile std::sig_atomic_t g_stop = 0;
-
-void onStop(int signal)
-{
-    g_stop = signal;
-    if (g_wakeFd >= 0) {
-        const char c = 1;
-        [[maybe_unused]] const ssize_t n = ::write(g_wakeFd, &c, 1);
-    }
-}
 
 using Clock = std::chrono::steady_clock;
 
 // Waits until `due` or a stop signal; false once stopped.
 bool waitOrStop(int readFd, Clock::time_point due)
 {
-    while (!g_stop) {
+    while (!StopSignal::received()) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
         if (left <= 0) return true;
         pollfd p{readFd, POLLIN, 0};
@@ -174,17 +160,11 @@ int Watch(const Options &opt)
     }
     const bool liveLine = toFile && ::isatty(STDOUT_FILENO);
 
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        Err(QStringLiteral("无法等待中断信号: ") + SystemError());
+    StopSignal stop;
+    if (!stop.install(error)) {
+        Err(error);
         return Exit::Module;
     }
-    g_wakeFd = pipeFds[1];
-    struct sigaction sa = {};
-    sa.sa_handler = onStop;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
 
     const auto interval = std::chrono::microseconds(static_cast<long long>(opt.intervalS * 1e6));
     const Clock::time_point start = Clock::now();
@@ -198,7 +178,7 @@ int Watch(const Options &opt)
         ++rows;
         return true;
     };
-    for (long long k = 0; !g_stop && !writeFailed && (opt.count == 0 || k < opt.count); ++k) {
+    for (long long k = 0; !StopSignal::received() && !writeFailed && (opt.count == 0 || k < opt.count); ++k) {
         // Samples keep to the interval's grid on the steady clock. A tick that passed while a read
         // waited (an outage, a slow line) is not made up later in a burst: it is a row without
         // values at its own time.
@@ -214,7 +194,7 @@ int Watch(const Options &opt)
                     break;
             continue;
         }
-        if (!waitOrStop(pipeFds[0], due)) break;
+        if (!waitOrStop(stop.fd(), due)) break;
         for (Station &s : line) {
             const QDateTime at = QDateTime::currentDateTime();
             link.setStation(s.address);
@@ -234,14 +214,11 @@ int Watch(const Options &opt)
                 LinkFailed(link);
                 row = Document::CsvRow(at, none, link.error());
             }
-            if (!write(withStation(row, s)) || g_stop) break;
+            if (!write(withStation(row, s)) || StopSignal::received()) break;
         }
         first = false;
     }
     if (liveLine) std::fputs("\n", stdout);
-    g_wakeFd = -1;
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
     if (toFile && !file.close(error)) writeFailed = true;
     if (writeFailed) {
         Err(error);
@@ -263,7 +240,7 @@ int Watch(const Options &opt)
     } else if (line.front().failures) {
         rc = Exit::Module;
     }
-    if (g_stop) return g_stop == SIGINT ? Exit::Interrupted : 128 + static_cast<int>(g_stop);
+    if (StopSignal::received()) return StopSignal::exitCode();
     return rc;
 }
 

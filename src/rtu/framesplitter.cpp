@@ -98,9 +98,10 @@ void FrameSplitter::emitFrame(qsizetype length, Role role)
     f.role = role;
     f.startNs = m_times[0].endNs - static_cast<std::int64_t>(std::llround(m_options.charNs));
     f.endNs = m_times[length - 1].endNs;
-    if (m_times[0].firstOfRead && m_lastEndNs >= 0)
+    if (m_times[0].firstOfRead && m_lastEndRead)
         f.silenceNs = std::max<std::int64_t>(0, f.startNs - m_lastEndNs);
     m_lastEndNs = f.endNs;
+    m_lastEndRead = m_times[length - 1].lastOfRead;
     m_buffer.remove(0, length);
     m_times.remove(0, length);
     if (role == Role::Request)
@@ -144,7 +145,7 @@ void FrameSplitter::feed(const QByteArray &bytes, std::int64_t atNs)
     std::int64_t previous = m_times.isEmpty() ? m_lastEndNs : m_times.back().endNs;
     for (qsizetype i = 0; i < n; ++i) {
         const std::int64_t end = std::max<std::int64_t>(previous, atNs - (n - 1 - i) * charNs);
-        m_times.append({end, i == 0});
+        m_times.append({end, i == 0, i == n - 1});
         previous = end;
     }
     m_buffer.append(bytes);

@@ -30,7 +30,8 @@ public:
         Role role = Role::Bad;
         std::int64_t startNs = 0; // its first byte began on the line (estimated from the read)
         std::int64_t endNs = 0;   // its last byte had arrived
-        // Quiet on the line before it; -1 when unknown: it came in one read with what went before.
+        // Quiet on the line before it; -1 when unknown: it came in one read with what went before,
+        // or what went before ended inside a read (its end is then a guess).
         std::int64_t silenceNs = -1;
     };
 
@@ -52,6 +53,7 @@ private:
     {
         std::int64_t endNs;
         bool firstOfRead;
+        bool lastOfRead;
     };
     void split(bool silenceOver);
     // Length of a frame of `role` at the head, 0 when no rule gives one, -1 when more bytes must come.
@@ -65,6 +67,7 @@ private:
     QList<Byte> m_times;
     QList<Frame> m_frames;
     std::int64_t m_lastEndNs = -1; // the end of the last frame handed out
+    bool m_lastEndRead = false;    // ... when its read ended with it
     // The request last seen, while its answer may still come: it decides how a frame reads.
     QByteArray m_awaiting;
 };

@@ -94,3 +94,40 @@ QList<BusPairing::Exchange> BusPairing::take()
 {
     return std::exchange(m_done, {});
 }
+
+std::optional<BusStats::Event> StatsEvent(const BusPairing::Exchange &e, const QString &port)
+{
+    using O = BusPairing::Outcome;
+    using S = BusStats::Outcome;
+    if (e.request.bytes.isEmpty()) return std::nullopt;
+    const Rtu::Adu asked = Rtu::Split(e.request.bytes);
+    BusStats::Event ev;
+    ev.port = port;
+    ev.station = asked.station;
+    ev.request = asked.pdu;
+    ev.sentUs = e.request.endNs / 1000;
+    ev.replyUs = e.reply.bytes.isEmpty() ? -1 : e.reply.endNs / 1000;
+    switch (e.outcome) {
+    case O::Replied:
+        ev.outcome = S::Replied;
+        break;
+    case O::Exception:
+        ev.outcome = S::Exception;
+        ev.exception = Pdu::ExceptionCode(Rtu::Split(e.reply.bytes).pdu);
+        break;
+    case O::BadCrc:
+        // Fewer bytes than the shortest reply (an exception's five) came: cut short.
+        ev.outcome = e.reply.bytes.size() < 5 ? S::Short : S::BadCrc;
+        break;
+    case O::Foreign:
+        ev.outcome = S::Foreign;
+        break;
+    case O::Broadcast:
+        ev.outcome = S::Broadcast;
+        break;
+    default:
+        ev.outcome = S::NoReply;
+        break;
+    }
+    return ev;
+}

@@ -1,8 +1,10 @@
 #pragma once
 #include "rtu/framesplitter.h"
+#include "services/busstats.h"
 
 #include <QList>
 #include <cstdint>
+#include <optional>
 
 // Pairs the frames a listener hears into transactions: each request with what came after it.
 // A listener knows no master's time-out, so a request has no reply when the next request comes
@@ -52,3 +54,6 @@ private:
     Frame m_request;
     QList<Exchange> m_done;
 };
+
+// A request heard on `port` as the statistics count it; nullopt for what is no request.
+std::optional<BusStats::Event> StatsEvent(const BusPairing::Exchange &e, const QString &port);

@@ -57,6 +57,9 @@ LineRelay::~LineRelay()
     closeMaster();
     for (int fd : m_modules)
         ::close(fd);
+    for (const auto *fds : {&m_taps, &m_tapHolds})
+        for (int fd : *fds)
+            ::close(fd);
     for (int fd : m_wake)
         if (fd >= 0) ::close(fd);
 }
@@ -76,6 +79,25 @@ bool LineRelay::addModule(const QString &device)
     makeRaw(fd, m_options);
     m_modules.push_back(fd);
     return true;
+}
+
+QString LineRelay::addTap()
+{
+    const int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const char *name = nullptr;
+    if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0 || (name = ::ptsname(fd)) == nullptr) {
+        if (fd >= 0) ::close(fd);
+        m_error = QStringLiteral("pseudo-terminal: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    // Held open, so that bytes wait for a listener that opens it later.
+    const int hold = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (hold >= 0) {
+        makeRaw(hold, m_options);
+        m_tapHolds.push_back(hold);
+    }
+    m_taps.push_back(fd);
+    return QString::fromLocal8Bit(name);
 }
 
 bool LineRelay::openMaster()
@@ -175,6 +197,8 @@ void LineRelay::deliver(const Pending &byte, std::int64_t startNs, std::int64_t 
         // A reader that takes nothing loses the byte, as on a line nobody listens to.
         [[maybe_unused]] const ssize_t n = ::write(fd, &byte.value, 1);
     };
+    for (int fd : m_taps)
+        put(fd);
     if (byte.from < 0) {
         for (int fd : m_modules)
             put(fd);
@@ -233,6 +257,9 @@ void LineRelay::run()
         fds.push_back({m_master, POLLIN, 0});
         for (int fd : m_modules)
             fds.push_back({fd, POLLIN, 0});
+        const size_t firstTap = fds.size();
+        for (int fd : m_taps)
+            fds.push_back({fd, POLLIN, 0});
         timespec ts{0, 50'000'000};
         if (inFlight) {
             const std::int64_t wait = std::max<std::int64_t>(0, busyUntil - nowNs());
@@ -249,6 +276,10 @@ void LineRelay::run()
             if (!(fds[i].revents & POLLIN)) continue;
             std::uint8_t buf[512];
             const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+            if (i >= firstTap) {
+                if (n > 0) m_tapWritten += static_cast<int>(n);
+                continue;
+            }
             for (ssize_t k = 0; k < n; ++k)
                 wire.push_back({static_cast<int>(i) - 2, buf[k], arrived});
         }

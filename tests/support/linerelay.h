@@ -49,6 +49,11 @@ public:
 
     // A module end: the device a simulated module listens on. Before start().
     bool addModule(const QString &device);
+    // A listener's end: a pseudo-terminal that hears every byte on the line, both ways, as a
+    // third device on an RS-485 pair does. Its path; empty on failure. Before start().
+    QString addTap();
+    // Bytes the listener put on its end: a listener that only listens puts none.
+    int tapBytesWritten() const { return m_tapWritten; }
     bool start();
     QString path() const;
     QString error() const { return m_error; }
@@ -80,6 +85,9 @@ private:
     double m_charNs;
     QString m_error;
     std::vector<int> m_modules;
+    std::vector<int> m_taps;     // the relay's ends of the listeners' pseudo-terminals
+    std::vector<int> m_tapHolds; // their listener ends, held open
+    std::atomic<int> m_tapWritten{0};
     std::atomic<int> m_master{-1};
     int m_holdFd = -1;
     // unplug() and plug() ask the relay's thread, which alone touches the master.
