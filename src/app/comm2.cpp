@@ -4,13 +4,15 @@
 #include "app/keyboard.h"
 #include "app/scrollfit.h"
 #include "app/sendrequest.h"
+#include "module/dispatch.h"
 #include "module/groups.h"
 #include "transaction/transaction.h"
 
 #include <QCloseEvent>
 
-COMM2::COMM2(Transaction &transaction, std::uint16_t restartGuard, std::uint16_t commResetGuard)
-    : QWidget(nullptr, Qt::Window), WidgetHost(this, 9), m_transaction(&transaction),
+COMM2::COMM2(Transaction &transaction, ReplyDispatch &decoders, std::uint16_t restartGuard,
+             std::uint16_t commResetGuard)
+    : QWidget(nullptr, Qt::Window), WidgetHost(this, 9), m_transaction(&transaction), m_decoders(&decoders),
       m_restartGuard(restartGuard), m_commResetGuard(commResetGuard)
 {
     setObjectName(QStringLiteral("COMM2"));
@@ -19,7 +21,7 @@ COMM2::COMM2(Transaction &transaction, std::uint16_t restartGuard, std::uint16_t
     resize(FormBuilder::px(3405), FormBuilder::px(3060));
     for (const ModuleGroup *group : SecondPortGroups()) {
         attach(*group);
-        transaction.decoders().bind(*group, *this);
+        decoders.bind(*group, *this);
     }
     new ScrollFit(this, size(), ScrollFit::Frame::Sizable);
     SetUpKeyboard(this, {});
@@ -40,14 +42,14 @@ void COMM2::closeEvent(QCloseEvent *event)
 
 void COMM2::unbind()
 {
-    if (m_transaction) m_transaction->decoders().unbind(*this);
+    if (m_transaction) m_decoders->unbind(*this);
 }
 
 void COMM2::SendCmd(const QString &sCmd)
 {
     const int code = m_clickCode;
     m_clickCode = 0;
-    if (m_transaction) SendRequest(this, *m_transaction, code, sCmd);
+    if (m_transaction) SendRequest(this, *m_transaction, *m_decoders, code, sCmd);
 }
 
 QString COMM2::stationPrefix()

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdint>
 
+class ReplyDispatch;
 class Transaction;
 
 // The second-port settings window. It has no channel of its own: its requests go through the
@@ -13,7 +14,8 @@ class COMM2 : public QWidget, public WidgetHost
 {
     Q_OBJECT
 public:
-    COMM2(Transaction &transaction, std::uint16_t restartGuard, std::uint16_t commResetGuard);
+    COMM2(Transaction &transaction, ReplyDispatch &decoders, std::uint16_t restartGuard,
+          std::uint16_t commResetGuard);
     ~COMM2() override;
 
     void setDataCase(int code) override { m_clickCode = code; }
@@ -28,7 +30,9 @@ protected:
 private:
     void unbind();
 
+    // The main window's; its decoders live while its transaction does.
     QPointer<Transaction> m_transaction;
+    ReplyDispatch *m_decoders;
     std::uint16_t m_restartGuard;
     std::uint16_t m_commResetGuard;
     int m_clickCode = 0;

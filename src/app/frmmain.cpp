@@ -88,10 +88,11 @@ frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *par
 
     m_transaction.setParent(this);
     m_transaction.setObjectName(QStringLiteral("transaction"));
+    m_decoders.attach(m_transaction);
     form().build(kLayout);
     for (const ModuleGroup *group : AllGroups()) {
         attach(*group);
-        m_transaction.decoders().bind(*group, *this);
+        m_decoders.bind(*group, *this);
     }
 
     // CLR overlaps the monitor's top edge and stays clickable above it.
@@ -284,7 +285,7 @@ void frmMain::Command33_Click()
 {
     // A window closed a moment ago is hidden and waits for its deletion: it does not count.
     if (!m_comm2 || !m_comm2->isVisible())
-        m_comm2 = new COMM2(m_transaction, m_restartGuard, m_commResetGuard);
+        m_comm2 = new COMM2(m_transaction, m_decoders, m_restartGuard, m_commResetGuard);
     m_comm2->show();
     m_comm2->raise();
     m_comm2->activateWindow();
@@ -316,7 +317,7 @@ void frmMain::SendCmd(const QString &sCmd)
 {
     const int code = m_clickCode;
     m_clickCode = 0;
-    SendRequest(this, m_transaction, code, sCmd);
+    SendRequest(this, m_transaction, m_decoders, code, sCmd);
 }
 
 // An input outside its table leaves the output as it was.

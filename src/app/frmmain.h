@@ -3,6 +3,7 @@
 #include "app/mainoptions.h"
 #include "app/widgethost.h"
 #include "autodetect/cautocomm.h"
+#include "module/dispatch.h"
 #include "transaction/transaction.h"
 
 #include <QByteArray>
@@ -30,7 +31,8 @@ class TrendWindow;
 class frmMain : public QWidget, public WidgetHost, public AutoCommHost
 {
     Q_OBJECT
-    // First, so that the faces below can stand on it.
+    // First, so that the faces below can stand on it; the decoders outlive the master's answers.
+    ReplyDispatch m_decoders;
     Transaction m_transaction;
 
 public:
@@ -53,6 +55,7 @@ public:
     cComm *oComm() const { return m_oComm.get(); }
     QTimer &Timer1() { return m_transaction.Timer1(); }
     Transaction &transaction() { return m_transaction; }
+    ReplyDispatch &decoders() { return m_decoders; }
     QWidget *control(const QString &name) const;
     COMM2 *comm2() const { return m_comm2; }
     cAutoComm *oAC() const { return m_oAC; }

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-void SendRequest(QWidget *window, Transaction &txn, int code, const QString &sCmd)
+void SendRequest(QWidget *window, Transaction &txn, const ReplyDispatch &decoders, int code, const QString &sCmd)
 {
     bool ok = false;
     const QByteArray request = GetByteArrForHexString(sCmd, QStringLiteral(" "), &ok);
@@ -18,7 +18,7 @@ void SendRequest(QWidget *window, Transaction &txn, int code, const QString &sCm
         return;
     }
     // Only a click's write is told in a box: the trend and backup report their own failures.
-    const auto told = [&txn](const Transaction::Result &r) { TellWriteFailure(txn, r); };
+    const auto told = [&decoders](const Transaction::Result &r) { TellWriteFailure(decoders, r); };
     switch (txn.submit(code, request, told)) {
     case Transaction::Submitted::Sent:
     case Transaction::Submitted::Queued:
@@ -35,7 +35,7 @@ void SendRequest(QWidget *window, Transaction &txn, int code, const QString &sCm
     }
 }
 
-void TellWriteFailure(const Transaction &txn, const Transaction::Result &result)
+void TellWriteFailure(const ReplyDispatch &decoders, const Transaction::Result &result)
 {
     QString reason;
     if (result.outcome == Transaction::Outcome::NoReply) {
@@ -50,7 +50,7 @@ void TellWriteFailure(const Transaction &txn, const Transaction::Result &result)
     if (result.request.size() < 2) return;
     const int function = static_cast<std::uint8_t>(result.request[1]);
     if (function != 0x06 && function != 0x10) return; // a read keeps its cleared field
-    const std::optional<ReplyDispatch::Binding> b = txn.decoders().rowOf(result.request);
+    const std::optional<ReplyDispatch::Binding> b = decoders.rowOf(result.request);
     if (!b) return;
     b->host->tell(WriteFailureTitle(*b->group, *b->row) + QStringLiteral(": ") + reason);
 }

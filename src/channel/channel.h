@@ -51,6 +51,9 @@ public:
 
     // Puts one whole request on the line; false when the channel is not open.
     virtual bool write(const QByteArray &bytes) = 0;
+    // Drops what has arrived and is still held for the master (the polled line keeps a burst
+    // until it has been judged).
+    virtual void discard() {}
 
     // The longest a reply of `bytes` bytes takes from its first byte until the channel has
     // delivered it and told its end (line time plus the channel's quiet rule), in milliseconds;

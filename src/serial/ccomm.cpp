@@ -1,4 +1,5 @@
 #include "serial/ccomm.h"
+#include "rtu/linetiming.h"
 #include "serial/global.h"
 #include "serial/pcomm.h"
 #include "serial/tick.h"
@@ -29,7 +30,7 @@ double msPerBit(long baud)
 } // namespace
 
 cComm::cComm(PComm &lib, TickSource &tick, QObject *parent)
-    : QObject(parent), m_lib(lib), m_tick(tick), m_recvChunk(RecvChunkSize), m_recvBuffer(RecvBufferSize)
+    : Channel(parent), m_lib(lib), m_tick(tick), m_recvChunk(RecvChunkSize), m_recvBuffer(RecvBufferSize)
 {
     Global::InitSerialTables();
 }
@@ -88,7 +89,12 @@ int cComm::OpenComm(int ComPort, int Baudrate, int StopBit, int Parity)
     else if (Parity == 2)
         m_parityCode = 24;
     if (m_baudCode == -1) return BadBaud;
+    return openPort();
+}
 
+int cComm::openPort()
+{
+    if (m_portOpen) return AlreadyOpen;
     if (m_timer) m_timer->stop();
     if (const int r = m_lib.sio_open(m_portNumber); r != sio::Ok) {
         m_lib.sio_close(m_portNumber);
@@ -99,8 +105,43 @@ int cComm::OpenComm(int ComPort, int Baudrate, int StopBit, int Parity)
         return OpenFailed;
     }
     m_portOpen = true;
+    m_error.clear();
     if (m_timer) m_timer->start();
+    emit opened();
     return Opened;
+}
+
+bool cComm::open()
+{
+    if (m_baudCode == -1) return false;
+    return openPort() == Opened;
+}
+
+bool cComm::write(const QByteArray &bytes)
+{
+    if (!m_portOpen) return false;
+    SendData(bytes);
+    return true;
+}
+
+int cComm::carryMs(int bytes) const
+{
+    // The serial library knows one or two stop bits; 1.5 is opened as two.
+    LineTiming::Line line;
+    if (const int baud = Global::CodeToBaud(m_baudCode); baud > 0) line.baud = baud;
+    line.parity = m_parityCode != 0;
+    line.stopBits = m_stopBitsCode != 0 ? 2 : 1;
+    return int(std::ceil(LineTiming::FrameUs(line, bytes) / 1000.0)) + m_idleGapMs;
+}
+
+qint64 cComm::now() const
+{
+    return qint64(m_tick.GetTickCount()) * 1000;
+}
+
+QString cComm::name() const
+{
+    return QStringLiteral("COM%1").arg(m_portNumber);
 }
 
 bool cComm::ApplyPortSettings()
@@ -140,9 +181,11 @@ void cComm::SendData(const QByteArray &arrData)
     // Long enough for 256 characters at this rate, twice over.
     const double t = roundHalfEven(msPerBit(m_lib.sio_getbaud(port)) * 256.0 * 2.0);
     m_lib.sio_SetWriteTimeouts(port, std::uint32_t(t));
+    const qint64 at = now();
     m_lib.sio_write(port, arrData.constData(), int(arrData.size()));
     if (haveStanding) m_lib.sio_SetWriteTimeouts(port, standing);
     emit OnSend(arrData);
+    emit written(arrData, at);
 }
 
 QByteArray cComm::GetData()
@@ -154,14 +197,16 @@ QByteArray cComm::GetData()
 
 void cComm::oTimer_Timer()
 {
-    const std::uint32_t now = m_tick.GetTickCount();
+    const std::uint32_t tick = m_tick.GetTickCount();
     // A closed port yields nothing; not even asking keeps a port number we no longer own untouched.
     const int n = m_portOpen ? m_lib.sio_read(m_portNumber, m_recvChunk.data(), RecvChunkSize) : 0;
     if (n == sio::PortLost) {
         const int port = m_portNumber;
         qCWarning(lcChannel) << "COM" << port << "vanished; closing it";
         CloseComm();
+        m_error = QStringLiteral("串口已断开，请检查连接后重新打开");
         emit PortLost(port);
+        emit lost(m_error);
     } else if (n > 0) {
         // Never trust a count beyond what we asked for, nor write beyond the buffer: what does
         // not fit before the owner takes the data is dropped.
@@ -170,16 +215,18 @@ void cComm::oTimer_Timer()
         const int kept = std::min(got, room);
         if (kept > 0) std::memcpy(m_recvBuffer.data() + m_dataLen, m_recvChunk.data(), size_t(kept));
         m_dataLen += kept;
+        if (kept > 0) emit bytesArrived(QByteArray(m_recvChunk.data(), kept), qint64(tick) * 1000);
         if (kept < got) {
             if (room > 0 || m_dropped == 0) // once as the buffer fills, not at every poll after
                 qCWarning(lcChannel) << "receive buffer full;" << got - kept << "bytes dropped";
             m_dropped += got - kept;
         }
         m_idle = false;
-        m_lastByteTick = now;
+        m_lastByteTick = tick;
     }
-    if (!m_idle && TickElapsed(m_lastByteTick, now) > std::uint32_t(m_idleGapMs)) {
+    if (!m_idle && TickElapsed(m_lastByteTick, tick) > std::uint32_t(m_idleGapMs)) {
         m_idle = true;
         emit OnComm();
+        emit frameEnded(qint64(tick) * 1000);
     }
 }

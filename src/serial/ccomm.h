@@ -1,4 +1,6 @@
 #pragma once
+#include "channel/channel.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -11,8 +13,9 @@ class PComm;
 class TickSource;
 
 // One serial port, polled every 50 ms; a burst of received bytes ends after more than
-// IdleGapMs of quiet, and then OnComm is raised once.
-class cComm : public QObject
+// IdleGapMs of quiet, and then OnComm (and frameEnded) is raised once. As a channel it is the
+// window's line: bursts, RTU frames, opened with the settings of the last OpenComm.
+class cComm : public Channel
 {
     Q_OBJECT
 public:
@@ -45,6 +48,20 @@ public:
     // Bytes dropped since creation because RecvBuffer was full.
     qint64 DroppedBytes() const { return m_dropped; }
 
+    Adu adu() const override { return Adu::Rtu; }
+    Framing framing() const override { return Framing::Burst; }
+    bool open() override;
+    void close() override { CloseComm(); }
+    State state() const override { return m_portOpen ? State::Open : State::Closed; }
+    bool write(const QByteArray &bytes) override;
+    void discard() override { m_dataLen = 0; }
+    // The line's time for `bytes` at the port's settings, and the idle gap that ends a burst.
+    int carryMs(int bytes) const override;
+    // The tick in microseconds (it wraps after 49 days, as the tick does).
+    qint64 now() const override;
+    QString name() const override;
+    QString error() const override { return m_error; }
+
 signals:
     void OnComm();
     void OnSend(const QByteArray &SendBytes);
@@ -54,6 +71,7 @@ signals:
 private:
     void oTimer_Timer();
     bool ApplyPortSettings();
+    int openPort();
 
     PComm &m_lib;
     TickSource &m_tick;
@@ -77,4 +95,5 @@ private:
     std::uint32_t m_lastByteTick = 0;
     int m_idleGapMs = 100;
     qint64 m_dropped = 0;
+    QString m_error;
 };

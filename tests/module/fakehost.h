@@ -2,7 +2,7 @@
 #include "module/groups.h"
 #include "module/host.h"
 #include "regmap/guards.h"
-#include "transaction/dispatch.h"
+#include "module/dispatch.h"
 
 #include <QHash>
 #include <QSet>

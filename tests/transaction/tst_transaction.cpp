@@ -30,6 +30,7 @@ struct Rig
     QTimer poll;
     cComm comm{lib, tick};
     FakeHost host;
+    ReplyDispatch decoders;
     Transaction txn;
     QStringList lines; // "time text" per monitor line
     QList<Transaction::Result> results;
@@ -41,8 +42,9 @@ struct Rig
         comm.InitObject(&poll);
         comm.OpenComm(1, baud, stopBit, parity);
         txn.setChannel(&comm);
+        decoders.attach(txn);
         for (const ModuleGroup *group : AllGroups())
-            txn.decoders().bind(*group, host);
+            decoders.bind(*group, host);
         QObject::connect(&txn, &Transaction::monitorLine, [this](const QString &text) {
             lines << QString::number(now()) + " " + QString(text).replace("\r\n", "|");
         });

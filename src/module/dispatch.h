@@ -8,12 +8,18 @@
 #include <functional>
 #include <optional>
 
+class Transaction;
+
 // The decoder table of the reply codes: which row decodes the reply to a code, into which
 // window's controls. Each window binds its groups while it is open; a reply whose code has no
 // bound decoder is only echoed.
 class ReplyDispatch
 {
 public:
+    // Every answer `master` credits to a request is decoded under the request's code, before the
+    // monitor shows it. The table must outlive the master's last answer.
+    void attach(Transaction &master);
+
     struct Binding
     {
         ModuleHost *host;

@@ -1,6 +1,14 @@
-#include "transaction/dispatch.h"
+#include "module/dispatch.h"
+
+#include "transaction/transaction.h"
 
 #include <cstdint>
+
+void ReplyDispatch::attach(Transaction &master)
+{
+    QObject::connect(&master, &Transaction::replied, &master,
+                     [this](const Transaction::Result &r) { decode(r.code, r.reply); });
+}
 
 void ReplyDispatch::bind(const ModuleGroup &group, ModuleHost &host)
 {
