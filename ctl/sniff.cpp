@@ -13,6 +13,7 @@
 #include "stopsignal.h"
 #include "table.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -182,7 +183,10 @@ void PrintStats(const BusStats &stats, std::int64_t noiseBytes)
         table.add(BusStats::cells(row));
     std::fflush(stdout);
     std::fputs((table.text() + u'\n').toUtf8().constData(), stderr);
-    if (noiseBytes) std::fputs(QStringLiteral("杂散字节: %1\n").arg(noiseBytes).toUtf8().constData(), stderr);
+    if (noiseBytes)
+        std::fputs(
+            QCoreApplication::translate("Sniff", "杂散字节: %1\n").arg(noiseBytes).toUtf8().constData(),
+            stderr);
 }
 
 } // namespace
@@ -192,7 +196,12 @@ namespace Commands {
 int Sniff(const Options &opt)
 {
     if (!opt.names.isEmpty()) {
-        Err(QStringLiteral("sniff 不接受参数"));
+        Err(QCoreApplication::translate("Sniff", "sniff 不接受参数"));
+        return Exit::Usage;
+    }
+    // A gateway's TCP connection carries only what its own master asked.
+    if (opt.port.contains(QLatin1String("://"))) {
+        Err(QCoreApplication::translate("Sniff", "sniff 只能监听串口, 不能监听网络地址 %1").arg(opt.port));
         return Exit::Usage;
     }
     QString error;
@@ -236,7 +245,7 @@ int Sniff(const Options &opt)
             if (!outputFailed && !printer.print(e)) outputFailed = true;
         }
     };
-    Err(QStringLiteral("监听 %1 (%2, 8%3%4), 不发送任何数据; Ctrl-C 结束并输出统计")
+    Err(QCoreApplication::translate("Sniff", "监听 %1 (%2, 8%3%4), 不发送任何数据; Ctrl-C 结束并输出统计")
             .arg(line.device)
             .arg(line.baud)
             .arg(QChar::fromLatin1(line.parity))

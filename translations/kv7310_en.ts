@@ -13,6 +13,77 @@
     </message>
 </context>
 <context>
+    <name>BusStats</name>
+    <message>
+        <source>串口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>站</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>请求</source>
+        <translation>Requests</translation>
+    </message>
+    <message>
+        <source>应答</source>
+        <translation>Answered</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>No reply</translation>
+    </message>
+    <message>
+        <source>CRC错误</source>
+        <translation>Bad CRC</translation>
+    </message>
+    <message>
+        <source>过短</source>
+        <translation>Short</translation>
+    </message>
+    <message>
+        <source>异常</source>
+        <translation>Exceptions</translation>
+    </message>
+    <message>
+        <source>不符</source>
+        <translation>Mismatched</translation>
+    </message>
+    <message>
+        <source>回显</source>
+        <translation>Echoes</translation>
+    </message>
+    <message>
+        <source>无对应请求</source>
+        <translation>Unrequested</translation>
+    </message>
+    <message>
+        <source>响应最小</source>
+        <translation>Reply min</translation>
+    </message>
+    <message>
+        <source>响应中位</source>
+        <translation>Reply median</translation>
+    </message>
+    <message>
+        <source>响应95%</source>
+        <translation>Reply 95%</translation>
+    </message>
+    <message>
+        <source>响应最大</source>
+        <translation>Reply max</translation>
+    </message>
+    <message>
+        <source>轮询间隔中位</source>
+        <translation>Poll interval median</translation>
+    </message>
+    <message>
+        <source>轮询间隔最大</source>
+        <translation>Poll interval max</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>无法识别的网络地址 &quot;%1&quot;: %2</source>
@@ -74,6 +145,27 @@
     <message>
         <source>rtu+tcp:// 须给出端口，例如 rtu+tcp://192.168.1.20:4001</source>
         <translation>rtu+tcp:// needs its port, e.g. rtu+tcp://192.168.1.20:4001</translation>
+    </message>
+</context>
+<context>
+    <name>Sniff</name>
+    <message>
+        <source>杂散字节: %1
+</source>
+        <translation>Stray bytes: %1
+</translation>
+    </message>
+    <message>
+        <source>sniff 不接受参数</source>
+        <translation>sniff takes no arguments</translation>
+    </message>
+    <message>
+        <source>sniff 只能监听串口, 不能监听网络地址 %1</source>
+        <translation>sniff listens on serial lines only, not on the network address %1</translation>
+    </message>
+    <message>
+        <source>监听 %1 (%2, 8%3%4), 不发送任何数据; Ctrl-C 结束并输出统计</source>
+        <translation>Listening on %1 (%2, 8%3%4), sending nothing; Ctrl-C ends and prints the statistics</translation>
     </message>
 </context>
 <context>

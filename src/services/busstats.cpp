@@ -2,6 +2,8 @@
 
 #include "rtu/numtext.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString Ms(const TimeSpread &s, double p)
@@ -79,12 +81,23 @@ QList<BusStats::Row> BusStats::rows() const
 
 QStringList BusStats::header()
 {
-    return {QStringLiteral("串口"),         QStringLiteral("站"),          QStringLiteral("请求"),
-            QStringLiteral("应答"),         QStringLiteral("无应答"),      QStringLiteral("CRC错误"),
-            QStringLiteral("过短"),         QStringLiteral("异常"),        QStringLiteral("不符"),
-            QStringLiteral("回显"),         QStringLiteral("无对应请求"),  QStringLiteral("响应最小"),
-            QStringLiteral("响应中位"),     QStringLiteral("响应95%"),     QStringLiteral("响应最大"),
-            QStringLiteral("轮询间隔中位"), QStringLiteral("轮询间隔最大")};
+    // clang-format off
+    static const char *const texts[] = {
+        QT_TRANSLATE_NOOP("BusStats", "串口"), QT_TRANSLATE_NOOP("BusStats", "站"),
+        QT_TRANSLATE_NOOP("BusStats", "请求"), QT_TRANSLATE_NOOP("BusStats", "应答"),
+        QT_TRANSLATE_NOOP("BusStats", "无应答"), QT_TRANSLATE_NOOP("BusStats", "CRC错误"),
+        QT_TRANSLATE_NOOP("BusStats", "过短"), QT_TRANSLATE_NOOP("BusStats", "异常"),
+        QT_TRANSLATE_NOOP("BusStats", "不符"), QT_TRANSLATE_NOOP("BusStats", "回显"),
+        QT_TRANSLATE_NOOP("BusStats", "无对应请求"), QT_TRANSLATE_NOOP("BusStats", "响应最小"),
+        QT_TRANSLATE_NOOP("BusStats", "响应中位"), QT_TRANSLATE_NOOP("BusStats", "响应95%"),
+        QT_TRANSLATE_NOOP("BusStats", "响应最大"), QT_TRANSLATE_NOOP("BusStats", "轮询间隔中位"),
+        QT_TRANSLATE_NOOP("BusStats", "轮询间隔最大"),
+    };
+    // clang-format on
+    QStringList out;
+    for (const char *t : texts)
+        out << QCoreApplication::translate("BusStats", t);
+    return out;
 }
 
 QStringList BusStats::cells(const Row &row)
