@@ -39,6 +39,7 @@ struct Options
     QString scanPorts;
     QString scanRates;
     bool rs485Given = false; // --rs485 on the command line, over the settings' [Ports] COMn_RS485
+    QString byIdDir;         // where udev's /dev/serial/by-id links are, when not there (KV7310_BY_ID_DIR)
     QList<int> stations;     // --stations: several stations on the one line, in order; empty: --station
     bool stationGiven = false;
 };

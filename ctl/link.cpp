@@ -5,6 +5,7 @@
 #include "rtu/reply.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 #include <optional>
 
@@ -42,6 +43,9 @@ bool Link::open(const LineSettings &line)
     m_master.setReplyMarginMs(line.timeoutMs > 0 ? line.timeoutMs : SafetyMs);
     if (!m_channel.open()) return failed(m_channel.error());
     m_wanted = true;
+    m_identity = m_finder.identify(line.device);
+    m_lastDevice = QFileInfo(line.device).canonicalFilePath();
+    m_toldAmbiguous = false;
     return true;
 }
 
@@ -49,8 +53,38 @@ bool Link::ensureOpen()
 {
     if (m_channel.isOpen()) return true;
     if (!m_wanted) return failed(QStringLiteral("串口未打开!"));
-    // The device vanished earlier (adapter pulled): every later attempt tries it again.
+    // The device vanished earlier (adapter pulled): every later attempt looks for it again, by its
+    // identity where it has one, since it may come back under another name.
+    if (!followAdapter()) return false;
     return m_channel.open() || failed(m_channel.error());
+}
+
+bool Link::followAdapter()
+{
+    if (!m_identity.known()) return true;
+    const DeviceFinder::Found found = m_finder.find(m_identity, m_lastDevice);
+    switch (found.outcome) {
+    case DeviceFinder::Outcome::Same:
+        return true;
+    case DeviceFinder::Outcome::Moved: {
+        if (m_notice) m_notice(QStringLiteral("适配器已换到 %1 (原为 %2)").arg(found.device, m_line.device));
+        m_line.device = found.device;
+        m_lastDevice = found.device;
+        SerialLine line = m_channel.line();
+        line.device = found.device;
+        m_channel.setLine(line);
+        return true;
+    }
+    case DeviceFinder::Outcome::Ambiguous:
+        failed(QStringLiteral("有多个同型号且没有序列号的适配器, 无法确定 %1 换到了哪一个").arg(m_line.device));
+        if (m_notice && !m_toldAmbiguous) m_notice(m_error);
+        m_toldAmbiguous = true;
+        return false;
+    case DeviceFinder::Outcome::Gone:
+        break;
+    }
+    // Whatever else may have the old name now is another adapter.
+    return failed(QStringLiteral("无法打开串口 %1: 适配器未接入").arg(m_line.device));
 }
 
 bool Link::failed(const QString &text, bool noReply)

@@ -1,4 +1,5 @@
 #pragma once
+#include "serial/identity.h"
 #include "serial/rtuchannel.h"
 #include "serial/ttydevice.h"
 #include "transaction/transaction.h"
@@ -6,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -35,6 +37,10 @@ public:
     Link &operator=(const Link &) = delete;
 
     bool open(const LineSettings &line);
+    // Where a USB adapter is looked for when it comes back under another name (a test's folders).
+    void setFinder(const DeviceFinder &finder) { m_finder = finder; }
+    // Told what the user should know while the link goes on: where a replugged adapter went.
+    void setNotice(std::function<void(const QString &)> notice) { m_notice = std::move(notice); }
     // Lets an answer still owed by a slow module go by first: it must not reach whoever opens the
     // line next.
     void close();
@@ -61,6 +67,8 @@ private:
     bool exchange(int station, const QByteArray &pdu, QByteArray &reply);
     bool readWords(int station, int function, int address, int count, std::vector<std::uint16_t> &out);
     bool ensureOpen();
+    // Where the adapter is now, by its identity; false (error set) when it cannot be told.
+    bool followAdapter();
     bool failed(const QString &text, bool noReply = false);
     // Runs the event loop until the channel's clock reads `us`.
     void waitUntil(qint64 us);
@@ -74,4 +82,9 @@ private:
     QString m_error;
     bool m_noReply = false;
     int m_transactions = 0;
+    DeviceFinder m_finder;
+    PortIdentity m_identity; // of the adapter opened first: it is followed wherever it comes back
+    QString m_lastDevice;    // the device it was last opened at, canonical
+    bool m_toldAmbiguous = false;
+    std::function<void(const QString &)> m_notice;
 };

@@ -23,5 +23,6 @@ int main(int argc, char **argv)
     }
     Options opt;
     opt.map.loadOverrides(ToolSettings());
+    opt.byIdDir = qEnvironmentVariable("KV7310_BY_ID_DIR");
     return Run(args.mid(1), opt);
 }

@@ -22,6 +22,8 @@ int OpenLink(const Options &opt, Link &link)
     }
     // A port named by its COM number takes the window's RS-485 setting unless --rs485 is given.
     if (!opt.rs485Given) line.rs485 = opt.map.rs485(PortMap::parsePortName(opt.port));
+    if (!opt.byIdDir.isEmpty()) link.setFinder(DeviceFinder(opt.byIdDir));
+    link.setNotice([](const QString &text) { Err(text); });
     if (!link.open(line)) {
         Err(link.error());
         if (AccessDenied(line.device)) Err(NoAccessMessage(opt.port, line.device)); // as the window says it

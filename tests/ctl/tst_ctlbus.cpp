@@ -13,7 +13,9 @@
 #include <QTest>
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <stdlib.h>
 
 // kv7310ctl on a line as a bus has it: silence between frames, answers that come late, adapters
 // that echo, devices that vanish, several modules. The line between kv7310ctl and the simulated
@@ -38,6 +40,7 @@ private slots:
     void badStationListIsUsageError();
     void lateAnswerNeverReachesTheNextProcess();
     void severalStationsReadAndWatched();
+    void watchFollowsTheAdapterByItsIdentity();
     void severalStationsBackedUpAndRestored();
     void deadAddressCostsOnlyItsBudget();
 
@@ -342,6 +345,54 @@ void TstCtlBus::deadAddressCostsOnlyItsBudget()
     const double boundS = (11 * deadMs + foundMs) / 1000.0 + 1.0;
     QVERIFY2(m.captured(1).toDouble() <= boundS,
              qPrintable(QStringLiteral("%1 s, bound %2 s").arg(m.captured(1)).arg(boundS)));
+}
+
+// The adapter, opened by its device name, is pulled and comes back under another: watch finds it by
+// its by-id link (a fake by-id folder, the link moving from one pseudo-terminal to another), says
+// where it went and logs on. While it is away the old name, taken by another device, is not used.
+void TstCtlBus::watchFollowsTheAdapterByItsIdentity()
+{
+    auto sim = startSim({});
+    QVERIFY(sim);
+    const QString byId = m_dir.filePath("by-id");
+    QVERIFY(QDir().mkpath(byId));
+    LineRelay::Options o;
+    o.link = byId + "/usb-KV_Adapter_SN7-if00-port0";
+    LineRelay relay(o);
+    QVERIFY2(relay.addModule(sim->device()) && relay.start(), qPrintable(relay.error()));
+    const QString first = QFileInfo(relay.path()).canonicalFilePath();
+    const QString csv = m_dir.filePath("moved.csv");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KV7310_BY_ID_DIR", byId);
+    p.setProcessEnvironment(env);
+    p.start(program(), {"watch", "ch1", "--interval", "0.1", "--count", "400", "--timeout", "200", "--csv",
+                        csv, "--port", first});
+    QVERIFY(p.waitForStarted());
+    auto rows = [&] {
+        QFile f(csv);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed().split(u'\n').mid(1)
+                                           : QStringList();
+    };
+    const QRegularExpression valueRow(QStringLiteral(",25\\.3,ok$"));
+    QTRY_VERIFY_WITH_TIMEOUT(rows().size() >= 3, 20000);
+    relay.unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(rows().filter(valueRow).size() < rows().size() - 2, 20000);
+    // Another device takes the old name once kv7310ctl let it go; the adapter comes back under a
+    // new one.
+    const int spare = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(spare >= 0);
+    QVERIFY(::grantpt(spare) == 0 && ::unlockpt(spare) == 0);
+    QVERIFY(relay.plug());
+    const QString second = QFileInfo(relay.path()).canonicalFilePath();
+    if (second == first) QSKIP("the pseudo-terminal came back under its old name");
+    const int before = int(rows().size());
+    QTRY_VERIFY_WITH_TIMEOUT(rows().size() >= before + 3 && rows().last().contains(valueRow), 20000);
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(10000));
+    ::close(spare);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(err.count(QStringLiteral("适配器已换到 %1 (原为 %2)").arg(second, first)), 1);
 }
 
 // One command over a line of three modules and a station nobody answers: every module's values in
