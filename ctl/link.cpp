@@ -76,7 +76,8 @@ bool Link::followAdapter()
         return true;
     }
     case DeviceFinder::Outcome::Ambiguous:
-        failed(QStringLiteral("有多个同型号且没有序列号的适配器, 无法确定 %1 换到了哪一个").arg(m_line.device));
+        failed(
+            QStringLiteral("有多个同型号且没有序列号的适配器, 无法确定 %1 换到了哪一个").arg(m_line.device));
         if (m_notice && !m_toldAmbiguous) m_notice(m_error);
         m_toldAmbiguous = true;
         return false;
@@ -112,7 +113,8 @@ bool Link::exchange(int station, const QByteArray &pdu, QByteArray &reply)
     QByteArray foreign; // a whole frame that answers something else: a late reply
     qint64 foreignAt = 0;
     QObject context;
-    QObject::connect(&m_master, &Transaction::recorded, &context, [&](const Transaction::Record &r) { record = r; });
+    QObject::connect(&m_master, &Transaction::recorded, &context,
+                     [&](const Transaction::Record &r) { record = r; });
     QObject::connect(&m_master, &Transaction::stray, &context, [&](const QByteArray &bytes, qint64 at) {
         foreign = bytes;
         foreignAt = at;
@@ -143,7 +145,7 @@ bool Link::exchange(int station, const QByteArray &pdu, QByteArray &reply)
     // What went by while a late answer was waited out before the request is none of its business.
     if (!foreign.isEmpty() && foreignAt >= record.sentAt)
         return failed(foreign.at(0) != char(station) && station != 0 ? QStringLiteral("应答站地址不符")
-                                                                      : QStringLiteral("应答格式错误"));
+                                                                     : QStringLiteral("应答格式错误"));
     return failed(QStringLiteral("模块无应答"), true);
 }
 

@@ -96,6 +96,14 @@ QString TstCtlBus::logText() const
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
 }
 
+// The rows of a log written so far, its header left out.
+static QStringList logRows(const QString &csv)
+{
+    QFile f(csv);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed().split(u'\n').mid(1)
+                                       : QStringList();
+}
+
 bool TstCtlBus::startBus(LineRelay &relay, std::vector<std::unique_ptr<SimProcess>> &sims)
 {
     for (const int station : {2, 5, 7}) {
@@ -225,11 +233,7 @@ void TstCtlBus::watchResumesAfterUnplug()
     p.start(program(), {"watch", "ch1", "--interval", "0.1", "--count", "200", "--timeout", "200", "--csv",
                         csv, "--port", relay.path()});
     QVERIFY(p.waitForStarted());
-    auto rows = [&] {
-        QFile f(csv);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed().split(u'\n').mid(1)
-                                           : QStringList();
-    };
+    auto rows = [&] { return logRows(csv); };
     // Rows of "time,ch1,status": a value and "ok", or no value and what failed.
     const QRegularExpression valueRow(QStringLiteral(",25\\.3,ok$"));
     const QRegularExpression gapRow(QStringLiteral("^[^,]+,,[^,]+$"));
@@ -369,11 +373,7 @@ void TstCtlBus::watchFollowsTheAdapterByItsIdentity()
     p.start(program(), {"watch", "ch1", "--interval", "0.1", "--count", "400", "--timeout", "200", "--csv",
                         csv, "--port", first});
     QVERIFY(p.waitForStarted());
-    auto rows = [&] {
-        QFile f(csv);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed().split(u'\n').mid(1)
-                                           : QStringList();
-    };
+    auto rows = [&] { return logRows(csv); };
     const QRegularExpression valueRow(QStringLiteral(",25\\.3,ok$"));
     QTRY_VERIFY_WITH_TIMEOUT(rows().size() >= 3, 20000);
     relay.unplug();
