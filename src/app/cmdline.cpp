@@ -81,6 +81,16 @@ CommandLine ParseCommandLine(const QStringList &args)
             cl.portArgs << mapping;
             continue;
         }
+        if (arg == QLatin1String("--open-log") || arg.startsWith(QLatin1String("--open-log="))) {
+            // The files that follow, up to the next option: the days of one split log.
+            if (arg != QLatin1String("--open-log"))
+                cl.openLogs << arg.mid(QStringLiteral("--open-log=").size());
+            while (i + 1 < args.size() && !args.at(i + 1).startsWith(u'-'))
+                cl.openLogs << args.at(++i);
+            if (cl.openLogs.isEmpty() || cl.openLogs.contains(QString()))
+                return usageError(QStringLiteral("选项 \"%1\" 缺少参数").arg(QStringLiteral("--open-log")));
+            continue;
+        }
         if (arg == QLatin1String("--first-baud") || arg.startsWith(QLatin1String("--first-baud="))) {
             QString rate = arg.mid(QStringLiteral("--first-baud=").size());
             if (arg == QLatin1String("--first-baud")) {
@@ -123,6 +133,7 @@ QString UsageText()
         "                     --port COM3=rtu+tcp://192.168.1.21:4001 (串口服务器透传 RTU)\n"
         "  --autodetect       在串口面板显示\"自动查找\"按钮（自动查找模块的串口和波特率）\n"
         "  --first-baud 速率  还没有记住的波特率时（首次启动）选中的波特率，默认 300\n"
+        "  --open-log 文件... 在单独的曲线窗口中打开记录的CSV文件（可一次打开分割的多个文件）\n"
         "  --lang zh|en       界面语言，中文或英文（默认为 帮助 > 语言 所选，否则按系统语言）\n"
         "  -h, --help         显示本帮助后退出\n"
         "  --version          显示版本后退出\n"
@@ -142,6 +153,7 @@ MainOptions MainOptionsFrom(const CommandLine &cl, QSettings &settings)
     MainOptions options;
     options.autoDetect = cl.autoDetect;
     options.firstBaud = cl.firstBaud;
+    options.openLogs = cl.openLogs;
     options.ports.loadOverrides(settings);
     options.ports.takeArguments(cl.portArgs); // the command line wins
     return options;

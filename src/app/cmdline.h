@@ -15,6 +15,7 @@ struct CommandLine
     bool autoDetect = false; // --autodetect
     QStringList portArgs;    // every --port mapping as written, for PortMap::takeArguments
     int firstBaud = 0;       // --first-baud; 0: not given
+    QStringList openLogs;    // --open-log FILE...: recorded logs to show in a window of their own
     QString error;           // the message of Action::Error, without the program name
 
     // The exit code of an action that ends the program before any window: 0, or 2 for a usage error.

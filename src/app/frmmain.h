@@ -67,6 +67,9 @@ public:
     // a bad file), after telling the user why.
     BackupDialog *backupTo(const QString &path);
     RestoreDialog *restoreFrom(const QString &path);
+    // 文件 > 打开记录…: recorded logs in a trend window of their own; nullptr when none opened
+    // (the reason was told).
+    Trend::TrendWindow *openLogs(const QStringList &paths);
 
     // List index <-> register code of the sensor and analog type lists.
     void type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const;

@@ -60,11 +60,18 @@ void frmMain::connectMenu()
             return box ? box->text() : QString();
         },
         this});
+    connect(&m_transaction, &Transaction::finished, this,
+            [this](const Transaction::Result &r) { m_link->requestEnded(r); });
     connect(m_menu->backup(), &QAction::triggered, this, [this] {
         const QString path = QFileDialog::getSaveFileName(
             this, QStringLiteral("备份模块配置"), QDir::home().filePath(QStringLiteral("模块配置.json")),
             QStringLiteral("模块配置 (*.json);;所有文件 (*)"));
         if (!path.isEmpty()) backupTo(path);
+    });
+    connect(m_menu->openLog(), &QAction::triggered, this, [this] {
+        const QStringList paths = QFileDialog::getOpenFileNames(this, tr("打开记录"), QDir::homePath(),
+                                                                tr("CSV记录 (*.csv);;所有文件 (*)"));
+        if (!paths.isEmpty()) openLogs(paths);
     });
     connect(m_menu->restore(), &QAction::triggered, this, [this] {
         const QString path =
@@ -104,6 +111,7 @@ RestoreDialog *frmMain::restoreFrom(const QString &path)
         delete dialog;
         return nullptr;
     }
+    connect(dialog, &RestoreDialog::written, this, [this] { m_link->note(QStringLiteral("恢复模块配置")); });
     dialog->show();
     return dialog;
 }
@@ -113,13 +121,37 @@ Trend::TrendWindow *frmMain::trend() const
     return m_trend;
 }
 
+Trend::TrendWindow *frmMain::openLogs(const QStringList &paths)
+{
+    // The window's messages while it is built have no window yet: they go to the main one.
+    const auto window = std::make_shared<QPointer<Trend::TrendWindow>>();
+    auto *w = new Trend::TrendWindow(
+        paths,
+        [this, window](const QString &text) {
+            QWidget *over = *window ? static_cast<QWidget *>(*window) : this;
+            ShowMessage(over, text, MsgIcon::Warning, tr("曲线记录"));
+        },
+        this);
+    if (!w->loaded()) {
+        delete w;
+        return nullptr;
+    }
+    *window = w;
+    w->placeBeside(frameGeometry());
+    w->show();
+    w->raise();
+    return w;
+}
+
 void frmMain::showTrend()
 {
     // A window closed a moment ago waits for its deletion: it does not count.
-    if (!m_trend || !m_trend->isVisible())
+    if (!m_trend || !m_trend->isVisible()) {
         m_trend = new Trend::TrendWindow(*m_link, [this](const QString &text) {
             ShowMessage(m_trend, text, MsgIcon::Warning, QStringLiteral("实时曲线"));
         });
+        m_trend->placeBeside(frameGeometry());
+    }
     m_trend->show();
     m_trend->raise();
     m_trend->activateWindow();

@@ -29,6 +29,8 @@ MainMenu::MainMenu(QWidget *window) : QMenuBar(window)
     m_backup = entry(file, "mnuBackup", QStringLiteral("备份模块配置…"));
     m_restore = entry(file, "mnuRestore", QStringLiteral("恢复模块配置…"));
     file->addSeparator();
+    m_openLog = entry(file, "mnuOpenLog", tr("打开记录…"));
+    file->addSeparator();
     m_saveMonitor = entry(file, "mnuSaveMonitor", QStringLiteral("保存监视记录…"));
     file->addSeparator();
     m_exit = entry(file, "mnuExit", QStringLiteral("退出"));

@@ -13,6 +13,7 @@ public:
 
     QAction *backup() const { return m_backup; }
     QAction *restore() const { return m_restore; }
+    QAction *openLog() const { return m_openLog; }
     QAction *saveMonitor() const { return m_saveMonitor; }
     QAction *exit() const { return m_exit; }
     QAction *trend() const { return m_trend; }
@@ -33,7 +34,7 @@ signals:
     void toolsAboutToShow();
 
 private:
-    QAction *m_backup, *m_restore, *m_saveMonitor, *m_exit;
+    QAction *m_backup, *m_restore, *m_openLog, *m_saveMonitor, *m_exit;
     QAction *m_trend, *m_autoDetect, *m_comm2;
     QAction *m_help, *m_about;
     QAction *m_chinese, *m_english;

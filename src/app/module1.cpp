@@ -113,6 +113,7 @@ int Main(int argc, char **argv)
         mainWindow->show();
         mainWindow->raise();
         mainWindow->activateWindow();
+        if (!options.openLogs.isEmpty()) mainWindow->openLogs(options.openLogs);
         // Wall-clock time, so that a script can compare it with the moment it started the process.
         qCInfo(lcTiming, "main window shown at %lld ms (epoch)", QDateTime::currentMSecsSinceEpoch());
         if (lcControls().isInfoEnabled())

@@ -7,6 +7,7 @@
 #include "serial/global.h"
 #include "transaction/transaction.h"
 
+#include <QDateTime>
 #include <QTimer>
 #include <cmath>
 
@@ -62,6 +63,19 @@ QString refused(Transaction::Submitted s)
 }
 
 } // namespace
+
+void WindowLink::requestEnded(const Transaction::Result &r)
+{
+    const bool done = r.outcome == Transaction::Outcome::Replied || r.outcome == Transaction::Outcome::Broadcast;
+    if (!done) return;
+    const std::optional<QString> caption = m_writes.seen(r.request, r.reply);
+    if (caption && r.code != ConfigCode) note(*caption);
+}
+
+void WindowLink::note(const QString &text)
+{
+    if (m_note) m_note(QDateTime::currentMSecsSinceEpoch(), text);
+}
 
 bool WindowLink::portOpen() const
 {

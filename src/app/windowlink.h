@@ -1,5 +1,7 @@
 #pragma once
 #include "services/modulelink.h"
+#include "services/writenotes.h"
+#include "transaction/transaction.h"
 
 #include <QString>
 
@@ -31,6 +33,12 @@ public:
     bool scanRunning() const override;
     std::optional<std::uint8_t> station() const override;
     int transactionMs(std::uint16_t count) const override;
+    void setWriteNote(WriteNote note) override { m_note = std::move(note); }
+
+    // Every request of the window that ended: a write becomes a mark of the trend, a read tells
+    // what a later write changes. The restore's own writes are one mark, `note`d at its end.
+    void requestEnded(const Transaction::Result &result);
+    void note(const QString &text);
     void read(std::uint8_t station, std::uint16_t first, std::uint16_t count, Traffic traffic,
               ReadDone done) override;
     void write(std::uint8_t station, std::uint16_t first, const std::vector<std::uint16_t> &words,
@@ -38,4 +46,6 @@ public:
 
 private:
     Window m_window;
+    WriteNote m_note;
+    Trend::WriteNotes m_writes;
 };

@@ -84,6 +84,10 @@ TrendWindow::TrendWindow(const QStringList &logs, Tell tell, QWidget *parent)
     }
     m_logFiles = logs;
     if (report.temperature) m_temperature->setChecked(true);
+    // kv7310ctl names the analog columns' units in its header; they win over the remembered ones.
+    for (int s = 4; s < 8; ++s)
+        if (!report.units[s].isEmpty()) m_user.units[std::size_t(s - 4)] = report.units[s];
+    applyUnits();
     for (const QString &log : logs)
         m_marks += ReadMarks(MarksFileOf(log));
     std::stable_sort(m_marks.begin(), m_marks.end(),

@@ -20,6 +20,8 @@ private slots:
     void portMapOfSettingsAndCommandLine();
     void firstBaud_data();
     void firstBaud();
+    void openLog_data();
+    void openLog();
 };
 
 void TstCmdline::parse_data()
@@ -186,6 +188,33 @@ void TstCmdline::firstBaud()
     if (!error.isEmpty()) return;
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "kv-test", "firstbaud");
     QCOMPARE(MainOptionsFrom(cl, settings).firstBaud, rate);
+}
+
+// --open-log takes the files that follow it, the days of a split log at once.
+void TstCmdline::openLog_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("logs");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("one") << QStringList{"--open-log", "a.csv"} << QStringList{"a.csv"} << "";
+    QTest::newRow("two days, then an option")
+        << QStringList{"--open-log", "a.csv", "b.csv", "--autodetect"} << QStringList{"a.csv", "b.csv"} << "";
+    QTest::newRow("joined") << QStringList{"--open-log=a.csv"} << QStringList{"a.csv"} << "";
+    QTest::newRow("without a file") << QStringList{"--open-log", "--autodetect"} << QStringList{}
+                                    << "选项 \"--open-log\" 缺少参数";
+    QTest::newRow("joined empty") << QStringList{"--open-log="} << QStringList{} << "选项 \"--open-log\" 缺少参数";
+}
+
+void TstCmdline::openLog()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    const CommandLine cl = ParseCommandLine(QStringList{"kv7310tool"} + args);
+    QCOMPARE(cl.error, error);
+    if (!error.isEmpty()) return;
+    QTEST(cl.openLogs, "logs");
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "kv-test", "openlog");
+    QTEST(MainOptionsFrom(cl, settings).openLogs, "logs");
 }
 
 QTEST_GUILESS_MAIN(TstCmdline)

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -94,6 +95,7 @@ private slots:
     void backupIsTheDumpAndRestoresOntoAnotherModule();
     void aBadFileWritesNothing();
     void closingTheWindowEndsTrendAndBackup();
+    void aWriteThroughTheWindowLeavesAMarkOnTheTrend();
 
 private:
     QList<ShownMessage> m_messages;
@@ -253,6 +255,30 @@ void TstTrendE2E::closingTheWindowEndsTrendAndBackup()
     QCoreApplication::processEvents();
     QVERIFY(!QFile::exists(m_dir.filePath("late.json")));
     QCOMPARE(m_messages.size(), 0);
+}
+
+void TstTrendE2E::aWriteThroughTheWindowLeavesAMarkOnTheTrend()
+{
+    Bench b;
+    QVERIFY2(b.start({"--set", "02F8=1", "--set", "00DC=0"}, m_dir.filePath("sim-mark.log")),
+             qPrintable(b.sim.error()));
+    b.window->menu()->trend()->trigger();
+    Trend::TrendWindow *trend = b.window->trend();
+    QVERIFY(trend);
+    // The trend reads the sensor type once: PT100 gives CH1 to CH4 their unit.
+    QTRY_COMPARE_WITH_TIMEOUT(trend->units()[0], QString("°C"), 10000);
+    QTest::mouseClick(b.window->findChild<QPushButton *>("Command2"), Qt::LeftButton); // 读取 offset1
+    auto *box = b.window->findChild<QLineEdit *>("just1");
+    QTRY_COMPARE_WITH_TIMEOUT(box->text(), QString("0.1"), 10000);
+    QVERIFY(trend->marks().isEmpty()); // a read is no mark
+    box->setText("0.5");
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    QTest::mouseClick(b.window->findChild<QPushButton *>("Command3"), Qt::LeftButton); // 设置 offset1
+    QTRY_COMPARE_WITH_TIMEOUT(trend->marks().size(), 1, 10000);
+    QCOMPARE(trend->marks()[0].text, QString("CH1偏移值 0.1→0.5"));
+    QVERIFY(trend->marks()[0].msecs >= before &&
+            trend->marks()[0].msecs <= QDateTime::currentMSecsSinceEpoch());
+    trend->close();
 }
 
 QTEST_MAIN(TstTrendE2E)
