@@ -117,23 +117,16 @@ void TrendWindow::placeBeside(const QRect &beside)
     const int right = area.right() - beside.right();
     const int left = beside.left() - area.left();
     const int room = std::max(right, left);
-    const int height = std::min(area.height(), 760) - kTitleBar;
-    if (room >= minimumWidth()) {
-        const int width = std::min(room, 1200);
-        resize(width, std::max(height, minimumHeight()));
-        const int x = right >= left ? beside.right() + 1 : beside.left() - width;
-        const int y =
-            std::clamp(beside.top(), area.top(), std::max(area.top(), area.bottom() - height - kTitleBar));
-        move(x, y);
-        return;
-    }
-    // No room beside it: over it, as large as the screen allows.
-    const int width = std::min(area.width(), 1200);
-    resize(std::max(width, minimumWidth()), std::max(std::min(height, 640), minimumHeight()));
-    const int x =
-        std::clamp(beside.center().x() - width / 2, area.left(), std::max(area.left(), area.right() - width));
-    const int y = std::clamp(beside.top(), area.top(),
-                             std::max(area.top(), area.bottom() - this->height() - kTitleBar));
+    const int height = std::max(std::min(area.height(), 760) - kTitleBar, minimumHeight());
+    // Beside it on the roomier side; where that is narrower than the smallest trend, the trend
+    // stands at the screen's edge and covers as little of the main window as it can.
+    const int width =
+        std::clamp(room, minimumWidth(), std::max(std::min(area.width(), 1200), minimumWidth()));
+    resize(width, height);
+    const int x = right >= left ? std::min(beside.right() + 1, area.right() + 1 - width)
+                                : std::max(beside.left() - width, area.left());
+    const int y =
+        std::clamp(beside.top(), area.top(), std::max(area.top(), area.bottom() + 1 - height - kTitleBar));
     move(x, y);
 }
 

@@ -259,8 +259,29 @@ void TrendWindow::scheduleRefresh()
     if (!m_refresh.isActive()) m_refresh.start();
 }
 
+void TrendWindow::fitLegend()
+{
+    // As many entries a row as the plot's width holds, so that no caption is cut.
+    int widest = 0;
+    const QFontMetrics metrics(m_plot->legend->font());
+    for (int s = 0; s < kSeries; ++s)
+        widest = std::max(widest, metrics.horizontalAdvance(m_plot->graph(s)->name()));
+    const int entry = widest + m_plot->legend->iconSize().width() + m_plot->legend->iconTextPadding() + 24;
+    const int wrap = std::clamp(m_plot->width() / std::max(entry, 1), 1, kSeries);
+    if (wrap == m_plot->legend->wrap()) return;
+    m_plot->legend->setWrap(wrap);
+    m_plot->legend->setFillOrder(QCPLegend::foColumnsFirst, true); // the entries move to their new rows
+}
+
+void TrendWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    scheduleRefresh();
+}
+
 void TrendWindow::refresh()
 {
+    fitLegend();
     const int columns = std::max(m_plot->axisRect()->width(), 100);
     const SampleStore::View view = m_store.render(m_from, m_to, columns, m_visible);
     const AxisPlan &plan = m_axes->plan();

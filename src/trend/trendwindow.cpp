@@ -146,18 +146,21 @@ void TrendWindow::build()
     sampling->addWidget(m_pause);
     QPushButton *clearButton = button("cmdClear", QStringLiteral("清除"), this);
     sampling->addWidget(clearButton);
-    sampling->addSpacing(12);
+    sampling->addStretch(1);
+
+    auto *files = new QHBoxLayout;
     m_record = button("cmdRecord", QStringLiteral("记录CSV…"), this);
-    sampling->addWidget(m_record);
-    sampling->addWidget(new QLabel(QStringLiteral("文件分割"), this));
+    files->addWidget(m_record);
+    auto *splitLabel = new QLabel(QStringLiteral("文件分割"), this);
+    files->addWidget(splitLabel);
     m_split = new QSpinBox(this);
     m_split->setObjectName(QStringLiteral("spnSplit"));
     m_split->setRange(0, 4096);
     m_split->setSuffix(QStringLiteral(" MB"));
     m_split->setSpecialValueText(QStringLiteral("每天"));
     m_split->setToolTip(QStringLiteral("每天一个新文件；设定大小后，文件达到该大小也换新文件"));
-    sampling->addWidget(m_split);
-    sampling->addStretch(1);
+    files->addWidget(m_split);
+    files->addSpacing(12);
 
     auto *view = new QHBoxLayout;
     view->addWidget(new QLabel(QStringLiteral("时间段"), this));
@@ -184,16 +187,11 @@ void TrendWindow::build()
     view->addWidget(m_cursorBox);
     QPushButton *noteButton = button("cmdAddMark", QStringLiteral("添加标记…"), this);
     view->addWidget(noteButton);
-    QPushButton *channelsButton = button("cmdChannels", QStringLiteral("通道名称与单位…"), this);
+    QPushButton *channelsButton = button("cmdChannels", QStringLiteral("名称与单位…"), this);
+    channelsButton->setToolTip(QStringLiteral("CH5~CH8 的名称与单位"));
     view->addWidget(channelsButton);
-    view->addWidget(new QLabel(QStringLiteral("统计表"), this));
-    m_statsBox = new QComboBox(this);
-    m_statsBox->setObjectName(QStringLiteral("cboStats"));
-    m_statsBox->addItems({QStringLiteral("右侧"), QStringLiteral("下方"), QStringLiteral("隐藏")});
-    view->addWidget(m_statsBox);
     view->addStretch(1);
 
-    auto *files = new QHBoxLayout;
     QPushButton *csvButton = button("cmdExportCsv", QStringLiteral("导出CSV…"), this);
     csvButton->setToolTip(QStringLiteral("光标之间的采样，没有光标时为显示的时间段"));
     QPushButton *pngButton = button("cmdExportPng", QStringLiteral("导出PNG…"), this);
@@ -201,6 +199,12 @@ void TrendWindow::build()
     QPushButton *copyButton = button("cmdCopy", QStringLiteral("复制图片"), this);
     for (QPushButton *b : {csvButton, pngButton, svgButton, copyButton})
         files->addWidget(b);
+    files->addSpacing(12);
+    files->addWidget(new QLabel(QStringLiteral("统计表"), this));
+    m_statsBox = new QComboBox(this);
+    m_statsBox->setObjectName(QStringLiteral("cboStats"));
+    m_statsBox->addItems({QStringLiteral("右侧"), QStringLiteral("下方"), QStringLiteral("隐藏")});
+    files->addWidget(m_statsBox);
     files->addStretch(1);
 
     m_plot = MakePlot(this);
@@ -239,6 +243,9 @@ void TrendWindow::build()
             delete item;
         }
         delete sampling;
+        for (QWidget *w : {static_cast<QWidget *>(m_record), static_cast<QWidget *>(splitLabel),
+                           static_cast<QWidget *>(m_split)})
+            w->hide();
         m_follow->setText(QStringLiteral("显示末尾"));
     }
 
@@ -354,7 +361,8 @@ void TrendWindow::readSensorType()
 {
     if (m_log || m_sensorReadOut || !m_link.portOpen() || m_link.scanRunning()) return;
     const std::optional<std::uint8_t> station = m_link.station();
-    if (!station || *station == 0) return;
+    // Station 0 too: a module alone on its line answers a read there.
+    if (!station) return;
     m_sensorReadOut = true;
     m_link.read(*station, RegMap::Reg::SensorType.address, 1, ModuleLink::Traffic::Quiet,
                 [self = QPointer<TrendWindow>(this)](std::optional<std::vector<std::uint16_t>> words,

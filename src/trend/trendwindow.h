@@ -95,6 +95,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     TrendWindow(ModuleLink &link, Tell tell, QWidget *parent, std::function<std::int64_t()> now, bool log);
@@ -102,6 +103,7 @@ private:
     void onRow(std::int64_t msecs, const Values &values, RowStatus status);
     void addRow(std::int64_t msecs, const Values &values, RowStatus status);
     void refresh();
+    void fitLegend();
     void scheduleRefresh();
     void fillStats();
     void updateStatus();
