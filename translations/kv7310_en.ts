@@ -102,6 +102,13 @@
     </message>
 </context>
 <context>
+    <name>MainMenu</name>
+    <message>
+        <source>打开记录…</source>
+        <translation>Open Log…</translation>
+    </message>
+</context>
+<context>
     <name>Module1</name>
     <message>
         <source>用 kv7310tool --help 查看用法。</source>
@@ -230,6 +237,18 @@
     <message>
         <source>语言</source>
         <translation>Language</translation>
+    </message>
+    <message>
+        <source>打开记录</source>
+        <translation>Open Log</translation>
+    </message>
+    <message>
+        <source>CSV记录 (*.csv);;所有文件 (*)</source>
+        <translation>CSV logs (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>曲线记录</source>
+        <translation>Trend Log</translation>
     </message>
 </context>
 </TS>
