@@ -51,6 +51,10 @@ void Transaction::setChannel(Channel *channel)
     if (!m_channel) return;
     connect(m_channel, &Channel::bytesArrived, this, &Transaction::onBytes);
     connect(m_channel, &Channel::frameEnded, this, &Transaction::onFrameEnded);
+    // The time it went to the line, which a stream may keep back for the line's silence.
+    connect(m_channel, &Channel::written, this, [this](const QByteArray &bytes, qint64 at) {
+        if (m_awaited && bytes == m_awaited->frame) m_awaited->sentAt = at;
+    });
     // Another line, or the same one opened again: what it echoes is learnt afresh.
     connect(m_channel, &Channel::opened, this, [this] { m_echo = Echo::Unknown; });
 }
@@ -305,8 +309,11 @@ void Transaction::replyDeadline()
     const bool burst = m_channel->framing() == Channel::Framing::Burst;
     // A reply that came in time but is still being collected, or waits for Timer1, is given one
     // more time-out to be judged.
+    // On a stream only while its bytes still come: garbage long gone extends nothing.
+    const qint64 longestUs = qint64(m_channel->carryMs(LongestReplySize(m_awaited->frame))) * 1000;
     const bool collecting = burst ? m_timer1.isActive() || !m_received.isEmpty()
-                                  : !m_awaited->frame.startsWith(m_received); // more than its echo
+                                  : !m_awaited->frame.startsWith(m_received) &&
+                                        m_channel->now() - m_lastByteAt <= longestUs;
     if (!m_deadlineExtended && collecting) {
         m_deadlineExtended = true;
         m_deadline.start(ReplyTimeoutMs(m_awaited->frame));
