@@ -118,26 +118,22 @@ QJsonValue LiveValues::json(int column) const
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
 }
 
-namespace {
-// The analog text's number and unit: "8.000mA" -> 8, "mA"; marks and unknown types have none.
-std::optional<std::pair<double, QString>> analogParts(const QString &text)
+const AnalogRange *LiveValues::analogRange(const Column &c) const
 {
-    for (const QString &unit : {QStringLiteral("mA"), QStringLiteral("V")}) {
-        if (!text.endsWith(unit)) continue;
-        bool ok = false;
-        const double v = text.chopped(unit.size()).toDouble(&ok);
-        if (ok) return std::make_pair(v, unit);
-    }
-    return std::nullopt;
+    const auto type = m_snapshot.words(analogType(c.element));
+    return type ? AnalogRangeOf(type->at(0)) : nullptr;
 }
-} // namespace
 
 std::optional<double> LiveValues::number(int column) const
 {
     const Column &c = m_columns.at(static_cast<size_t>(column));
     if (c.analog) {
-        const auto parts = analogParts(text(c));
-        return parts ? std::optional<double>(parts->first) : std::nullopt;
+        const auto words = m_snapshot.words(c.element);
+        const AnalogRange *range = analogRange(c);
+        if (!words || words->empty() || !range) return std::nullopt;
+        const auto v = AnalogValue(AdLayout::Qorven, static_cast<std::int16_t>(words->at(0)), *range);
+        // To the three decimals it is shown with.
+        return v ? std::optional<double>(QString::fromStdString(ThreeDecimals(*v)).toDouble()) : std::nullopt;
     }
     const auto words = m_snapshot.words(c.element);
     return words ? Document::ValueNumber(c.element, *words) : std::nullopt;
@@ -147,11 +143,8 @@ QString LiveValues::unit(int column) const
 {
     const Column &c = m_columns.at(static_cast<size_t>(column));
     if (!c.analog) return {};
-    const auto type = m_snapshot.words(analogType(c.element));
-    const Code *known = type ? CodeOf(*analogType(c.element).row, type->at(0)) : nullptr;
-    if (!known) return {};
-    return QString::fromUtf8(known->text).endsWith(QLatin1String("mA")) ? QStringLiteral("mA")
-                                                                        : QStringLiteral("V");
+    const AnalogRange *range = analogRange(c);
+    return range ? QString::fromLatin1(range->unit) : QString();
 }
 
 QStringList LiveValues::unitKeys() const

@@ -34,6 +34,8 @@ private:
     };
     std::vector<RegMap::Element> registersToRead() const;
     QString text(const Column &c) const;
+    // The analog input range its type register names; none for an unknown type or before a read.
+    const RegMap::AnalogRange *analogRange(const Column &c) const;
 
     std::vector<Column> m_columns;
     Snapshot m_snapshot;

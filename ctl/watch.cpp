@@ -106,7 +106,8 @@ int Watch(const Options &opt)
         int address;
         LiveValues live;
         bool firstRead = false;
-        QString lastFailure; // of the newest read that failed, for the rows of ticks skipped after it
+        QString lastFailure; // of the newest read that failed, for the summary
+        QString lastStatus;  // its status column, for the rows of ticks skipped after it
         int failures = 0;
     };
     std::vector<Station> line;
@@ -189,7 +190,9 @@ int Watch(const Options &opt)
             for (const Station &s : line)
                 if (!write(withStation(
                         Document::CsvRow(at, none,
-                                         s.lastFailure.isEmpty() ? QStringLiteral("未采样") : s.lastFailure),
+                                         s.lastStatus.isEmpty()
+                                             ? Document::StatusWord(Document::LogState::NotSampled)
+                                             : s.lastStatus),
                         s)))
                     break;
             continue;
@@ -202,6 +205,7 @@ int Watch(const Options &opt)
             QByteArray row;
             if (ok) {
                 s.lastFailure.clear();
+                s.lastStatus.clear();
                 row = LogRow(s.live, at);
                 if (liveLine)
                     showLive(s.live.keys(), s.live.texts(),
@@ -209,10 +213,13 @@ int Watch(const Options &opt)
                                  (s.live.faults().isEmpty() ? QString() : QStringLiteral("错误")));
             } else {
                 ++s.failures;
+                // The log's own word for no answer; any other failure in its message.
                 s.lastFailure = link.error();
+                s.lastStatus =
+                    link.lastWasNoReply() ? Document::StatusWord(Document::LogState::NoReply) : link.error();
                 if (liveLine) std::fputs("\n", stdout);
                 LinkFailed(link);
-                row = Document::CsvRow(at, none, link.error());
+                row = Document::CsvRow(at, none, s.lastStatus);
             }
             if (!write(withStation(row, s)) || StopSignal::received()) break;
         }

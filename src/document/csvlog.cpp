@@ -49,14 +49,45 @@ QByteArray CsvRow(const QDateTime &at, const QList<std::optional<double>> &value
     return (CsvLine(fields) + u'\n').toUtf8();
 }
 
+QString StatusWord(LogState state)
+{
+    switch (state) {
+    case LogState::Ok:
+        return QStringLiteral("ok");
+    case LogState::Fault:
+        return QStringLiteral("错误");
+    case LogState::NoReply:
+        return QStringLiteral("模块无应答");
+    case LogState::Paused:
+        return QStringLiteral("自动查找中");
+    case LogState::PortClosed:
+        return QStringLiteral("串口未打开");
+    case LogState::Held:
+        return QStringLiteral("已暂停");
+    case LogState::NotSampled:
+        return QStringLiteral("未采样");
+    }
+    return {};
+}
+
+std::optional<LogState> LogStateOf(QStringView text)
+{
+    const QString fault = StatusWord(LogState::Fault);
+    if (text == fault || text.startsWith(fault + u' ')) return LogState::Fault;
+    for (LogState s : {LogState::Ok, LogState::NoReply, LogState::Paused, LogState::PortClosed,
+                       LogState::Held, LogState::NotSampled})
+        if (text == StatusWord(s)) return s;
+    return std::nullopt;
+}
+
 QString StatusOk()
 {
-    return QStringLiteral("ok");
+    return StatusWord(LogState::Ok);
 }
 
 QString FaultStatus(const QStringList &keys)
 {
-    return QStringLiteral("错误 ") + keys.join(u' ');
+    return StatusWord(LogState::Fault) + u' ' + keys.join(u' ');
 }
 
 } // namespace Document

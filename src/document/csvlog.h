@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 // A log of live values as CSV, written by kv7310ctl's watch and the window's trend alike:
@@ -26,6 +27,22 @@ QString CsvLine(const QStringList &fields);
 QByteArray CsvHeader(const QStringList &keys);
 // One row, "\n" ended; `values` in the header's order.
 QByteArray CsvRow(const QDateTime &at, const QList<std::optional<double>> &values, const QString &status);
+
+// What the status column of a row says. Its words belong to the file, not to the screen: they
+// stay the same in every language, so logs stay comparable and readable by older readers.
+enum class LogState : std::uint8_t {
+    Ok,         // "ok": every value came
+    Fault,      // "错误 ch3 ...": the module marked readings as failed (FaultStatus)
+    NoReply,    // "模块无应答"
+    Paused,     // "自动查找中": the line was scanned
+    PortClosed, // "串口未打开"
+    Held,       // "已暂停": the user paused the trend
+    NotSampled, // "未采样": the tick passed while a read still waited
+};
+// The word of `state`; Fault gives "错误" alone.
+QString StatusWord(LogState state);
+// The state a status column names; none for a text of no state (a failure's own message).
+std::optional<LogState> LogStateOf(QStringView text);
 
 // The status of a row whose values all came.
 QString StatusOk();

@@ -54,7 +54,7 @@ int textCount(const Row &row, const char *text)
 
 bool allowed(const Row &row, std::uint16_t code, Source source)
 {
-    return source == Source::Document || (code >= row.min && code <= row.max);
+    return source == Source::Document || CodeAllowed(row, code);
 }
 
 QString codeList(const Row &row, Source source)

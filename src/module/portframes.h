@@ -39,12 +39,12 @@ constexpr std::array<ControlRow, 12> Rows(int left, int top, const char *baud, c
     // clang-format on
 }
 
-// The baud frames' "设置": "不支持" stands for a code the module runs at no rate of this tool, so
-// choosing it is refused as no choice is ("请先选择"), and nothing goes to the module.
+// The baud frames' "设置": an entry outside the register's code range (listed as "不支持") is
+// refused as no choice is ("请先选择"), and nothing goes to the module.
 inline void WriteBaud(ModuleHost &host, const Operation &row)
 {
     const RegMap::Code *code = Map::ChosenCode(host, row);
-    if (code && std::string_view(code->text) == "不支持") {
+    if (code && !RegMap::CodeAllowed(*Map::EntryOf(row.request), code->value)) {
         host.tell(QStringLiteral("请先选择\r\n"));
         return;
     }

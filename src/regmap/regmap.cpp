@@ -140,31 +140,30 @@ std::string ThreeDecimals(double value)
     return text;
 }
 
-std::string AnalogText(AdLayout layout, int v, const AnalogRange &range)
+std::optional<double> AnalogValue(AdLayout layout, int v, const AnalogRange &range)
 {
     // Products and differences are exact; only the division rounds.
     const double x = v;
     const double span = range.hi - range.lo;
     const bool liveZero = range.liveZeroCounts != 0;
-    double value = 0;
     switch (layout) {
     case AdLayout::Protocol1: // zero-based ranges offset by 32767, live-zero ones a fraction of 65535
-        value = liveZero ? x * span / 65535 + range.lo : (x - 32767) * range.hi / 32768;
-        break;
+        return liveZero ? x * span / 65535 + range.lo : (x - 32767) * range.hi / 32768;
     case AdLayout::Protocol2:
-        value = liveZero ? x * span / 65535 + range.lo : x * range.hi / 65535;
-        break;
+        return liveZero ? x * span / 65535 + range.lo : x * range.hi / 65535;
     case AdLayout::Qorven:
-        if (!liveZero) {
-            value = x / 1000;
-            break;
-        }
-        if (v == MarkOpen) return OpenText;
-        if (v == MarkOver) return range.overText;
-        value = x * span / range.liveZeroCounts + range.lo;
-        break;
+        if (!liveZero) return x / 1000;
+        if (v == MarkOpen || v == MarkOver) return std::nullopt;
+        return x * span / range.liveZeroCounts + range.lo;
     }
-    return ThreeDecimals(value) + range.unit;
+    return std::nullopt;
+}
+
+std::string AnalogText(AdLayout layout, int v, const AnalogRange &range)
+{
+    if (const std::optional<double> value = AnalogValue(layout, v, range))
+        return ThreeDecimals(*value) + range.unit;
+    return v == MarkOpen ? OpenText : range.overText;
 }
 
 } // namespace RegMap

@@ -238,6 +238,12 @@ constexpr const Code *CodeAt(std::span<const Code> codes, int position)
                ? &codes[static_cast<size_t>(position)]
                : nullptr;
 }
+// Whether the module takes `code` over the line: its row's code range (baud 0 and 1 are listed but
+// refused).
+constexpr bool CodeAllowed(const Row &row, std::uint16_t code)
+{
+    return code >= row.min && code <= row.max;
+}
 // The baud code of a rate, -1 when the module has none; the rate of a code, 0 when there is none.
 constexpr int BaudCodeOf(int rate)
 {
@@ -313,6 +319,8 @@ enum class AdLayout : std::uint8_t { Protocol1, Protocol2, Qorven };
 // The analog signal a raw AD value `v` of `layout` stands for in `range`, as shown: three
 // decimals and the unit ("4.000mA"), or the text of a fault mark.
 std::string AnalogText(AdLayout layout, int v, const AnalogRange &range);
+// The signal itself in the range's unit; none for a fault mark.
+std::optional<double> AnalogValue(AdLayout layout, int v, const AnalogRange &range);
 // A number with exactly three decimals ("0.000"), an exact half rounded away from zero.
 std::string ThreeDecimals(double value);
 

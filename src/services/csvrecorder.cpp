@@ -1,27 +1,34 @@
 #include "services/csvrecorder.h"
 
 #include "document/csvlog.h"
-#include "services/spanstats.h"
+#include "document/values.h"
+#include "services/logstatus.h"
 
 namespace Trend {
 namespace {
 
 QByteArray rowLine(const QDateTime &at, const Values &values, RowStatus status, bool temperature)
 {
-    const QStringList keys = Document::LogKeys() << QStringLiteral("module_temp");
+    // The columns' registers: their numbers by the rule of the settings document.
+    static const std::vector<RegMap::Element> elements = [] {
+        std::vector<RegMap::Element> out;
+        const QStringList keys = Document::LogKeys() << QStringLiteral("module_temp");
+        for (const QString &key : keys)
+            out.push_back(*RegMap::Find(key.toStdString()));
+        return out;
+    }();
     const int columns = temperature ? kSeries : 8;
     QList<std::optional<double>> numbers;
     QStringList failed;
     for (int s = 0; s < columns; ++s) {
         const auto &v = values[s];
-        const bool fault = status == RowStatus::Ok && v && *v == SampleStore::kFaultMark;
-        if (fault) failed << keys[s];
-        numbers << (status == RowStatus::Ok && v && !fault ? std::optional<double>(*v / 10.0) : std::nullopt);
+        const RegMap::Element &e = elements[std::size_t(s)];
+        const std::optional<double> number =
+            status == RowStatus::Ok && v ? Document::ValueNumber(e, {std::uint16_t(*v)}) : std::nullopt;
+        if (status == RowStatus::Ok && v && !number) failed << QString::fromStdString(e.key);
+        numbers << number;
     }
-    const QString text = status != RowStatus::Ok ? StatusText(status)
-                         : failed.isEmpty()      ? Document::StatusOk()
-                                                 : Document::FaultStatus(failed);
-    return Document::CsvRow(at, numbers, text);
+    return Document::CsvRow(at, numbers, LogStatus(status, failed));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "services/logreader.h"
 
+#include "services/logstatus.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -34,12 +36,9 @@ bool digits(QStringView s, qsizetype at, int n, int &out)
 
 RowStatus statusOf(QStringView text, bool anyValue)
 {
-    if (text == u"ok" || text.startsWith(u"错误")) return RowStatus::Ok;
-    if (text == u"串口未打开") return RowStatus::PortClosed;
-    if (text == u"自动查找中") return RowStatus::Paused;
-    if (text == u"已暂停") return RowStatus::Held;
-    if (text == u"模块无应答") return RowStatus::NoReply;
-    // Whatever else a reader wrote: its values stand, or it is a row without any.
+    if (const auto state = Document::LogStateOf(text)) return RowStatusOf(*state);
+    // Whatever else a writer put there (a failure's own message): its values stand, or it is a
+    // row without any.
     return anyValue ? RowStatus::Ok : RowStatus::NoReply;
 }
 

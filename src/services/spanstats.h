@@ -14,7 +14,8 @@ struct Reading
 };
 Reading ReadingAt(const SampleStore &store, std::int64_t msecs, int series);
 
-// A row's status as a log's status column and a cursor's gap say it; empty for Ok.
+// A row's status as a cursor's gap shows it; empty for Ok. (A log's status column has words of its
+// own: LogStatus.)
 QString StatusText(RowStatus status);
 
 // The samples of one series in [from, to]: their count, min, max, mean and standard deviation

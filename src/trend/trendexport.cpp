@@ -3,6 +3,7 @@
 #include "trend/trendwindow.h"
 
 #include "files/safewrite.h"
+#include "services/logstatus.h"
 #include "services/spanstats.h"
 #include "trend/cursors.h"
 
@@ -76,10 +77,8 @@ bool TrendWindow::exportCsv(const QString &path)
             if (!values.back()) failed << keys[s];
         }
         const RowStatus status = m_store.status(i);
-        const QString text = status != RowStatus::Ok ? StatusText(status)
-                             : failed.isEmpty()      ? Document::StatusOk()
-                                                     : Document::FaultStatus(failed);
-        csv += Document::CsvRow(QDateTime::fromMSecsSinceEpoch(m_store.time(i)), values, text);
+        csv += Document::CsvRow(QDateTime::fromMSecsSinceEpoch(m_store.time(i)), values,
+                                LogStatus(status, failed));
     }
     QString error;
     if (WriteFileSafely(path, csv, error)) return true;

@@ -26,6 +26,8 @@ private slots:
     void hostileInput();
     void differences();
     void csvLog();
+    void logStatusWords_data();
+    void logStatusWords();
 };
 
 namespace {
@@ -283,6 +285,32 @@ void TstDocument::csvLog()
         CsvRow(at, {std::nullopt, std::nullopt}, "模块无应答, 站 1").endsWith(",,,\"模块无应答, 站 1\"\n"));
     QCOMPARE(ValueNumber(el("ch1"), {0xF800}), std::nullopt);
     QCOMPARE(ValueNumber(el("ch1"), {253}), std::optional<double>(25.3));
+}
+
+void TstDocument::logStatusWords_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("word");
+    // The words of the files, whatever language the screen speaks.
+    QTest::newRow("ok") << int(LogState::Ok) << "ok";
+    QTest::newRow("fault") << int(LogState::Fault) << "错误";
+    QTest::newRow("no reply") << int(LogState::NoReply) << "模块无应答";
+    QTest::newRow("scan") << int(LogState::Paused) << "自动查找中";
+    QTest::newRow("port closed") << int(LogState::PortClosed) << "串口未打开";
+    QTest::newRow("held") << int(LogState::Held) << "已暂停";
+    QTest::newRow("not sampled") << int(LogState::NotSampled) << "未采样";
+}
+
+void TstDocument::logStatusWords()
+{
+    QFETCH(int, state);
+    QFETCH(QString, word);
+    QCOMPARE(StatusWord(LogState(state)), word);
+    QCOMPARE(LogStateOf(word), std::optional<LogState>(LogState(state)));
+    QCOMPARE(LogStateOf(FaultStatus({"ch3", "ch5"})), std::optional<LogState>(LogState::Fault));
+    // A failure's own message names no state, nor does a word that only begins like one.
+    QCOMPARE(LogStateOf(u"应答校验错误"), std::nullopt);
+    QCOMPARE(LogStateOf(u"错误码 5"), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TstDocument)
