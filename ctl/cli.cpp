@@ -1,15 +1,20 @@
 #include "cli.h"
 
 #include "commands.h"
+#include "services/buswatch.h"
+#include "stopsignal.h"
 #include "table.h"
 
 #include "net/netaddress.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -149,6 +154,10 @@ const OptionRow kOptions[] = {
      applyRs485},
     {"--json", nullptr, Opt::Json, "输出 JSON",
      [](Options &o, const QString &, QString &) { return o.json = true; }},
+    {"--stats", nullptr, Opt::Stats, "结束时 (也在 Ctrl-C 时) 把通讯统计输出到标准错误; watch 另加统计列",
+     [](Options &o, const QString &, QString &) { return o.stats = true; }},
+    {"--trace", "文件", Opt::Trace, "把每一帧记录到文件 (追加): 时间、方向、帧前静默、字节与解析",
+     [](Options &o, const QString &v, QString &) { o.traceFile = v; return true; }},
     {"--raw", nullptr, Opt::Raw, "也输出帧的字节 (十六进制)",
      [](Options &o, const QString &, QString &) { return o.raw = true; }},
     // Listed before the log file's --csv: before the subcommand is known, --csv is this flag.
@@ -320,6 +329,38 @@ bool ParseArguments(const QStringList &args, Options &opt, QString &error)
     return true;
 }
 
+// The command, with the figures and the traffic log of its line when asked for.
+static int RunWatched(const Command &command, Options &opt)
+{
+    if (!opt.stats && opt.traceFile.isEmpty()) return command.handler(opt);
+    BusWatch watch;
+    QString error;
+    if (!opt.traceFile.isEmpty() && !watch.trace().startFile(opt.traceFile, &error)) {
+        Err(error);
+        return Exit::Usage;
+    }
+    QObject::connect(&watch, &BusWatch::traceStopped, [](const QString &why) {
+        Err(why);
+        Err(QCoreApplication::translate("Trace", "通讯记录已停止, 通讯继续"));
+    });
+    // Ctrl-C ends the request on the wire; the command then ends as after a failure.
+    StopSignal stop;
+    std::optional<QSocketNotifier> interrupt;
+    if (opt.stats && stop.install(error)) {
+        interrupt.emplace(stop.fd(), QSocketNotifier::Read);
+        QObject::connect(&*interrupt, &QSocketNotifier::activated, [&watch] {
+            if (Transaction *master = watch.master()) master->cancel();
+        });
+    }
+    opt.watch = &watch;
+    int rc = command.handler(opt);
+    opt.watch = nullptr;
+    watch.detach();
+    if (opt.stats) PrintStats(watch.stats());
+    if (StopSignal::received()) rc = StopSignal::exitCode();
+    return rc;
+}
+
 int Run(const QStringList &args, Options &opt)
 {
     QString error;
@@ -338,7 +379,7 @@ int Run(const QStringList &args, Options &opt)
         Err(QStringLiteral("缺少子命令; 用法见 kv7310ctl --help"));
         return Exit::Usage;
     } else {
-        rc = FindCommand(opt.command)->handler(opt);
+        rc = RunWatched(*FindCommand(opt.command), opt);
     }
     // Data that never reached its reader is a failure, whatever the command thought.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -395,6 +436,16 @@ bool OutBytes(const QByteArray &bytes)
 bool Out(const QString &text)
 {
     return OutBytes(text.toUtf8() + '\n');
+}
+
+void PrintStats(const BusStats &stats)
+{
+    Table table;
+    table.add(BusStats::header());
+    for (const BusStats::Row &row : stats.rows())
+        table.add(BusStats::cells(row));
+    std::fflush(stdout);
+    std::fputs((table.text() + u'\n').toUtf8().constData(), stderr);
 }
 
 void Err(const QString &text)

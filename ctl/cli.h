@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <span>
 
+class BusStats;
+class BusWatch;
+
 // Exit codes of kv7310ctl.
 namespace Exit {
 constexpr int Done = 0;
@@ -27,6 +30,10 @@ struct Options
 
     bool json = false;
     bool raw = false;
+    bool stats = false;
+    QString traceFile;
+    // What every link of the command reports to (--stats, --trace); nullptr when nobody asked.
+    BusWatch *watch = nullptr;
     bool csv = false;
     double intervalS = 1.0;
     int count = 0; // 0: until interrupted
@@ -64,6 +71,8 @@ constexpr unsigned Stations = 1u << 14; // scan asks each; the others work on ea
 constexpr unsigned Rs485 = 1u << 15;
 constexpr unsigned Station = 1u << 16; // --station
 constexpr unsigned Raw = 1u << 17;
+constexpr unsigned Stats = 1u << 18; // --stats
+constexpr unsigned Trace = 1u << 19; // --trace FILE
 } // namespace Opt
 
 // One option: its name, the placeholder of its value (nullptr for a flag; "[=...]" for a value
@@ -114,3 +123,5 @@ const QList<int> &SupportedRates();
 bool Out(const QString &text);
 bool OutBytes(const QByteArray &bytes);
 void Err(const QString &text);
+// The statistics of the line as a table on stderr.
+void PrintStats(const BusStats &stats);

@@ -239,7 +239,7 @@ int Restart(const Options &opt)
 } // namespace Commands
 
 namespace {
-constexpr unsigned Bus = Opt::Port | Opt::Line | Opt::Rs485 | Opt::Station;
+constexpr unsigned Bus = Opt::Port | Opt::Line | Opt::Rs485 | Opt::Station | Opt::Stats | Opt::Trace;
 } // namespace
 
 // clang-format off

@@ -1,9 +1,12 @@
 #include "link.h"
 
+#include "stopsignal.h"
+
 #include "regmap/regmap.h"
 #include "rtu/pdu.h"
 #include "rtu/reply.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -106,6 +109,8 @@ void Link::waitUntil(qint64 us)
 
 bool Link::exchange(int station, const QByteArray &pdu, QByteArray &reply)
 {
+    // Ctrl-C under --stats: what is left goes unasked, and the figures are told.
+    if (StopSignal::received()) return failed(QCoreApplication::translate("Link", "已中断"));
     ++m_transactions;
     QEventLoop loop;
     std::optional<Transaction::Result> result;
@@ -136,6 +141,7 @@ bool Link::exchange(int station, const QByteArray &pdu, QByteArray &reply)
     case Transaction::Outcome::Exception:
         return failed(ExceptionLine(result->reply));
     case Transaction::Outcome::Cancelled:
+        if (StopSignal::received()) return failed(QCoreApplication::translate("Link", "已中断"));
         return failed(m_channel.error().isEmpty() ? QStringLiteral("串口未打开!") : m_channel.error());
     case Transaction::Outcome::NoReply:
         break;

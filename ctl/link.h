@@ -61,6 +61,10 @@ public:
     // The driver refused the RS-485 mode asked for: the adapter must switch by itself.
     bool rs485Refused() const { return m_device.rs485Refused(); }
     int transactions() const { return m_transactions; }
+    // For whoever keeps figures or a log of the line.
+    Transaction &master() { return m_master; }
+    Channel &channel() { return m_channel; }
+    double charUs() const { return m_channel.frameUs(1); }
 
 private:
     bool transact(int station, const QByteArray &pdu, QByteArray &reply);

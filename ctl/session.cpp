@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "serial/access.h"
+#include "services/buswatch.h"
 
 #include <QSettings>
 
@@ -24,6 +25,7 @@ int OpenLink(const Options &opt, Link &link)
     if (!opt.rs485Given) line.rs485 = opt.map.rs485(PortMap::parsePortName(opt.port));
     if (!opt.byIdDir.isEmpty()) link.setFinder(DeviceFinder(opt.byIdDir));
     link.setNotice([](const QString &text) { Err(text); });
+    if (opt.watch) opt.watch->attach(link.master(), link.channel(), opt.port, link.charUs());
     if (!link.open(line)) {
         Err(link.error());
         if (AccessDenied(line.device)) Err(NoAccessMessage(opt.port, line.device)); // as the window says it

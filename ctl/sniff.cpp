@@ -11,7 +11,6 @@
 #include "services/buspairing.h"
 #include "services/busstats.h"
 #include "stopsignal.h"
-#include "table.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -175,20 +174,6 @@ private:
     std::int64_t m_steadyNs;
 };
 
-void PrintStats(const BusStats &stats, std::int64_t noiseBytes)
-{
-    Table table;
-    table.add(BusStats::header());
-    for (const BusStats::Row &row : stats.rows())
-        table.add(BusStats::cells(row));
-    std::fflush(stdout);
-    std::fputs((table.text() + u'\n').toUtf8().constData(), stderr);
-    if (noiseBytes)
-        std::fputs(
-            QCoreApplication::translate("Sniff", "杂散字节: %1\n").arg(noiseBytes).toUtf8().constData(),
-            stderr);
-}
-
 } // namespace
 
 namespace Commands {
@@ -280,7 +265,10 @@ int Sniff(const Options &opt)
     }
     ::close(fd);
     // A request just heard when Ctrl-C came is no missed reply.
-    PrintStats(stats, noise);
+    PrintStats(stats);
+    if (noise)
+        std::fputs(QCoreApplication::translate("Sniff", "杂散字节: %1\n").arg(noise).toUtf8().constData(),
+                   stderr);
     if (outputFailed) {
         Err(QStringLiteral("无法写入标准输出: ") + QString::fromLocal8Bit(std::strerror(errno)));
         return Exit::Module;

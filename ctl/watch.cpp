@@ -2,6 +2,7 @@
 
 #include "files.h"
 #include "files/appendlog.h"
+#include "services/buswatch.h"
 #include "session.h"
 #include "stations.h"
 #include "stopsignal.h"
@@ -126,12 +127,20 @@ int Watch(const Options &opt)
                 header = live.keys();
         }
     if (header.isEmpty()) header = live.keys();
-    const auto withStation = [&](const QByteArray &text, const Station &s) {
-        return several ? WithStation(text, QString::number(s.address)) : text;
+    // --stats: the line's counters for the row's station so far, after the status.
+    const auto withCounters = [&](QByteArray text, const QStringList &cells) {
+        if (!opt.stats || !opt.watch) return text;
+        text.chop(1);
+        return text + ',' + Document::CsvLine(cells).toUtf8() + '\n';
     };
-    const QByteArray headerLine = several
-                                      ? WithStation(Document::CsvHeader(header), QStringLiteral("station"))
-                                      : Document::CsvHeader(header);
+    const auto withStation = [&](const QByteArray &text, const Station &s) {
+        const QByteArray counted =
+            withCounters(text, opt.watch ? BusStats::csvCells(opt.watch->stats().rowFor(opt.port, s.address))
+                                         : QStringList());
+        return several ? WithStation(counted, QString::number(s.address)) : counted;
+    };
+    const QByteArray plainHeader = withCounters(Document::CsvHeader(header), BusStats::csvKeys());
+    const QByteArray headerLine = several ? WithStation(plainHeader, QStringLiteral("station")) : plainHeader;
     const bool toFile = !opt.csvFile.isEmpty() && opt.csvFile != QLatin1String("-");
     AppendLog file;
     if (toFile) {
@@ -152,7 +161,8 @@ int Watch(const Options &opt)
             return Exit::Module;
         }
         if (file.endedTornLine())
-            Err(QCoreApplication::translate("Watch", "文件 %1 的最后一行不完整，已先补上换行再追加").arg(opt.csvFile));
+            Err(QCoreApplication::translate("Watch", "文件 %1 的最后一行不完整，已先补上换行再追加")
+                    .arg(opt.csvFile));
     }
     Sink sink(toFile ? &file : nullptr, headerLine);
     if (!toFile && !sink.write(headerLine, error)) {

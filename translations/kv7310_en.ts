@@ -102,6 +102,13 @@
     </message>
 </context>
 <context>
+    <name>Link</name>
+    <message>
+        <source>已中断</source>
+        <translation>Interrupted</translation>
+    </message>
+</context>
+<context>
     <name>MainMenu</name>
     <message>
         <source>打开记录…</source>
@@ -208,6 +215,13 @@
     <message>
         <source>应答格式错误</source>
         <translation>malformed reply</translation>
+    </message>
+</context>
+<context>
+    <name>Trace</name>
+    <message>
+        <source>通讯记录已停止, 通讯继续</source>
+        <translation>The traffic log has stopped; communication goes on</translation>
     </message>
 </context>
 <context>

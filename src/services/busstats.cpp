@@ -125,6 +125,39 @@ QStringList BusStats::cells(const Row &row)
             Ms(row.interval, 2)};
 }
 
+BusStats::Row BusStats::rowFor(const QString &port, int station) const
+{
+    const auto it = m_rows.find({port, station});
+    if (it != m_rows.end()) return it->second;
+    Row row;
+    row.port = port;
+    row.station = station;
+    return row;
+}
+
+QStringList BusStats::csvKeys()
+{
+    return {
+        QStringLiteral("requests"),        QStringLiteral("answered"),     QStringLiteral("no_reply"),
+        QStringLiteral("bad_crc"),         QStringLiteral("short"),        QStringLiteral("exceptions"),
+        QStringLiteral("mismatched"),      QStringLiteral("echoes"),       QStringLiteral("stray"),
+        QStringLiteral("reply_median_ms"), QStringLiteral("reply_p95_ms"), QStringLiteral("reply_max_ms")};
+}
+
+QStringList BusStats::csvCells(const Row &row)
+{
+    std::int64_t exceptions = 0;
+    for (const auto &[code, n] : row.exceptions)
+        exceptions += n;
+    const auto n = [](std::int64_t v) { return QString::number(v); };
+    const auto ms = [&row](double p) {
+        if (row.response.count() == 0) return QString();
+        return QString::number(p > 1 ? row.response.max() : row.response.percentile(p), 'f', 2);
+    };
+    return {n(row.sent),    n(row.answered), n(row.noReply), n(row.badCrc), n(row.shortReply), n(exceptions),
+            n(row.foreign), n(row.echoes),   n(row.stray),   ms(0.5),       ms(0.95),          ms(2)};
+}
+
 QString BusStats::text() const
 {
     QString out = header().join(u'\t') + u'\n';

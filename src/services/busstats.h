@@ -58,6 +58,11 @@ public:
     // The table as a person reads it: a header, then a line per port and station.
     static QStringList header();
     static QStringList cells(const Row &row);
+    // The figures of one port and station; empty ones when nothing was counted there.
+    Row rowFor(const QString &port, int station) const;
+    // The counters as columns of a CSV log (ASCII names, numbers only, times in ms).
+    static QStringList csvKeys();
+    static QStringList csvCells(const Row &row);
     // Tab-separated lines, for the clipboard and a log.
     QString text() const;
 

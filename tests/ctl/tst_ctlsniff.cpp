@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -18,6 +19,7 @@ class TstCtlSniff : public QObject
 private slots:
     void initTestCase();
     void namesEveryTransactionAndSendsNothing();
+    void statsAndTraceOfItsOwnRequests();
 
 private:
     QTemporaryDir m_dir;
@@ -125,6 +127,45 @@ void TstCtlSniff::namesEveryTransactionAndSendsNothing()
         for (const QString &part : expected[i])
             QVERIFY2(shown[i].contains(part), qPrintable(shown[i] + QStringLiteral(" lacks ") + part));
     QCOMPARE(relay.tapBytesWritten(), 0);
+}
+
+// --stats and --trace on a command of kv7310ctl's own: the figures on stderr at its end, every
+// frame in the log, the counters as columns of watch.
+void TstCtlSniff::statsAndTraceOfItsOwnRequests()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--freeze"}), qPrintable(sim.error()));
+    const QString trace = m_dir.filePath("trace.log");
+    CtlResult r = RunCtl({"read", "ch1", "ch2", "--port", sim.device(), "--stats", "--trace", trace});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList table = r.err.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(table.size() >= 2 && table[0].contains(QStringLiteral("响应中位")), qPrintable(r.err));
+    // port, station, requests, answered, no reply
+    QCOMPARE(table[1].split(u' ', Qt::SkipEmptyParts).mid(1, 4), (QStringList{"1", "1", "1", "0"}));
+    QFile log(trace);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains(QStringLiteral("  发送  ")) && lines[0].endsWith(QStringLiteral("读 CH1~CH2")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].contains(QStringLiteral("  接收  ")) && lines[1].contains(QStringLiteral("CH1=")),
+             qPrintable(lines[1]));
+
+    // A station that does not answer: counted, and a line in the log that says so.
+    r = RunCtl({"read", "ch1", "--port", sim.device(), "--station", "9", "--timeout", "200", "--stats",
+                "--trace", trace});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QRegularExpression(QStringLiteral("\\s9\\s+1\\s+0\\s+1\\s"))), qPrintable(r.err));
+    QVERIFY(log.seek(0));
+    QVERIFY(QString::fromUtf8(log.readAll()).trimmed().endsWith(QStringLiteral("  无应答")));
+
+    r = RunCtl({"watch", "ch1", "--count", "2", "--interval", "0.1", "--port", sim.device(), "--stats"});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList rows = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 3);
+    QVERIFY2(rows[0].startsWith(QStringLiteral("time,ch1,status,requests,answered,no_reply")),
+             qPrintable(rows[0]));
+    QVERIFY2(rows[2].contains(QStringLiteral(",ok,2,2,0,")), qPrintable(rows[2]));
 }
 
 QTEST_MAIN(TstCtlSniff)
