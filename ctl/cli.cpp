@@ -6,6 +6,8 @@
 #include "table.h"
 
 #include "net/netaddress.h"
+#include "rtu/linetiming.h"
+#include "serial/termiosspeed.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -213,7 +215,13 @@ const Command *FindCommand(const QString &name)
 
 const QList<int> &SupportedRates()
 {
-    static const QList<int> rates = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+    // The module's rates that a PC port opens through termios.
+    static const QList<int> rates = [] {
+        QList<int> r;
+        for (const int rate : LineTiming::PcRates())
+            if (TermiosSpeed(rate) != B0) r.append(rate);
+        return r;
+    }();
     return rates;
 }
 

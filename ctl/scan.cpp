@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -121,6 +122,23 @@ int Ports(const Options &opt)
     return Exit::Done;
 }
 
+namespace {
+
+// The module's factory rate first, then the faster ones a commissioning usually picks, then the
+// slower ones from the fastest down.
+QList<int> ScanOrder(QList<int> rates)
+{
+    constexpr int Factory = 9600;
+    std::stable_sort(rates.begin(), rates.end(), [](int a, int b) {
+        const auto rank = [](int r) { return r == Factory ? 0 : r > Factory ? 1 : 2; };
+        if (rank(a) != rank(b)) return rank(a) < rank(b);
+        return rank(a) == 1 ? a < b : a > b;
+    });
+    return rates;
+}
+
+} // namespace
+
 int Scan(const Options &opt)
 {
     QList<Port> ports;
@@ -131,7 +149,7 @@ int Scan(const Options &opt)
         return Exit::Usage;
     }
     // The module's factory rate first, then the faster ones a commissioning usually picks.
-    QList<int> rates = {9600, 19200, 38400, 57600, 115200, 4800, 2400, 1200, 600, 300};
+    QList<int> rates = ScanOrder(SupportedRates());
     if (!opt.scanRates.isEmpty()) {
         rates.clear();
         if (!parseRates(opt.scanRates, rates)) {

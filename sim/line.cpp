@@ -1,5 +1,6 @@
 #include "line.h"
 
+#include "rtu/linetiming.h"
 #include "serial/termiosspeed.h"
 #include "ttyspeed.h"
 
@@ -232,8 +233,7 @@ bool Line::toolMatches(std::string &why) const
 Line::Clock::duration Line::silence() const
 {
     // 3.5 characters end a frame; above 19200 baud a fixed 1.75 ms.
-    const int baud = std::max(1, RegMap::RateOf(m_line.baudCode));
-    const double us = baud > 19200 ? 1750.0 : 3.5 * bitsPerChar(m_line) * 1e6 / baud;
+    const double us = LineTiming::SilenceUs(timing(m_line));
     return std::chrono::microseconds(static_cast<long long>(us));
 }
 
@@ -366,8 +366,7 @@ void Line::handle(std::vector<std::uint8_t> req, Clock::time_point lastByte, boo
 void Line::schedule(std::vector<std::uint8_t> bytes, Clock::time_point requestEnd, bool applyAfter)
 {
     Outgoing o;
-    const double byteUs =
-        m_options.pace ? bitsPerChar(m_line) * 1e6 / std::max(1, RegMap::RateOf(m_line.baudCode)) : 0.0;
+    const double byteUs = m_options.pace ? LineTiming::CharUs(timing(m_line)) : 0.0;
     auto start = Clock::now() + std::chrono::milliseconds(m_faults.lateMs);
     const size_t half = bytes.size() / 2;
     for (size_t i = 0; i < bytes.size(); ++i) {

@@ -13,10 +13,9 @@ constexpr int MaxWriteCount = 123;
 
 } // namespace
 
-double bitsPerChar(const LineSettings &line)
+LineTiming::Line timing(const LineSettings &line)
 {
-    const RegMap::Code *stop = RegMap::CodeOf(StopBits, static_cast<std::uint16_t>(line.stopCode));
-    return 1 + 8 + (line.parityCode != RegMap::ParityCode::None ? 1 : 0) + (stop ? stop->line : 1.0);
+    return LineTiming::FromCodes(line.baudCode, line.parityCode, line.stopCode);
 }
 
 std::optional<Registers::Desc> Registers::find(int address)

@@ -1,6 +1,7 @@
 #pragma once
 #include "regmap/guards.h"
 #include "regmap/regmap.h"
+#include "rtu/linetiming.h"
 
 #include <cstdint>
 #include <map>
@@ -41,8 +42,8 @@ struct LineSettings
 // Baud codes and rates come from the map (RegMap::RateOf, RegMap::BaudCodeOf). Codes 0 and 1 (300
 // and 600) are listed as unsupported and refused over the line; a module can still be powered up at
 // them (--baud), so that the tool's lowest rates can be tried against it.
-// Bits on the line per character: start, 8 data, parity, stop.
-double bitsPerChar(const LineSettings &line);
+// The line's timing at these settings.
+LineTiming::Line timing(const LineSettings &line);
 
 class Registers
 {

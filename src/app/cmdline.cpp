@@ -97,7 +97,7 @@ CommandLine ParseCommandLine(const QStringList &args)
                 if (i + 1 >= args.size()) return usageError(QStringLiteral("选项 \"%1\" 缺少参数").arg(arg));
                 rate = args.at(++i);
             }
-            const QStringList rates = QString::fromLatin1(kPanelBaudRates).split(u'|');
+            const QStringList rates = QString::fromLatin1(PanelBaudRates()).split(u'|');
             if (!rates.contains(rate))
                 return usageError(
                     QStringLiteral("无法识别的波特率 \"%1\"，应为 %2 之一").arg(rate, rates.join(u'、')));

@@ -49,7 +49,7 @@ const ControlRow kLayout[] = {
     // Port panel.
     {Kind::Combo, "ComboPort", "Frame1", "", 120, 240, 975, 300, 9},
     {Kind::Combo, "Combt", "Frame1", "", 1200, 240, 1215, 330, 10.5, Look::None, "PC不支持43000",
-     kPanelBaudRates},
+     PanelBaudRates()},
     {Kind::Combo, "StopBit", "Frame1", "", 2520, 240, 1215, 330, 10.5, Look::None, "PC端停止位不支持1.5位", "1|2"},
     {Kind::Combo, "Parity", "Frame1", "", 2520, 600, 1215, 330, 10.5, Look::None, "校验", "None|Odd|Even"},
     {Kind::Button, "cmdClosePort", "Frame1", "关闭", 480, 600, 555, 345, 9},

@@ -1,11 +1,22 @@
 #pragma once
+#include "rtu/linetiming.h"
 #include "serial/portmap.h"
+
+#include <string>
 
 #include <QStringList>
 
-// The baud rates of the port panel's list (Combt), in its order.
-inline constexpr const char *kPanelBaudRates =
-    "300|600|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200";
+// The baud rates of the port panel's list (Combt), in its order: the module's every rate.
+inline const char *PanelBaudRates()
+{
+    static const std::string text = [] {
+        std::string t;
+        for (const int rate : LineTiming::LineRates())
+            t += (t.empty() ? "" : "|") + std::to_string(rate);
+        return t;
+    }();
+    return text.c_str();
+}
 
 // What the command line changes in the main window.
 struct MainOptions

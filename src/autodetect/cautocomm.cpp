@@ -1,6 +1,7 @@
 #include "autodetect/cautocomm.h"
 
 #include "rtu/codec.h"
+#include "rtu/linetiming.h"
 #include "rtu/match.h"
 #include "serial/ccomm.h"
 #include "serial/global.h"
@@ -11,42 +12,22 @@
 
 namespace {
 
-const char *const kBaudListText = "300,600,1200,2400,4800,9600,19200,38400,56000,57600,115200";
-
-// Bytes of the answer a probe asks for: a read returns its registers, anything else its echo.
-int expectedReplyBytes(const QByteArray &probe)
-{
-    if (probe.size() >= 6 && (probe[1] == 0x03 || probe[1] == 0x04)) {
-        const int count = std::uint8_t(probe[4]) << 8 | std::uint8_t(probe[5]);
-        return 3 + 2 * count + 2;
-    }
-    return int(probe.size());
-}
-
-// Milliseconds that `bytes` take on the line at `rate`, 10 bit times a byte.
+// Milliseconds that `bytes` take on the line at `rate`: the probe runs at 8 N 1.
 double lineMs(int bytes, int rate)
 {
-    return double(bytes) * 10.0 / double(rate) * 1000.0;
+    return double(bytes) * LineTiming::CharBits({rate, false, 1}) / double(rate) * 1000.0;
 }
 
 } // namespace
 
 cAutoComm::cAutoComm(AutoCommHost &host, QObject *parent)
-    : QObject(parent), m_host(host), m_baudList(SplitToLongs(QString::fromLatin1(kBaudListText)))
+    : QObject(parent), m_host(host), m_baudList(LineTiming::PcRates().begin(), LineTiming::PcRates().end())
 {
 }
 
 cAutoComm::~cAutoComm()
 {
     StopAutoDetect();
-}
-
-std::vector<int> cAutoComm::SplitToLongs(const QString &text)
-{
-    std::vector<int> out;
-    for (const QString &piece : text.split(QLatin1Char(',')))
-        out.push_back(piece.trimmed().toInt());
-    return out;
 }
 
 void cAutoComm::InitComm(cComm *oFrmComm, QTimer *oFrmTimer, const QByteArray &arrSendBuff)
@@ -101,7 +82,7 @@ int cAutoComm::AttemptTimeoutMs(int rate) const
     // The answer must also cross the line, and the channel reports it only after its idle gap,
     // measured from the poll that read its last bytes.
     const int idleGap = m_comm ? m_comm->IdleGapMs() : 100;
-    const int reply = int(std::ceil(lineMs(expectedReplyBytes(m_probeFrame), rate)));
+    const int reply = int(std::ceil(lineMs(LongestReplySize(m_probeFrame), rate)));
     return base + idleGap + cComm::PollIntervalMs + reply;
 }
 

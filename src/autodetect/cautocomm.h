@@ -50,9 +50,6 @@ public:
     static bool CheckCRC(const QByteArray &Data, int Nums);
     static QByteArray GetByteArrForHexString(const QString &inHexString, const QString &Delimiter);
 
-    // "300,600" -> {300, 600}; a piece that is no number counts as 0.
-    static std::vector<int> SplitToLongs(const QString &text);
-
 signals:
     // A reply passed the frame check; the listener sets isContinue to go on scanning.
     void RecvData(QByteArray &outData, bool &isContinue);

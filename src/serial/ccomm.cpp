@@ -131,7 +131,7 @@ int cComm::carryMs(int bytes) const
     if (const int baud = Global::CodeToBaud(m_baudCode); baud > 0) line.baud = baud;
     line.parity = m_parityCode != 0;
     line.stopBits = m_stopBitsCode != 0 ? 2 : 1;
-    return int(std::ceil(LineTiming::FrameUs(line, bytes) / 1000.0)) + m_idleGapMs;
+    return int(std::ceil(bytes * LineTiming::CharBits(line) * 1000.0 / line.baud)) + m_idleGapMs;
 }
 
 qint64 cComm::now() const
