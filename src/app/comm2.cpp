@@ -45,11 +45,11 @@ void COMM2::unbind()
     if (m_transaction) m_decoders->unbind(*this);
 }
 
-void COMM2::SendCmd(const QString &sCmd)
+void COMM2::SendCmd(const QByteArray &request)
 {
     const int code = m_clickCode;
     m_clickCode = 0;
-    if (m_transaction) SendRequest(this, *m_transaction, *m_decoders, code, sCmd);
+    if (m_transaction) SendRequest(this, *m_transaction, *m_decoders, code, request);
 }
 
 QString COMM2::stationPrefix()

@@ -19,7 +19,7 @@ public:
     ~COMM2() override;
 
     void setDataCase(int code) override { m_clickCode = code; }
-    void SendCmd(const QString &sCmd) override;
+    void SendCmd(const QByteArray &request) override;
     QString stationPrefix() override;
     std::uint16_t restartGuard() const override { return m_restartGuard; }
     std::uint16_t commResetGuard() const override { return m_commResetGuard; }

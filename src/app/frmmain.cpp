@@ -313,11 +313,11 @@ QString frmMain::stationPrefix()
     return *prefix;
 }
 
-void frmMain::SendCmd(const QString &sCmd)
+void frmMain::SendCmd(const QByteArray &request)
 {
     const int code = m_clickCode;
     m_clickCode = 0;
-    SendRequest(this, m_transaction, m_decoders, code, sCmd);
+    SendRequest(this, m_transaction, m_decoders, code, request);
 }
 
 // An input outside its table leaves the output as it was.

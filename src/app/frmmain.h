@@ -46,7 +46,7 @@ public:
     // The last reply taken from the channel, without a leading echo.
     const QByteArray &ReplyBytes = m_transaction.replyBytes();
 
-    void SendCmd(const QString &sCmd) override;
+    void SendCmd(const QByteArray &request) override;
     void SetButtonState();
     void AppendMonitor(const QString &text);
     // -2048 and the like: the signed word of two reply bytes.

@@ -2,7 +2,8 @@
 
 #include "app/msgbox.h"
 #include "app/portlist.h"
-#include "rtu/codec.h"
+#include "rtu/adu.h"
+#include "rtu/pdu.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,8 +17,8 @@ void frmMain::Command1_Click()
     for (const char *name : {"CH1", "just1", "fhGPRSaddr"})
         setText(name, QStringLiteral(" "));
     setListIndex("bt", 0);
-    const QByteArray probe =
-        WithCRC(GetByteArrForHexString(QStringLiteral("00 03 00 00 00 05"), QStringLiteral(" ")));
+    // Five registers from 0000, asked of station 00: any module answers.
+    const QByteArray probe = Rtu::Frame(0, Pdu::Read(Pdu::Fn::ReadHolding, 0x0000, 5));
     ctl<QPushButton>("Command1")->setEnabled(false);
     newAutoComm();
     m_transaction.pause();

@@ -8,15 +8,9 @@
 
 #include <cstdint>
 
-void SendRequest(QWidget *window, Transaction &txn, const ReplyDispatch &decoders, int code, const QString &sCmd)
+void SendRequest(QWidget *window, Transaction &txn, const ReplyDispatch &decoders, int code,
+                 const QByteArray &request)
 {
-    bool ok = false;
-    const QByteArray request = GetByteArrForHexString(sCmd, QStringLiteral(" "), &ok);
-    if (!ok) {
-        // Only a fault of this program can get here: every request text is built from fixed pieces.
-        qWarning("SendCmd: malformed request text '%s'", qPrintable(sCmd));
-        return;
-    }
     // Only a click's write is told in a box: the trend and backup report their own failures.
     const auto told = [&decoders](const Transaction::Result &r) { TellWriteFailure(decoders, r); };
     switch (txn.submit(code, request, told)) {

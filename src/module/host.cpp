@@ -1,6 +1,7 @@
 #include "module/host.h"
 
 #include "rtu/numtext.h"
+#include "rtu/pdu.h"
 
 QStringList Fields(const Operation &row)
 {
@@ -44,16 +45,18 @@ int RegisterOf(const Request &req, int channel)
     return req.base + req.step * channel;
 }
 
-QString RequestText(ModuleHost &host, const Request &req, int channel, const QStringList &data)
+QByteArray RequestOf(ModuleHost &host, const Request &req, int channel, const QByteArray &data)
 {
     const QString prefix = req.station == Station::Zero ? QStringLiteral("00") : host.stationPrefix();
-    if (prefix.isEmpty()) return QString();
-    const int reg = RegisterOf(req, channel);
-    QStringList pieces{prefix, Hex2(req.function), Hex2(reg >> 8), Hex2(reg)};
+    if (prefix.isEmpty()) return {};
+    const auto reg = static_cast<std::uint16_t>(RegisterOf(req, channel));
+    QByteArray request(1, static_cast<char>(prefix.toUInt(nullptr, 16)));
     // Reads and multiple writes name their register count; a single write carries its value instead.
-    if (req.function != 0x06) pieces << Hex2(req.count >> 8) << Hex2(req.count);
-    pieces << data;
-    return pieces.join(u' ');
+    if (req.function != Pdu::Fn::WriteSingle)
+        request += Pdu::Read(static_cast<std::uint8_t>(req.function), reg, static_cast<std::uint16_t>(req.count));
+    else
+        request += Pdu::WriteSingle(reg, 0).left(3);
+    return request + data;
 }
 
 QString WriteFailureTitle(const ModuleGroup &group, const Operation &row)
@@ -95,10 +98,10 @@ void BlankFields(ModuleHost &host, const Operation &row)
 }
 
 namespace {
-void send(ModuleHost &host, const Request &req, int channel, const QStringList &data = {})
+void send(ModuleHost &host, const Request &req, int channel, const QByteArray &data = {})
 {
-    const QString text = RequestText(host, req, channel, data);
-    if (!text.isEmpty()) host.SendCmd(text);
+    const QByteArray request = RequestOf(host, req, channel, data);
+    if (!request.isEmpty()) host.SendCmd(request);
 }
 } // namespace
 
@@ -182,10 +185,10 @@ std::optional<std::uint16_t> EncodeWord(ModuleHost &host, const QString &text, c
 
 void SendWords(ModuleHost &host, const Operation &row, int channel, const QList<std::uint16_t> &words)
 {
-    QStringList data;
-    if (row.request.function == 0x10) data << Hex2(int(words.size()) * 2);
+    QByteArray data;
+    if (row.request.function == Pdu::Fn::WriteMultiple) data.append(static_cast<char>(words.size() * 2));
     for (const std::uint16_t w : words)
-        data << Hex2(w >> 8) << Hex2(w);
+        data.append(static_cast<char>(w >> 8)).append(static_cast<char>(w & 0xFF));
     send(host, row.request, channel, data);
 }
 

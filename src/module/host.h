@@ -16,8 +16,9 @@ public:
     virtual ~ModuleHost() = default;
 
     virtual void setDataCase(int code) = 0;
-    // Frames and sends a request text; refuses with its own message when the port is closed.
-    virtual void SendCmd(const QString &sCmd) = 0;
+    // Frames and sends a request (station and PDU); refuses with its own message when the port
+    // is closed.
+    virtual void SendCmd(const QByteArray &request) = 0;
     // The station byte of the station box as two hex digits; empty (after telling the user)
     // when the box holds no number.
     virtual QString stationPrefix() = 0;
@@ -112,9 +113,9 @@ std::optional<int> SelectedChannel(ModuleHost &host);
 // True (after telling the user "请先选择" and a line break) when `list` has no entry chosen.
 bool RefuseWithoutEntry(ModuleHost &host, const char *list);
 
-// The request text of a row for channel `channel` (ignored unless per channel), `data` two-digit
-// pieces appended; empty after the station box refused.
-QString RequestText(ModuleHost &host, const Request &req, int channel, const QStringList &data = {});
+// The request of a row for channel `channel` (ignored unless per channel): station and PDU, `data`
+// appended; empty after the station box refused.
+QByteArray RequestOf(ModuleHost &host, const Request &req, int channel, const QByteArray &data = {});
 // The register of a row for channel `channel`.
 int RegisterOf(const Request &req, int channel);
 

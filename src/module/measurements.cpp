@@ -85,8 +85,8 @@ void readAd(ModuleHost &host, const Operation &row)
     const std::optional<int> i = SelectedChannel(host);
     if (!i) return;
     host.setText("MAV", QStringLiteral("---"));
-    const QString text = RequestText(host, row.request, *i);
-    if (!text.isEmpty()) host.SendCmd(text);
+    const QByteArray request = RequestOf(host, row.request, *i);
+    if (!request.isEmpty()) host.SendCmd(request);
 }
 
 template <RegMap::AdLayout layout>

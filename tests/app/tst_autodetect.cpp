@@ -210,7 +210,7 @@ void TstAutoDetect::requestsRefusedWhileScanning()
     const QByteArray written = m_lib->written;
 
     click("Command8");                      // a read of the window
-    m_window->SendCmd("00 03 01 0B 00 01"); // as the second-port window sends
+    m_window->SendCmd(QByteArray::fromHex("0003010B0001")); // as the second-port window sends
     click("cmdOpenPort");                   // the port the scan drives
     QCOMPARE(m_messages.size(), 3);
     for (const ShownMessage &m : m_messages) {

@@ -13,7 +13,7 @@ class ControlsOnly : public WidgetHost
 public:
     using WidgetHost::WidgetHost;
     void setDataCase(int) override {}
-    void SendCmd(const QString &) override {}
+    void SendCmd(const QByteArray &) override {}
     QString stationPrefix() override { return QStringLiteral("01"); }
     std::uint16_t restartGuard() const override { return 0; }
     std::uint16_t commResetGuard() const override { return 0; }

@@ -1,8 +1,9 @@
 #pragma once
+#include "module/dispatch.h"
 #include "module/groups.h"
 #include "module/host.h"
 #include "regmap/guards.h"
-#include "module/dispatch.h"
+#include "rtu/codec.h"
 
 #include <QHash>
 #include <QSet>
@@ -33,7 +34,7 @@ public:
     std::uint16_t commReset = Guards::DefaultCommReset;
 
     void setDataCase(int code) override { dataCase = code; }
-    void SendCmd(const QString &sCmd) override { sent << sCmd; }
+    void SendCmd(const QByteArray &request) override { sent << GetHEXString(request); } // as the monitor shows it
     QString stationPrefix() override { return station; }
     void tell(const QString &text) override { told << text; }
     QString text(const char *control) const override { return texts.value(QString::fromLatin1(control)); }
