@@ -31,7 +31,7 @@ bool parseInt(const QString &text, int lo, int hi, int &out)
 
 QString badValue(const char *name, const QString &value)
 {
-    return QStringLiteral("%1 的参数无效: %2").arg(QLatin1String(name), value);
+    return QCoreApplication::translate("Ctl", "%1 的参数无效: %2").arg(QLatin1String(name), value);
 }
 
 bool applyPort(Options &opt, const QString &value, QString &error)
@@ -60,7 +60,7 @@ bool applyBaud(Options &opt, const QString &value, QString &error)
 {
     int baud = 0;
     if (!parseInt(value, 1, 1000000, baud) || !SupportedRates().contains(baud)) {
-        error = QStringLiteral("不支持的波特率: %1").arg(value);
+        error = QCoreApplication::translate("Ctl", "不支持的波特率: %1").arg(value);
         return false;
     }
     opt.line.baud = baud;
@@ -142,61 +142,65 @@ bool applyCount(Options &opt, const QString &value, QString &error)
 
 // clang-format off
 const OptionRow kOptions[] = {
-    {"--port", "COMn|路径|网络地址", Opt::Port,
-     "串口 (COMn 按调试软件的映射; --port COMn=路径 更改映射), 或网关: tcp://主机[:端口] (Modbus TCP), "
-     "rtu+tcp://主机:端口 (透传 RTU)",
+    {"--port", QT_TRANSLATE_NOOP("Ctl", "COMn|路径|网络地址"), Opt::Port,
+     QT_TRANSLATE_NOOP("Ctl", "串口 (COMn 按调试软件的映射; --port COMn=路径 更改映射), 或网关: tcp://主机[:端口] (Modbus TCP), "
+     "rtu+tcp://主机:端口 (透传 RTU)"),
      applyPort},
-    {"--baud", "N", Opt::Line, "波特率 (默认 9600)", applyBaud},
-    {"--parity", "none|odd|even", Opt::Line, "校验 (默认 none)", applyParity},
-    {"--stop", "1|2", Opt::Line, "停止位 (默认 1)", applyStop},
-    {"--station", "N", Opt::Station, "站地址 1~247 (默认 1)", applyStation},
-    {"--timeout", "毫秒", Opt::Line, "应答超时 (默认 1000)", applyTimeout},
-    {"--rs485", "[=前,后毫秒]", Opt::Rs485,
-     "请驱动做 RS-485 收发控制 (RTS), 可给发送前、后的延时 (默认取设置 [Ports] COMn_RS485, 否则不请求)",
+    {"--baud", "N", Opt::Line, QT_TRANSLATE_NOOP("Ctl", "波特率 (默认 9600)"), applyBaud},
+    {"--parity", "none|odd|even", Opt::Line, QT_TRANSLATE_NOOP("Ctl", "校验 (默认 none)"), applyParity},
+    {"--stop", "1|2", Opt::Line, QT_TRANSLATE_NOOP("Ctl", "停止位 (默认 1)"), applyStop},
+    {"--station", "N", Opt::Station, QT_TRANSLATE_NOOP("Ctl", "站地址 1~247 (默认 1)"), applyStation},
+    {"--timeout", QT_TRANSLATE_NOOP("Ctl", "毫秒"), Opt::Line, QT_TRANSLATE_NOOP("Ctl", "应答超时 (默认 1000)"), applyTimeout},
+    {"--rs485", QT_TRANSLATE_NOOP("Ctl", "[=前,后毫秒]"), Opt::Rs485,
+     QT_TRANSLATE_NOOP("Ctl", "请驱动做 RS-485 收发控制 (RTS), 可给发送前、后的延时 (默认取设置 [Ports] COMn_RS485, 否则不请求)"),
      applyRs485},
-    {"--json", nullptr, Opt::Json, "输出 JSON",
+    {"--json", nullptr, Opt::Json, QT_TRANSLATE_NOOP("Ctl", "输出 JSON"),
      [](Options &o, const QString &, QString &) { return o.json = true; }},
-    {"--stats", nullptr, Opt::Stats, "结束时 (也在 Ctrl-C 时) 把通讯统计输出到标准错误; watch 另加统计列",
+    {"--stats", nullptr, Opt::Stats, QT_TRANSLATE_NOOP("Ctl", "结束时 (也在 Ctrl-C 时) 把通讯统计输出到标准错误; watch 另加统计列"),
      [](Options &o, const QString &, QString &) { return o.stats = true; }},
-    {"--trace", "文件", Opt::Trace, "把每一帧记录到文件 (追加): 时间、方向、帧前静默、字节与解析",
+    {"--trace", QT_TRANSLATE_NOOP("Ctl", "文件"), Opt::Trace, QT_TRANSLATE_NOOP("Ctl", "把每一帧记录到文件 (追加): 时间、方向、帧前静默、字节与解析"),
      [](Options &o, const QString &v, QString &) { o.traceFile = v; return true; }},
-    {"--raw", nullptr, Opt::Raw, "也输出帧的字节 (十六进制)",
+    {"--raw", nullptr, Opt::Raw, QT_TRANSLATE_NOOP("Ctl", "也输出帧的字节 (十六进制)"),
      [](Options &o, const QString &, QString &) { return o.raw = true; }},
     // Listed before the log file's --csv: before the subcommand is known, --csv is this flag.
-    {"--csv", nullptr, Opt::CsvOut, "输出 CSV (表头一行, 数值一行)",
+    {"--csv", nullptr, Opt::CsvOut, QT_TRANSLATE_NOOP("Ctl", "输出 CSV (表头一行, 数值一行)"),
      [](Options &o, const QString &, QString &) { return o.csv = true; }},
-    {"--csv", "文件", Opt::CsvFile, "记录到 CSV 文件 (已存在时需 --append 或 --force)",
+    {"--csv", QT_TRANSLATE_NOOP("Ctl", "文件"), Opt::CsvFile, QT_TRANSLATE_NOOP("Ctl", "记录到 CSV 文件 (已存在时需 --append 或 --force)"),
      [](Options &o, const QString &v, QString &) { o.csvFile = v; return true; }},
-    {"--interval", "秒", Opt::Interval, "采样间隔 0.01~86400 秒 (默认 1)", applyInterval},
-    {"--count", "N", Opt::Count, "采样 N 次后结束 (默认直到 Ctrl-C)", applyCount},
-    {"--append", nullptr, Opt::Append, "追加到已有的 CSV 文件 (表头只写一次)",
+    {"--interval", QT_TRANSLATE_NOOP("Ctl", "秒"), Opt::Interval, QT_TRANSLATE_NOOP("Ctl", "采样间隔 0.01~86400 秒 (默认 1)"), applyInterval},
+    {"--count", "N", Opt::Count, QT_TRANSLATE_NOOP("Ctl", "采样 N 次后结束 (默认直到 Ctrl-C)"), applyCount},
+    {"--append", nullptr, Opt::Append, QT_TRANSLATE_NOOP("Ctl", "追加到已有的 CSV 文件 (表头只写一次)"),
      [](Options &o, const QString &, QString &) { return o.append = true; }},
-    {"--force", nullptr, Opt::Force, "覆盖已有的 CSV 文件",
+    {"--force", nullptr, Opt::Force, QT_TRANSLATE_NOOP("Ctl", "覆盖已有的 CSV 文件"),
      [](Options &o, const QString &, QString &) { return o.force = true; }},
-    {"--dry-run", nullptr, Opt::DryRun, "只列出将写入的值, 不写入",
+    {"--dry-run", nullptr, Opt::DryRun, QT_TRANSLATE_NOOP("Ctl", "只列出将写入的值, 不写入"),
      [](Options &o, const QString &, QString &) { return o.dryRun = true; }},
-    {"--include-comm", nullptr, Opt::IncludeComm, "也写入两个通信口的波特率、停止位、校验 (不含站地址)",
+    {"--include-comm", nullptr, Opt::IncludeComm, QT_TRANSLATE_NOOP("Ctl", "也写入两个通信口的波特率、停止位、校验 (不含站地址)"),
      [](Options &o, const QString &, QString &) { return o.includeComm = true; }},
-    {"--include-station", nullptr, Opt::IncludeStation, "也写入文件中的站地址 (克隆时通常不要)",
+    {"--include-station", nullptr, Opt::IncludeStation, QT_TRANSLATE_NOOP("Ctl", "也写入文件中的站地址 (克隆时通常不要)"),
      [](Options &o, const QString &, QString &) { return o.includeStation = true; }},
-    {"--ports", "列表", Opt::ScanPorts, "要查找的串口, 例如 COM1-COM4,/dev/ttyS0 (默认所有存在的串口)",
+    {"--ports", QT_TRANSLATE_NOOP("Ctl", "列表"), Opt::ScanPorts, QT_TRANSLATE_NOOP("Ctl", "要查找的串口, 例如 COM1-COM4,/dev/ttyS0 (默认所有存在的串口)"),
      [](Options &o, const QString &v, QString &) { o.scanPorts = v; return true; }},
-    {"--rates", "列表", Opt::ScanRates, "要尝试的波特率, 例如 9600,115200",
+    {"--rates", QT_TRANSLATE_NOOP("Ctl", "列表"), Opt::ScanRates, QT_TRANSLATE_NOOP("Ctl", "要尝试的波特率, 例如 9600,115200"),
      [](Options &o, const QString &v, QString &) { o.scanRates = v; return true; }},
-    {"--stations", "列表", Opt::Stations,
-     "同一线路上的多个站地址, 例如 1-8,12: 逐站执行, 最后列出各站结果 (scan: 逐站询问, 例如 1-247)",
+    {"--stations", QT_TRANSLATE_NOOP("Ctl", "列表"), Opt::Stations,
+     QT_TRANSLATE_NOOP("Ctl", "同一线路上的多个站地址, 例如 1-8,12: 逐站执行, 最后列出各站结果 (scan: 逐站询问, 例如 1-247)"),
      applyStations},
 };
 // clang-format on
 
-const char kExitCodes[] = "退出码: 0 完成, 1 模块、线路或写文件错误, 2 用法或输入文件错误, 130 被中断。\n";
+const char kExitCodes[] = QT_TRANSLATE_NOOP(
+    "Ctl", "退出码: 0 完成, 1 模块、线路或写文件错误, 2 用法或输入文件错误, 130 被中断。\n");
 
 QString optionLine(const OptionRow &o)
 {
     QString head = QString::fromUtf8(o.name);
-    if (o.value) head += (o.value[0] == '[' ? QString() : QStringLiteral(" ")) + QString::fromUtf8(o.value);
+    if (o.value)
+        head += (o.value[0] == '[' ? QString() : QStringLiteral(" ")) +
+                QCoreApplication::translate("Ctl", o.value);
     const int pad = std::max(2, 24 - DisplayWidth(head));
-    return QStringLiteral("  ") + head + QString(pad, u' ') + QString::fromUtf8(o.help) + u'\n';
+    return QStringLiteral("  ") + head + QString(pad, u' ') + QCoreApplication::translate("Ctl", o.help) +
+           u'\n';
 }
 
 } // namespace
@@ -233,21 +237,23 @@ QString VersionText()
 QString HelpText(const QString &command)
 {
     if (const Command *c = FindCommand(command)) {
-        QString text = QStringLiteral("用法: %1\n\n%2\n\n选项:\n")
-                           .arg(QString::fromUtf8(c->synopsis), QString::fromUtf8(c->help));
+        QString text = QCoreApplication::translate("Ctl", "用法: %1\n\n%2\n\n选项:\n")
+                           .arg(QCoreApplication::translate("Ctl", c->synopsis),
+                                QCoreApplication::translate("Ctl", c->help));
         for (const OptionRow &o : kOptions)
             if (c->options & o.group) text += optionLine(o);
-        text += QStringLiteral("  --help                  本帮助\n");
-        return text + QString::fromUtf8(kExitCodes);
+        text += QCoreApplication::translate("Ctl", "  --help                  本帮助\n");
+        return text + QCoreApplication::translate("Ctl", kExitCodes);
     }
-    QString text =
-        QStringLiteral("kv7310ctl: 在命令行上读取、记录、备份、克隆和查找 KV7310 模块。\n\n子命令:\n");
+    QString text = QCoreApplication::translate(
+        "Ctl", "kv7310ctl: 在命令行上读取、记录、备份、克隆和查找 KV7310 模块。\n\n子命令:\n");
     for (const Command &c : CommandTable())
-        text += QStringLiteral("  %1\n").arg(QString::fromUtf8(c.synopsis));
-    text += QStringLiteral("\n各子命令的说明和选项: kv7310ctl 子命令 --help\n"
-                           "  --version               版本\n"
-                           "  --lang zh|en            语言: 中文或英文 (默认按系统语言)\n\n");
-    return text + QString::fromUtf8(kExitCodes);
+        text += QStringLiteral("  %1\n").arg(QCoreApplication::translate("Ctl", c.synopsis));
+    text +=
+        QCoreApplication::translate("Ctl", "\n各子命令的说明和选项: kv7310ctl 子命令 --help\n"
+                                           "  --version               版本\n"
+                                           "  --lang zh|en            语言: 中文或英文 (默认按系统语言)\n\n");
+    return text + QCoreApplication::translate("Ctl", kExitCodes);
 }
 
 bool ParseArguments(const QStringList &args, Options &opt, QString &error)
@@ -263,7 +269,7 @@ bool ParseArguments(const QStringList &args, Options &opt, QString &error)
             if (opt.command.isEmpty()) {
                 opt.command = arg;
                 if (!FindCommand(arg)) {
-                    error = QStringLiteral("未知的子命令 %1").arg(arg);
+                    error = QCoreApplication::translate("Ctl", "未知的子命令 %1").arg(arg);
                     return false;
                 }
             } else {
@@ -299,11 +305,11 @@ bool ParseArguments(const QStringList &args, Options &opt, QString &error)
             if (!row && (!command || (command->options & o.group))) row = &o;
         }
         if (!known) {
-            error = QStringLiteral("未知的选项 %1").arg(args.at(i));
+            error = QCoreApplication::translate("Ctl", "未知的选项 %1").arg(args.at(i));
             return false;
         }
         if (!row) {
-            error = QStringLiteral("%1 不接受选项 %2").arg(opt.command, arg);
+            error = QCoreApplication::translate("Ctl", "%1 不接受选项 %2").arg(opt.command, arg);
             return false;
         }
         const bool optionalValue = row->value && row->value[0] == '[';
@@ -311,12 +317,12 @@ bool ParseArguments(const QStringList &args, Options &opt, QString &error)
             // Given as a flag: its value only ever follows "=".
         } else if (row->value && !hasValue) {
             if (i + 1 >= args.size()) {
-                error = QStringLiteral("%1 缺少参数").arg(arg);
+                error = QCoreApplication::translate("Ctl", "%1 缺少参数").arg(arg);
                 return false;
             }
             value = args.at(++i);
         } else if (!row->value && hasValue) {
-            error = QStringLiteral("%1 不带参数").arg(arg);
+            error = QCoreApplication::translate("Ctl", "%1 不带参数").arg(arg);
             return false;
         }
         if (!row->apply(opt, value, error)) return false;
@@ -325,12 +331,12 @@ bool ParseArguments(const QStringList &args, Options &opt, QString &error)
     if (const Command *command = FindCommand(opt.command)) {
         for (const auto &[group, name] : given)
             if (!(command->options & group)) {
-                error = QStringLiteral("%1 不接受选项 %2").arg(opt.command, name);
+                error = QCoreApplication::translate("Ctl", "%1 不接受选项 %2").arg(opt.command, name);
                 return false;
             }
         // scan takes --station as the address to try when station 0 goes unanswered.
         if (command->handler != Commands::Scan && opt.stationGiven && !opt.stations.isEmpty()) {
-            error = QStringLiteral("--station 与 --stations 只能选一个");
+            error = QCoreApplication::translate("Ctl", "--station 与 --stations 只能选一个");
             return false;
         }
     }
@@ -374,7 +380,7 @@ int Run(const QStringList &args, Options &opt)
     QString error;
     if (!ParseArguments(args, opt, error)) {
         Err(error);
-        Err(QStringLiteral("用法见 kv7310ctl %1--help")
+        Err(QCoreApplication::translate("Ctl", "用法见 kv7310ctl %1--help")
                 .arg(opt.command.isEmpty() ? QString() : opt.command + u' '));
         return Exit::Usage;
     }
@@ -384,14 +390,15 @@ int Run(const QStringList &args, Options &opt)
     } else if (opt.help) {
         Out(HelpText(opt.command));
     } else if (opt.command.isEmpty()) {
-        Err(QStringLiteral("缺少子命令; 用法见 kv7310ctl --help"));
+        Err(QCoreApplication::translate("Ctl", "缺少子命令; 用法见 kv7310ctl --help"));
         return Exit::Usage;
     } else {
         rc = RunWatched(*FindCommand(opt.command), opt);
     }
     // Data that never reached its reader is a failure, whatever the command thought.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        Err(QStringLiteral("无法写入标准输出: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        Err(QCoreApplication::translate("Ctl", "无法写入标准输出: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(errno))));
         std::clearerr(stdout);
         return rc == Exit::Done ? Exit::Module : rc;
     }
@@ -418,17 +425,17 @@ bool ParseStations(const QString &text, QList<int> &out)
 QString ResolvePort(const Options &opt, QString &error)
 {
     if (opt.port.isEmpty()) {
-        error = QStringLiteral("请用 --port 指定串口 (COMn 或设备路径)");
+        error = QCoreApplication::translate("Ctl", "请用 --port 指定串口 (COMn 或设备路径)");
         return {};
     }
     const int n = PortMap::parsePortName(opt.port);
     if (n != 0) {
         const QString path = opt.map.devicePath(n);
-        if (path.isEmpty()) error = QStringLiteral("%1 没有对应的设备").arg(opt.port);
+        if (path.isEmpty()) error = QCoreApplication::translate("Ctl", "%1 没有对应的设备").arg(opt.port);
         return path;
     }
     if (!opt.port.contains(u'/')) {
-        error = QStringLiteral("串口应为 COMn 或设备路径: %1").arg(opt.port);
+        error = QCoreApplication::translate("Ctl", "串口应为 COMn 或设备路径: %1").arg(opt.port);
         return {};
     }
     return opt.port;

@@ -8,6 +8,7 @@
 #include "stations.h"
 #include "table.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <cstdio>
 
@@ -85,9 +86,10 @@ int readStations(const Options &opt, Link &link, const LiveValues &selection)
         }
     } else {
         Table table;
-        QStringList head{QStringLiteral("名称"), QStringLiteral("说明")};
+        QStringList head{QCoreApplication::translate("Ctl", "名称"),
+                         QCoreApplication::translate("Ctl", "说明")};
         for (const StationOutcome &o : outcomes)
-            head << QStringLiteral("站 %1").arg(o.station);
+            head << QCoreApplication::translate("Ctl", "站 %1").arg(o.station);
         table.add(head);
         const QStringList keys = selection.keys();
         const QStringList captions = selection.captions();
@@ -141,11 +143,11 @@ int Read(const Options &opt)
 int Dump(const Options &opt)
 {
     if (opt.names.size() > 1) {
-        Err(QStringLiteral("dump 只接受一个文件名"));
+        Err(QCoreApplication::translate("Ctl", "dump 只接受一个文件名"));
         return Exit::Usage;
     }
     if (SeveralStations(opt) && (opt.names.isEmpty() || opt.names.front() == QLatin1String("-"))) {
-        Err(QStringLiteral("dump --stations 需要一个文件夹名"));
+        Err(QCoreApplication::translate("Ctl", "dump --stations 需要一个文件夹名"));
         return Exit::Usage;
     }
     const QString path = opt.names.isEmpty() ? QStringLiteral("-") : opt.names.front();
@@ -157,11 +159,13 @@ int Dump(const Options &opt)
         QString error;
         if (!WriteOutputFile(path, Document::Write(snapshot), error)) {
             Err(error);
-            Err(QStringLiteral("备份未完成"));
+            Err(QCoreApplication::translate("Ctl", "备份未完成"));
             return Exit::Module;
         }
         if (path != QLatin1String("-"))
-            Err(QStringLiteral("已备份到 %1 (%2 次读取)").arg(path).arg(link.transactions()));
+            Err(QCoreApplication::translate("Ctl", "已备份到 %1 (%2 次读取)")
+                    .arg(path)
+                    .arg(link.transactions()));
         return Exit::Done;
     }
     // Every station read first; the folder then gets the documents of those that answered at once.
@@ -182,10 +186,10 @@ int Dump(const Options &opt)
         QString error;
         if (!WriteFolder(path, files, error)) {
             Err(error);
-            Err(QStringLiteral("备份未完成, 文件夹 %1 未改动").arg(path));
+            Err(QCoreApplication::translate("Ctl", "备份未完成, 文件夹 %1 未改动").arg(path));
             return Exit::Module;
         }
-        Err(QStringLiteral("已备份 %1 个站到 %2 (%3 次读取)")
+        Err(QCoreApplication::translate("Ctl", "已备份 %1 个站到 %2 (%3 次读取)")
                 .arg(files.size())
                 .arg(path)
                 .arg(link.transactions()));
@@ -196,14 +200,14 @@ int Dump(const Options &opt)
 int Get(const Options &opt)
 {
     if (opt.names.isEmpty()) {
-        Err(QStringLiteral("get 需要名称"));
+        Err(QCoreApplication::translate("Ctl", "get 需要名称"));
         return Exit::Usage;
     }
     std::vector<Element> elements;
     for (const QString &name : opt.names) {
         const std::optional<Element> e = Document::FindKey(name);
         if (!e || e->row->readFunction == 0) {
-            Err(name + QStringLiteral(": 未知的名称"));
+            Err(name + QCoreApplication::translate("Ctl", ": 未知的名称"));
             return Exit::Usage;
         }
         elements.push_back(*e);
@@ -224,7 +228,7 @@ int Get(const Options &opt)
 int Restart(const Options &opt)
 {
     if (!opt.names.isEmpty()) {
-        Err(QStringLiteral("restart 不接受参数"));
+        Err(QCoreApplication::translate("Ctl", "restart 不接受参数"));
         return Exit::Usage;
     }
     const std::uint16_t guard = Settings::RestartGuard(ToolSettings());
@@ -232,7 +236,7 @@ int Restart(const Options &opt)
     if (const int rc = OpenLink(opt, link)) return rc;
     const std::uint16_t value[] = {guard};
     if (!link.write(Find("restart")->address, value)) return LinkFailed(link);
-    Out(QStringLiteral("已发送重启命令"));
+    Out(QCoreApplication::translate("Ctl", "已发送重启命令"));
     return Exit::Done;
 }
 
@@ -245,41 +249,41 @@ constexpr unsigned Bus = Opt::Port | Opt::Line | Opt::Rs485 | Opt::Station | Opt
 // clang-format off
 const Command kCommands[] = {
     {"ports", "kv7310ctl ports",
-     "列出 COM 编号、对应的设备以及 /dev/serial/by-id 名称。",
+     QT_TRANSLATE_NOOP("Ctl", "列出 COM 编号、对应的设备以及 /dev/serial/by-id 名称。"),
      Opt::Port, Commands::Ports},
-    {"read", "kv7310ctl read [名称...] [--json | --csv]",
-     "读取实时值: CH1~CH8、模块温度、各通道电阻、原始 AD 值及按模拟量类型换算的模拟量。",
+    {"read", QT_TRANSLATE_NOOP("Ctl", "kv7310ctl read [名称...] [--json | --csv]"),
+     QT_TRANSLATE_NOOP("Ctl", "读取实时值: CH1~CH8、模块温度、各通道电阻、原始 AD 值及按模拟量类型换算的模拟量。"),
      Bus | Opt::Stations | Opt::Json | Opt::CsvOut, Commands::Read},
-    {"watch", "kv7310ctl watch [名称...] [--interval 秒] [--count N] [--csv 文件 [--append | --force]]",
-     "按间隔记录实时值 (默认 CH1~CH8) 为 CSV: ISO 时间戳、数值、状态列; 故障或无应答时数值为空，退出码为 1。"
-     "Ctrl-C 结束 (退出码 130)，文件保持完整。",
+    {"watch", QT_TRANSLATE_NOOP("Ctl", "kv7310ctl watch [名称...] [--interval 秒] [--count N] [--csv 文件 [--append | --force]]"),
+     QT_TRANSLATE_NOOP("Ctl", "按间隔记录实时值 (默认 CH1~CH8) 为 CSV: ISO 时间戳、数值、状态列; 故障或无应答时数值为空，退出码为 1。"
+     "Ctrl-C 结束 (退出码 130)，文件保持完整。"),
      Bus | Opt::Stations | Opt::Interval | Opt::Count | Opt::CsvFile | Opt::Append | Opt::Force,
      Commands::Watch},
-    {"dump", "kv7310ctl dump [文件 | -]",
-     "把全部设置与校准值连同模块 ID 写成 JSON 文档 (不给文件或给 - 则输出到标准输出)。"
-     "写入失败时原有文件保持不变。",
+    {"dump", QT_TRANSLATE_NOOP("Ctl", "kv7310ctl dump [文件 | -]"),
+     QT_TRANSLATE_NOOP("Ctl", "把全部设置与校准值连同模块 ID 写成 JSON 文档 (不给文件或给 - 则输出到标准输出)。"
+     "写入失败时原有文件保持不变。"),
      Bus | Opt::Stations, Commands::Dump},
-    {"load", "kv7310ctl load 文件 [--dry-run] [--include-comm] [--include-station]",
-     "先检查整个文件，只写入与模块不同的值并逐一回读核对。通信参数仅在 --include-comm 时最后写入，"
-     "重启模块后生效; 站地址保持目标模块的，除非加 --include-station。",
+    {"load", QT_TRANSLATE_NOOP("Ctl", "kv7310ctl load 文件 [--dry-run] [--include-comm] [--include-station]"),
+     QT_TRANSLATE_NOOP("Ctl", "先检查整个文件，只写入与模块不同的值并逐一回读核对。通信参数仅在 --include-comm 时最后写入，"
+     "重启模块后生效; 站地址保持目标模块的，除非加 --include-station。"),
      Bus | Opt::Stations | Opt::DryRun | Opt::IncludeComm | Opt::IncludeStation, Commands::Load},
-    {"set", "kv7310ctl set 名称=值...",
-     "写入设置或校准值并回读核对，例如 set offset1=0.5 sensor_type=PT1000 sensor_enable2=off。",
+    {"set", QT_TRANSLATE_NOOP("Ctl", "kv7310ctl set 名称=值..."),
+     QT_TRANSLATE_NOOP("Ctl", "写入设置或校准值并回读核对，例如 set offset1=0.5 sensor_type=PT1000 sensor_enable2=off。"),
      Bus | Opt::Stations, Commands::Set},
-    {"get", "kv7310ctl get 名称...",
-     "读取指定寄存器，每行输出 名称=值。",
+    {"get", QT_TRANSLATE_NOOP("Ctl", "kv7310ctl get 名称..."),
+     QT_TRANSLATE_NOOP("Ctl", "读取指定寄存器，每行输出 名称=值。"),
      Bus | Opt::Stations, Commands::Get},
     {"restart", "kv7310ctl restart",
-     "重启模块 (保护值取自与调试软件相同的设置 [Module] RestartGuard)。",
+     QT_TRANSLATE_NOOP("Ctl", "重启模块 (保护值取自与调试软件相同的设置 [Module] RestartGuard)。"),
      Bus, Commands::Restart},
-    {"scan", "kv7310ctl scan [--ports 列表] [--rates 列表] [--stations 列表]",
-     "按串口、波特率查找模块，站地址取自模块的站地址寄存器，例如 --ports COM1-COM4 --rates 9600,115200。"
-     "先问站 0，无应答时问 --station 给定的站；--stations 1-247 逐站询问，列出总线上的每个模块。",
+    {"scan", QT_TRANSLATE_NOOP("Ctl", "kv7310ctl scan [--ports 列表] [--rates 列表] [--stations 列表]"),
+     QT_TRANSLATE_NOOP("Ctl", "按串口、波特率查找模块，站地址取自模块的站地址寄存器，例如 --ports COM1-COM4 --rates 9600,115200。"
+     "先问站 0，无应答时问 --station 给定的站；--stations 1-247 逐站询问，列出总线上的每个模块。"),
      Bus | Opt::ScanPorts | Opt::ScanRates | Opt::Stations, Commands::Scan},
     {"sniff", "kv7310ctl sniff [--json] [--raw]",
-     "只听不发: 监听线路上任一主站 (PLC、SCADA、调试软件) 的通信，按寄存器名称逐条输出请求与应答: "
+     QT_TRANSLATE_NOOP("Ctl", "只听不发: 监听线路上任一主站 (PLC、SCADA、调试软件) 的通信，按寄存器名称逐条输出请求与应答: "
      "时间、站、功能码、寄存器与数值、应答时间及问题 (无应答、CRC错误、异常、应答站号不符、帧前静默不足)。"
-     "串口以只读方式打开，绝不发送; --timeout 为判定无应答的时长。Ctrl-C 结束，统计输出到标准错误。",
+     "串口以只读方式打开，绝不发送; --timeout 为判定无应答的时长。Ctrl-C 结束，统计输出到标准错误。"),
      Opt::Port | Opt::Line | Opt::Json | Opt::Raw, Commands::Sniff},
 };
 // clang-format on

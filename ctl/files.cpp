@@ -2,6 +2,7 @@
 
 #include "files/safewrite.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -17,17 +18,18 @@ bool ReadInputFile(const QString &path, qint64 maxBytes, QByteArray &out, QStrin
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = QStringLiteral("无法读取文件 %1: %2").arg(path, SystemError());
+        error = QCoreApplication::translate("Ctl", "无法读取文件 %1: %2").arg(path, SystemError());
         return false;
     }
     struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = QStringLiteral("%1 不是普通文件，只读取普通文件").arg(path);
+        error = QCoreApplication::translate("Ctl", "%1 不是普通文件，只读取普通文件").arg(path);
         ::close(fd);
         return false;
     }
     if (st.st_size > maxBytes) {
-        error = QStringLiteral("%1 超过 %2 KB，不是设置文档").arg(path).arg(maxBytes / 1024);
+        error =
+            QCoreApplication::translate("Ctl", "%1 超过 %2 KB，不是设置文档").arg(path).arg(maxBytes / 1024);
         ::close(fd);
         return false;
     }
@@ -37,7 +39,7 @@ bool ReadInputFile(const QString &path, qint64 maxBytes, QByteArray &out, QStrin
         const ssize_t n = ::read(fd, out.data() + got, static_cast<size_t>(out.size() - got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error = QStringLiteral("无法读取文件 %1: %2").arg(path, SystemError());
+            error = QCoreApplication::translate("Ctl", "无法读取文件 %1: %2").arg(path, SystemError());
             ::close(fd);
             return false;
         }
@@ -46,7 +48,8 @@ bool ReadInputFile(const QString &path, qint64 maxBytes, QByteArray &out, QStrin
     }
     ::close(fd);
     if (got > maxBytes) { // it grew while we read
-        error = QStringLiteral("%1 超过 %2 KB，不是设置文档").arg(path).arg(maxBytes / 1024);
+        error =
+            QCoreApplication::translate("Ctl", "%1 超过 %2 KB，不是设置文档").arg(path).arg(maxBytes / 1024);
         return false;
     }
     out.truncate(got);
@@ -60,7 +63,7 @@ bool WriteOutputFile(const QString &path, const QByteArray &data, QString &error
                 static_cast<size_t>(data.size()) &&
             std::fflush(stdout) == 0)
             return true;
-        error = QStringLiteral("无法写入标准输出: %1").arg(SystemError());
+        error = QCoreApplication::translate("Ctl", "无法写入标准输出: %1").arg(SystemError());
         return false;
     }
     return WriteFileSafely(path, data, error);

@@ -2,6 +2,7 @@
 
 #include "files/safewrite.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -45,7 +46,7 @@ bool WriteFolder(const QString &path, const std::vector<FolderFile> &files, QStr
     const QString clean = QDir::cleanPath(path);
     const QFileInfo target(clean);
     if (target.exists() && !target.isDir()) {
-        error = CannotWriteFile(path, QStringLiteral("不是文件夹"));
+        error = CannotWriteFile(path, QCoreApplication::translate("Ctl", "不是文件夹"));
         return false;
     }
     QByteArray name =

@@ -55,7 +55,7 @@ bool Link::open(const LineSettings &line)
 bool Link::ensureOpen()
 {
     if (m_channel.isOpen()) return true;
-    if (!m_wanted) return failed(QStringLiteral("串口未打开!"));
+    if (!m_wanted) return failed(QCoreApplication::translate("Ctl", "串口未打开!"));
     // The device vanished earlier (adapter pulled): every later attempt looks for it again, by its
     // identity where it has one, since it may come back under another name.
     if (!followAdapter()) return false;
@@ -70,7 +70,9 @@ bool Link::followAdapter()
     case DeviceFinder::Outcome::Same:
         return true;
     case DeviceFinder::Outcome::Moved: {
-        if (m_notice) m_notice(QStringLiteral("适配器已换到 %1 (原为 %2)").arg(found.device, m_line.device));
+        if (m_notice)
+            m_notice(QCoreApplication::translate("Ctl", "适配器已换到 %1 (原为 %2)")
+                         .arg(found.device, m_line.device));
         m_line.device = found.device;
         m_lastDevice = found.device;
         SerialLine line = m_channel.line();
@@ -80,7 +82,8 @@ bool Link::followAdapter()
     }
     case DeviceFinder::Outcome::Ambiguous:
         failed(
-            QStringLiteral("有多个同型号且没有序列号的适配器, 无法确定 %1 换到了哪一个").arg(m_line.device));
+            QCoreApplication::translate("Ctl", "有多个同型号且没有序列号的适配器, 无法确定 %1 换到了哪一个")
+                .arg(m_line.device));
         if (m_notice && !m_toldAmbiguous) m_notice(m_error);
         m_toldAmbiguous = true;
         return false;
@@ -88,7 +91,7 @@ bool Link::followAdapter()
         break;
     }
     // Whatever else may have the old name now is another adapter.
-    return failed(QStringLiteral("无法打开串口 %1: 适配器未接入").arg(m_line.device));
+    return failed(QCoreApplication::translate("Ctl", "无法打开串口 %1: 适配器未接入").arg(m_line.device));
 }
 
 bool Link::failed(const QString &text, bool noReply)
@@ -131,7 +134,7 @@ bool Link::exchange(int station, const QByteArray &pdu, QByteArray &reply)
         loop.quit();
     };
     const Transaction::Submitted s = m_master.submit(0, std::uint8_t(station), pdu, done, false);
-    if (s == Transaction::Submitted::Closed) return failed(QStringLiteral("串口未打开!"));
+    if (s == Transaction::Submitted::Closed) return failed(QCoreApplication::translate("Ctl", "串口未打开!"));
     if (!result) loop.exec();
     switch (result->outcome) {
     case Transaction::Outcome::Replied:
@@ -142,17 +145,19 @@ bool Link::exchange(int station, const QByteArray &pdu, QByteArray &reply)
         return failed(ExceptionLine(result->reply));
     case Transaction::Outcome::Cancelled:
         if (StopSignal::received()) return failed(QCoreApplication::translate("Link", "已中断"));
-        return failed(m_channel.error().isEmpty() ? QStringLiteral("串口未打开!") : m_channel.error());
+        return failed(m_channel.error().isEmpty() ? QCoreApplication::translate("Ctl", "串口未打开!")
+                                                  : m_channel.error());
     case Transaction::Outcome::NoReply:
         break;
     }
     using Kind = Transaction::Record::Kind;
-    if (record.kind == Kind::BadCrc) return failed(QStringLiteral("应答校验错误"));
+    if (record.kind == Kind::BadCrc) return failed(QCoreApplication::translate("Ctl", "应答校验错误"));
     // What went by while a late answer was waited out before the request is none of its business.
     if (!foreign.isEmpty() && foreignAt >= record.sentAt)
-        return failed(foreign.at(0) != char(station) && station != 0 ? QStringLiteral("应答站地址不符")
-                                                                     : QStringLiteral("应答格式错误"));
-    return failed(QStringLiteral("模块无应答"), true);
+        return failed(foreign.at(0) != char(station) && station != 0
+                          ? QCoreApplication::translate("Ctl", "应答站地址不符")
+                          : QCoreApplication::translate("Ctl", "应答格式错误"));
+    return failed(QCoreApplication::translate("Ctl", "模块无应答"), true);
 }
 
 bool Link::transact(int station, const QByteArray &pdu, QByteArray &reply)

@@ -1,5 +1,7 @@
 #include "live.h"
 
+#include <QCoreApplication>
+
 using namespace RegMap;
 
 namespace {
@@ -43,7 +45,8 @@ bool LiveValues::select(const QStringList &names, QString &error)
         }
         const std::optional<Element> e = Find(name);
         if (!e || e->row->kind != RegMap::Kind::Live) {
-            error = QStringLiteral("%1: 不是实时值的名称").arg(QString::fromStdString(name));
+            error =
+                QCoreApplication::translate("Ctl", "%1: 不是实时值的名称").arg(QString::fromStdString(name));
             return false;
         }
         m_columns.push_back({*e, false});
@@ -66,11 +69,11 @@ QStringList LiveValues::captions() const
     for (const Column &c : m_columns) {
         const QString ch = QStringLiteral("CH%1").arg(c.element.index + 1);
         if (c.analog)
-            out << QStringLiteral("模拟量 ") + ch;
+            out << QCoreApplication::translate("Ctl", "模拟量 ") + ch;
         else if (c.element.row->count > 1)
-            out << QString::fromUtf8(c.element.row->caption) + u' ' + ch;
+            out << QCoreApplication::translate("Form", c.element.row->caption) + u' ' + ch;
         else
-            out << QString::fromUtf8(c.element.row->caption);
+            out << QCoreApplication::translate("Form", c.element.row->caption);
     }
     return out;
 }
@@ -100,7 +103,7 @@ QString LiveValues::text(const Column &c) const
     const Element type = analogType(c.element);
     const std::uint16_t code = m_snapshot.words(type).value().at(0);
     const AnalogRange *range = AnalogRangeOf(code);
-    if (!range) return QStringLiteral("未知类型 0x%1").arg(code, 2, 16, QLatin1Char('0'));
+    if (!range) return QCoreApplication::translate("Ctl", "未知类型 0x%1").arg(code, 2, 16, QLatin1Char('0'));
     return QString::fromStdString(AnalogText(AdLayout::Qorven, static_cast<std::int16_t>(words[0]), *range));
 }
 

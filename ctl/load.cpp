@@ -5,6 +5,8 @@
 #include "session.h"
 #include "stations.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 using namespace RegMap;
@@ -73,22 +75,23 @@ bool writeAndVerify(Link &link, std::vector<Change> changes, Report &report)
         };
         if (!link.write(first.address, words))
             // Without an answer the module may have taken the write or not.
-            return stop(link.lastWasNoReply() ? report.unconfirmed : report.notWritten,
-                        QStringLiteral("写入 %1 失败: %2").arg(KeyText(first), link.error()));
+            return stop(
+                link.lastWasNoReply() ? report.unconfirmed : report.notWritten,
+                QCoreApplication::translate("Ctl", "写入 %1 失败: %2").arg(KeyText(first), link.error()));
         std::vector<Element> written;
         for (auto c = group; c != groupEnd; ++c)
             written.push_back(c->element);
         Snapshot back;
         if (!ReadAll(link, written, back))
-            return stop(report.unconfirmed,
-                        QStringLiteral("%1 已发送，但回读失败: %2").arg(KeyText(first), link.error()));
+            return stop(report.unconfirmed, QCoreApplication::translate("Ctl", "%1 已发送，但回读失败: %2")
+                                                .arg(KeyText(first), link.error()));
         for (auto c = group; c != groupEnd; ++c) {
             const Words got = back.words(c->element).value();
             if (got != c->words) {
                 // What came before it in this request was confirmed; it and the rest were not taken.
                 report.confirmed.insert(report.confirmed.end(), group, c);
                 report.notWritten.insert(report.notWritten.end(), c, changes.end());
-                report.failure = QStringLiteral("回读不符 %1: 写入 %2, 读回 %3")
+                report.failure = QCoreApplication::translate("Ctl", "回读不符 %1: 写入 %2, 读回 %3")
                                      .arg(KeyText(c->element), ValueText(c->element, c->words),
                                           ValueText(c->element, got));
                 return false;
@@ -106,10 +109,13 @@ int reportFailure(const Link &link, const Report &report)
 {
     Err(report.tag + report.failure);
     const LineSettings &l = link.line();
-    Err(QStringLiteral("线路: %1, %2, 站 %3").arg(l.device).arg(l.baud).arg(l.station));
-    if (!report.confirmed.empty()) Err(QStringLiteral("已写入并核对: ") + keys(report.confirmed));
-    if (!report.unconfirmed.empty()) Err(QStringLiteral("已发送、未能核对: ") + keys(report.unconfirmed));
-    if (!report.notWritten.empty()) Err(QStringLiteral("未写入: ") + keys(report.notWritten));
+    Err(QCoreApplication::translate("Ctl", "线路: %1, %2, 站 %3").arg(l.device).arg(l.baud).arg(l.station));
+    if (!report.confirmed.empty())
+        Err(QCoreApplication::translate("Ctl", "已写入并核对: ") + keys(report.confirmed));
+    if (!report.unconfirmed.empty())
+        Err(QCoreApplication::translate("Ctl", "已发送、未能核对: ") + keys(report.unconfirmed));
+    if (!report.notWritten.empty())
+        Err(QCoreApplication::translate("Ctl", "未写入: ") + keys(report.notWritten));
     return Exit::Module;
 }
 
@@ -132,7 +138,7 @@ int applyChanges(Link &link, const std::vector<Change> &changes, const QString &
     }
     if (!comm.empty()) {
         if (!writeAndVerify(link, comm, report)) return fail();
-        Out(tag + QStringLiteral("通信参数已写入，重启模块后生效 (kv7310ctl restart)"));
+        Out(tag + QCoreApplication::translate("Ctl", "通信参数已写入，重启模块后生效 (kv7310ctl restart)"));
     }
     return Exit::Done;
 }
@@ -144,12 +150,12 @@ namespace Commands {
 int Load(const Options &opt)
 {
     if (opt.names.size() != 1) {
-        Err(QStringLiteral("load 需要一个文件名"));
+        Err(QCoreApplication::translate("Ctl", "load 需要一个文件名"));
         return Exit::Usage;
     }
     // One station address written into every module would put them all at one address.
     if (SeveralStations(opt) && opt.includeStation) {
-        Err(QStringLiteral("--include-station 不能与 --stations 同用"));
+        Err(QCoreApplication::translate("Ctl", "--include-station 不能与 --stations 同用"));
         return Exit::Usage;
     }
     const QString path = opt.names.front();
@@ -157,7 +163,7 @@ int Load(const Options &opt)
     QString error;
     if (!ReadInputFile(path, Document::MaxFileBytes, content, error)) {
         Err(error);
-        Err(QStringLiteral("未写入任何值"));
+        Err(QCoreApplication::translate("Ctl", "未写入任何值"));
         return Exit::Usage;
     }
     QStringList errors;
@@ -165,7 +171,7 @@ int Load(const Options &opt)
     if (!errors.isEmpty()) {
         for (const QString &e : errors)
             Err(path + QStringLiteral(": ") + e);
-        Err(QStringLiteral("文件有误，未写入任何值"));
+        Err(QCoreApplication::translate("Ctl", "文件有误，未写入任何值"));
         return Exit::Usage;
     }
     Link link;
@@ -191,16 +197,17 @@ int Load(const Options &opt)
                 changes.push_back(c);
         }
         if (changes.empty() && skippedComm.empty() && !skippedStation) {
-            Out(tag + QStringLiteral("模块与文件一致，无需写入"));
+            Out(tag + QCoreApplication::translate("Ctl", "模块与文件一致，无需写入"));
             return int(Exit::Done);
         }
         auto notes = [&] {
             if (!skippedComm.empty())
-                Out(tag +
-                    QStringLiteral("通信参数未写入 (%1)，需要时加 --include-comm").arg(keys(skippedComm)));
+                Out(tag + QCoreApplication::translate("Ctl", "通信参数未写入 (%1)，需要时加 --include-comm")
+                              .arg(keys(skippedComm)));
             if (skippedStation)
                 Out(tag +
-                    QStringLiteral("站地址未写入 (模块保持 %1，文件为 %2)，需要时加 --include-station")
+                    QCoreApplication::translate(
+                        "Ctl", "站地址未写入 (模块保持 %1，文件为 %2)，需要时加 --include-station")
                         .arg(ValueText(skippedStation->element, skippedStation->before.value_or(Words{0})),
                              ValueText(skippedStation->element, skippedStation->words)));
         };
@@ -208,7 +215,7 @@ int Load(const Options &opt)
             for (const Change &c : changes)
                 Out(tag + describe(c));
             notes();
-            Out(tag + QStringLiteral("试运行: 未写入任何值"));
+            Out(tag + QCoreApplication::translate("Ctl", "试运行: 未写入任何值"));
             return int(Exit::Done);
         }
         const int rc = applyChanges(link, changes, tag, why);
@@ -220,7 +227,7 @@ int Load(const Options &opt)
 int Set(const Options &opt)
 {
     if (opt.names.isEmpty()) {
-        Err(QStringLiteral("set 需要 名称=值"));
+        Err(QCoreApplication::translate("Ctl", "set 需要 名称=值"));
         return Exit::Usage;
     }
     std::vector<Change> changes;
@@ -231,14 +238,14 @@ int Set(const Options &opt)
         const std::optional<Element> e = Document::FindKey(name);
         QString why;
         if (eq < 0)
-            why = QStringLiteral("应为 名称=值");
+            why = QCoreApplication::translate("Ctl", "应为 名称=值");
         else if (!e)
-            why = QStringLiteral("未知的名称");
+            why = QCoreApplication::translate("Ctl", "未知的名称");
         else if (!IsWritable(*e))
-            why = QStringLiteral("只读");
+            why = QCoreApplication::translate("Ctl", "只读");
         else if (std::any_of(changes.begin(), changes.end(),
                              [&](const Change &c) { return c.element.key == e->key; }))
-            why = QStringLiteral("名称重复");
+            why = QCoreApplication::translate("Ctl", "名称重复");
         else if (const auto words = Document::EncodeValue(*e, Document::ArgumentValue(*e, arg.mid(eq + 1)),
                                                           why, Document::Source::CommandLine))
             changes.push_back({*e, *words, std::nullopt});
@@ -250,7 +257,7 @@ int Set(const Options &opt)
     if (bad) return Exit::Usage;
     if (SeveralStations(opt) && std::any_of(changes.begin(), changes.end(),
                                             [](const Change &c) { return Document::IsStation(c.element); })) {
-        Err(QStringLiteral("--stations 时不能写入站地址 (各模块会变成同一地址)"));
+        Err(QCoreApplication::translate("Ctl", "--stations 时不能写入站地址 (各模块会变成同一地址)"));
         return Exit::Usage;
     }
     Link link;

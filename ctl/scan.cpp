@@ -2,6 +2,7 @@
 #include "regmap/regmap.h"
 #include "table.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
@@ -116,7 +117,7 @@ int Ports(const Options &opt)
         table.add({p.name, p.device, QFileInfo(PortMap::byIdLink(p.device)).fileName()});
     const QString text = table.text();
     if (text.isEmpty())
-        Err(QStringLiteral("未发现串口!"));
+        Err(QCoreApplication::translate("Ctl", "未发现串口!"));
     else
         Out(text);
     return Exit::Done;
@@ -145,7 +146,7 @@ int Scan(const Options &opt)
     if (opt.scanPorts.isEmpty())
         ports = existingPorts(opt.map);
     else if (!parsePorts(opt.scanPorts, opt.map, ports)) {
-        Err(QStringLiteral("--ports 的参数无效: %1").arg(opt.scanPorts));
+        Err(QCoreApplication::translate("Ctl", "--ports 的参数无效: %1").arg(opt.scanPorts));
         return Exit::Usage;
     }
     // The module's factory rate first, then the faster ones a commissioning usually picks.
@@ -153,7 +154,7 @@ int Scan(const Options &opt)
     if (!opt.scanRates.isEmpty()) {
         rates.clear();
         if (!parseRates(opt.scanRates, rates)) {
-            Err(QStringLiteral("--rates 的参数无效: %1").arg(opt.scanRates));
+            Err(QCoreApplication::translate("Ctl", "--rates 的参数无效: %1").arg(opt.scanRates));
             return Exit::Usage;
         }
     }
@@ -167,7 +168,8 @@ int Scan(const Options &opt)
         Progress progress;
         for (const Port &port : ports) {
             for (const int rate : rates) {
-                progress.show(QStringLiteral("正在查找 %1 %2 ...").arg(port.name).arg(rate));
+                progress.show(
+                    QCoreApplication::translate("Ctl", "正在查找 %1 %2 ...").arg(port.name).arg(rate));
                 LineSettings line = opt.line;
                 line.device = port.device;
                 line.baud = rate;
@@ -175,7 +177,8 @@ int Scan(const Options &opt)
                 if (!link.open(line)) break; // no such device, or busy: the next port
                 const auto add = [&](const Found &f) {
                     found.add({port.name, port.device, QString::number(rate),
-                               QStringLiteral("站 %1").arg(f.station), QStringLiteral("ID %1").arg(f.id)});
+                               QCoreApplication::translate("Ctl", "站 %1").arg(f.station),
+                               QStringLiteral("ID %1").arg(f.id)});
                     ++modules;
                 };
                 bool any = false;
@@ -183,8 +186,10 @@ int Scan(const Options &opt)
                     // Every station of the list in turn: on a bus of several, station 0 gets them all at
                     // once.
                     for (const int s : stations) {
-                        progress.show(
-                            QStringLiteral("正在查找 %1 %2 站 %3 ...").arg(port.name).arg(rate).arg(s));
+                        progress.show(QCoreApplication::translate("Ctl", "正在查找 %1 %2 站 %3 ...")
+                                          .arg(port.name)
+                                          .arg(rate)
+                                          .arg(s));
                         ++asked;
                         if (const auto f = ask(link, s)) {
                             add(*f);
@@ -203,13 +208,13 @@ int Scan(const Options &opt)
     // What the sweep cost, to hold against what the line needs.
     const auto took = [&] {
         if (!stations.isEmpty())
-            Err(QStringLiteral("查找用时 %1 秒 (%2 个站地址)")
+            Err(QCoreApplication::translate("Ctl", "查找用时 %1 秒 (%2 个站地址)")
                     .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 2)
                     .arg(asked));
     };
     if (modules == 0) {
         took();
-        Err(QStringLiteral("未找到模块"));
+        Err(QCoreApplication::translate("Ctl", "未找到模块"));
         return Exit::Module;
     }
     Out(found.text());

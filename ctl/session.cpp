@@ -3,6 +3,7 @@
 #include "serial/access.h"
 #include "services/buswatch.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 QSettings &ToolSettings()
@@ -32,14 +33,15 @@ int OpenLink(const Options &opt, Link &link)
         return Exit::Module;
     }
     if (link.rs485Refused())
-        Err(QStringLiteral("%1 的驱动不支持 RS-485 收发控制: 适配器须自行切换收发方向").arg(line.device));
+        Err(QCoreApplication::translate("Ctl", "%1 的驱动不支持 RS-485 收发控制: 适配器须自行切换收发方向")
+                .arg(line.device));
     return Exit::Done;
 }
 
 int LinkFailed(const Link &link)
 {
     const LineSettings &l = link.line();
-    Err(QStringLiteral("%1 (%2, %3 %4%5%6, 站 %7)")
+    Err(QCoreApplication::translate("Ctl", "%1 (%2, %3 %4%5%6, 站 %7)")
             .arg(link.error(), l.device)
             .arg(l.baud)
             .arg(8)

@@ -57,7 +57,7 @@ int openReadOnly(const LineSettings &line, QString &error)
         ::cfsetspeed(&t, speed);
         if (::tcsetattr(fd, TCSANOW, &t) == 0) return fd;
     }
-    error = QStringLiteral("无法打开串口 %1: %2")
+    error = QCoreApplication::translate("Ctl", "无法打开串口 %1: %2")
                 .arg(line.device, QString::fromLocal8Bit(std::strerror(fd < 0        ? errno
                                                                        : speed == B0 ? EINVAL
                                                                                      : errno)));
@@ -81,26 +81,26 @@ QStringList Problems(const Exchange &e, const Rtu::Adu &asked, const Rtu::Adu &g
     QStringList out;
     switch (e.outcome) {
     case Outcome::NoReply:
-        out << QStringLiteral("无应答");
+        out << QCoreApplication::translate("Ctl", "无应答");
         break;
     case Outcome::BadCrc:
-        out << QStringLiteral("CRC错误");
+        out << QCoreApplication::translate("Ctl", "CRC错误");
         break;
     case Outcome::Foreign:
         out << (asked.station != Rtu::Broadcast && got.station != asked.station
-                    ? QStringLiteral("应答来自站 %1").arg(got.station)
-                    : QStringLiteral("应答与请求不符"));
+                    ? QCoreApplication::translate("Ctl", "应答来自站 %1").arg(got.station)
+                    : QCoreApplication::translate("Ctl", "应答与请求不符"));
         break;
     case Outcome::Stray:
-        out << QStringLiteral("无对应请求的应答");
+        out << QCoreApplication::translate("Ctl", "无对应请求的应答");
         break;
     case Outcome::Noise:
-        out << QStringLiteral("杂散字节");
+        out << QCoreApplication::translate("Ctl", "杂散字节");
         break;
     default:
         break;
     }
-    if (e.shortSilence) out << QStringLiteral("帧前静默不足 3.5 字符");
+    if (e.shortSilence) out << QCoreApplication::translate("Ctl", "帧前静默不足 3.5 字符");
     return out;
 }
 
@@ -153,7 +153,7 @@ public:
                    std::fflush(stdout) == 0;
         }
         QStringList fields{at.toString(QStringLiteral("HH:mm:ss.zzz"))};
-        if (framed) fields << QStringLiteral("站 %1").arg(head.station) << Hex2(function);
+        if (framed) fields << QCoreApplication::translate("Ctl", "站 %1").arg(head.station) << Hex2(function);
         if (hasRequest) {
             fields << BusDecode::RequestText(asked.pdu);
             const QString says = BusDecode::ReplyText(asked.pdu, got.pdu);
@@ -252,7 +252,7 @@ int Sniff(const Options &opt)
             if (n > 0) {
                 splitter.feed(QByteArray(buf, n), at);
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                Err(QStringLiteral("通信错误: ") +
+                Err(QCoreApplication::translate("Ctl", "通信错误: ") +
                     QString::fromLocal8Bit(std::strerror(n == 0 ? EIO : errno)));
                 rc = Exit::Module;
                 break;
@@ -270,7 +270,8 @@ int Sniff(const Options &opt)
         std::fputs(QCoreApplication::translate("Sniff", "杂散字节: %1\n").arg(noise).toUtf8().constData(),
                    stderr);
     if (outputFailed) {
-        Err(QStringLiteral("无法写入标准输出: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        Err(QCoreApplication::translate("Ctl", "无法写入标准输出: ") +
+            QString::fromLocal8Bit(std::strerror(errno)));
         return Exit::Module;
     }
     if (StopSignal::received()) return StopSignal::exitCode();

@@ -1,8 +1,10 @@
 #include "stations.h"
 
+#include <QCoreApplication>
+
 QString StationTag(const Options &opt, int station)
 {
-    return SeveralStations(opt) ? QStringLiteral("站 %1: ").arg(station) : QString();
+    return SeveralStations(opt) ? QCoreApplication::translate("Ctl", "站 %1: ").arg(station) : QString();
 }
 
 int StationSummary(const std::vector<StationOutcome> &outcomes)
@@ -10,13 +12,15 @@ int StationSummary(const std::vector<StationOutcome> &outcomes)
     int failed = 0;
     for (const StationOutcome &o : outcomes) {
         if (o.failure.isEmpty()) {
-            Err(QStringLiteral("站 %1: 完成").arg(o.station));
+            Err(QCoreApplication::translate("Ctl", "站 %1: 完成").arg(o.station));
         } else {
-            Err(QStringLiteral("站 %1: 失败 (%2)").arg(o.station).arg(o.failure));
+            Err(QCoreApplication::translate("Ctl", "站 %1: 失败 (%2)").arg(o.station).arg(o.failure));
             ++failed;
         }
     }
-    Err(QStringLiteral("%1 个站完成, %2 个站失败").arg(int(outcomes.size()) - failed).arg(failed));
+    Err(QCoreApplication::translate("Ctl", "%1 个站完成, %2 个站失败")
+            .arg(int(outcomes.size()) - failed)
+            .arg(failed));
     return failed ? Exit::Module : Exit::Done;
 }
 

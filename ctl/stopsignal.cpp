@@ -3,6 +3,8 @@
 #include "cli.h"
 #include "files/safewrite.h"
 
+#include <QCoreApplication>
+
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,7 +36,7 @@ bool StopSignal::install(QString &error)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        error = QStringLiteral("无法等待中断信号: ") + SystemError();
+        error = QCoreApplication::translate("Ctl", "无法等待中断信号: ") + SystemError();
         return false;
     }
     m_read = fds[0];

@@ -39,7 +39,7 @@ public:
     {
         if (!m_file) {
             if (std::fflush(stdout) == 0 && AppendLine(STDOUT_FILENO, line)) return true;
-            error = QStringLiteral("无法写入标准输出: ") + SystemError();
+            error = QCoreApplication::translate("Ctl", "无法写入标准输出: ") + SystemError();
             return false;
         }
         // Rows written to a removed file would be lost unseen: a new file takes them.
@@ -87,7 +87,7 @@ namespace Commands {
 int Watch(const Options &opt)
 {
     if (opt.append && opt.force) {
-        Err(QStringLiteral("--append 与 --force 只能选一个"));
+        Err(QCoreApplication::translate("Ctl", "--append 与 --force 只能选一个"));
         return Exit::Usage;
     }
     LiveValues live;
@@ -151,7 +151,8 @@ int Watch(const Options &opt)
         case AppendLog::Outcome::Opened:
             break;
         case AppendLog::Outcome::Exists:
-            Err(QStringLiteral("文件 %1 已存在; 追加用 --append, 覆盖用 --force").arg(opt.csvFile));
+            Err(QCoreApplication::translate("Ctl", "文件 %1 已存在; 追加用 --append, 覆盖用 --force")
+                    .arg(opt.csvFile));
             return Exit::Usage;
         case AppendLog::Outcome::Refused:
             Err(error);
@@ -218,9 +219,11 @@ int Watch(const Options &opt)
                 s.lastStatus.clear();
                 row = LogRow(s.live, at);
                 if (liveLine)
-                    showLive(s.live.keys(), s.live.texts(),
-                             (several ? QStringLiteral("站 %1 ").arg(s.address) : QString()) +
-                                 (s.live.faults().isEmpty() ? QString() : QStringLiteral("错误")));
+                    showLive(
+                        s.live.keys(), s.live.texts(),
+                        (several ? QCoreApplication::translate("Ctl", "站 %1 ").arg(s.address) : QString()) +
+                            (s.live.faults().isEmpty() ? QString()
+                                                       : QCoreApplication::translate("Ctl", "错误")));
             } else {
                 ++s.failures;
                 // The log's own word for no answer; any other failure in its message.
@@ -239,20 +242,22 @@ int Watch(const Options &opt)
     if (toFile && !file.close(error)) writeFailed = true;
     if (writeFailed) {
         Err(error);
-        if (toFile) Err(QStringLiteral("已记录 %1 行到 %2，之后停止").arg(rows).arg(opt.csvFile));
+        if (toFile)
+            Err(QCoreApplication::translate("Ctl", "已记录 %1 行到 %2，之后停止").arg(rows).arg(opt.csvFile));
         return Exit::Module;
     }
-    if (toFile) Err(QStringLiteral("已记录 %1 行到 %2").arg(rows).arg(opt.csvFile));
+    if (toFile) Err(QCoreApplication::translate("Ctl", "已记录 %1 行到 %2").arg(rows).arg(opt.csvFile));
     int rc = Exit::Done;
     if (several) {
         std::vector<StationOutcome> outcomes;
         for (const Station &s : line)
-            outcomes.push_back(
-                {s.address, s.failures
-                                ? QStringLiteral("%1 次读取失败, 最后: %2")
-                                      .arg(s.failures)
-                                      .arg(s.lastFailure.isEmpty() ? QStringLiteral("已恢复") : s.lastFailure)
-                                : QString()});
+            outcomes.push_back({s.address, s.failures
+                                               ? QCoreApplication::translate("Ctl", "%1 次读取失败, 最后: %2")
+                                                     .arg(s.failures)
+                                                     .arg(s.lastFailure.isEmpty()
+                                                              ? QCoreApplication::translate("Ctl", "已恢复")
+                                                              : s.lastFailure)
+                                               : QString()});
         rc = StationSummary(outcomes);
     } else if (line.front().failures) {
         rc = Exit::Module;

@@ -4,6 +4,7 @@
 #include "document/values.h"
 #include "files/safewrite.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,13 +20,19 @@
 
 namespace {
 
-const QString kBackupTitle = QStringLiteral("备份模块配置");
-const QString kRestoreTitle = QStringLiteral("恢复模块配置");
+QString backupTitle()
+{
+    return QCoreApplication::translate("App", "备份模块配置");
+}
+QString restoreTitle()
+{
+    return QCoreApplication::translate("App", "恢复模块配置");
+}
 
 // "偏移值 CH2 (offset2)": the window's caption, then the file's name.
 QString nameOf(const RegMap::Element &e)
 {
-    QString name = QString::fromUtf8(e.row->caption);
+    QString name = QCoreApplication::translate("Form", e.row->caption);
     if (e.row->count > 1) name += QStringLiteral(" CH%1").arg(e.index + 1);
     return name + QStringLiteral(" (") + Document::KeyText(e) + QLatin1Char(')');
 }
@@ -33,11 +40,12 @@ QString nameOf(const RegMap::Element &e)
 } // namespace
 
 BackupDialog::BackupDialog(ModuleLink &link, const QString &path, QWidget *parent)
-    : QProgressDialog(QStringLiteral("正在读取模块配置…"), QStringLiteral("取消"), 0, 1, parent), m_job(link),
-      m_path(path)
+    : QProgressDialog(QCoreApplication::translate("App", "正在读取模块配置…"),
+                      QCoreApplication::translate("App", "取消"), 0, 1, parent),
+      m_job(link), m_path(path)
 {
     setObjectName(QStringLiteral("frmBackup"));
-    setWindowTitle(kBackupTitle);
+    setWindowTitle(backupTitle());
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumDuration(0);
@@ -57,15 +65,17 @@ void BackupDialog::finish(const QString &error)
     bool ok = false;
     QString text;
     if (!error.isEmpty()) {
-        text = QStringLiteral("备份未完成，未保存文件: ") + error;
+        text = QCoreApplication::translate("App", "备份未完成，未保存文件: ") + error;
     } else {
         // A complete new file or the old one as it was.
         QString why;
         ok = WriteFileSafely(m_path, m_job.document(), why);
-        text = ok ? QStringLiteral("模块配置已保存到 %1").arg(QDir::toNativeSeparators(m_path)) : why;
+        text = ok ? QCoreApplication::translate("App", "模块配置已保存到 %1")
+                        .arg(QDir::toNativeSeparators(m_path))
+                  : why;
     }
     hide();
-    ShowMessage(parentWidget(), text, ok ? MsgIcon::Information : MsgIcon::Warning, kBackupTitle);
+    ShowMessage(parentWidget(), text, ok ? MsgIcon::Information : MsgIcon::Warning, backupTitle());
     emit done(ok);
     close();
 }
@@ -73,7 +83,7 @@ void BackupDialog::finish(const QString &error)
 RestoreDialog::RestoreDialog(ModuleLink &link, QWidget *parent) : QDialog(parent), m_job(link)
 {
     setObjectName(QStringLiteral("frmRestore"));
-    setWindowTitle(kRestoreTitle);
+    setWindowTitle(restoreTitle());
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(720, 480);
@@ -84,18 +94,19 @@ RestoreDialog::RestoreDialog(ModuleLink &link, QWidget *parent) : QDialog(parent
     m_table = new QTableWidget(0, 4, this);
     m_table->setObjectName(QStringLiteral("tblDifferences"));
     m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("名称"), QStringLiteral("模块值"), QStringLiteral("文件值"), QStringLiteral("结果")});
+        {QCoreApplication::translate("App", "名称"), QCoreApplication::translate("App", "模块值"),
+         QCoreApplication::translate("App", "文件值"), QCoreApplication::translate("App", "结果")});
     m_table->verticalHeader()->setVisible(false);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_progress = new QProgressBar(this);
-    m_write = new QPushButton(QStringLiteral("写入所选"), this);
+    m_write = new QPushButton(QCoreApplication::translate("App", "写入所选"), this);
     m_write->setObjectName(QStringLiteral("cmdWrite"));
     m_write->setEnabled(false);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel = new QPushButton(QCoreApplication::translate("App", "取消"), this);
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    auto *close = new QPushButton(QCoreApplication::translate("App", "关闭"), this);
     close->setObjectName(QStringLiteral("cmdClose"));
 
     auto *buttons = new QHBoxLayout;
@@ -133,23 +144,25 @@ bool RestoreDialog::load(const QString &path)
     std::vector<Document::Target> targets;
     QFile file(path);
     if (!info.isFile())
-        errors << QStringLiteral("不是普通文件");
+        errors << QCoreApplication::translate("App", "不是普通文件");
     else if (!file.open(QIODevice::ReadOnly))
         errors << file.errorString();
     else
         targets = Document::Read(file.read(Document::MaxFileBytes + 1), errors);
     if (!errors.isEmpty() || targets.empty()) {
-        if (errors.isEmpty()) errors << QStringLiteral("文件中没有可写入的值");
+        if (errors.isEmpty()) errors << QCoreApplication::translate("App", "文件中没有可写入的值");
         // The first few reasons are enough to mend a file; the rest would not fit a box.
         QStringList shown = errors.mid(0, 8);
         if (errors.size() > shown.size()) shown << QStringLiteral("……");
         ShowMessage(parentWidget(),
-                    QStringLiteral("文件 %1 无法使用，未写入任何值:\n").arg(QDir::toNativeSeparators(path)) +
+                    QCoreApplication::translate("App", "文件 %1 无法使用，未写入任何值:\n")
+                            .arg(QDir::toNativeSeparators(path)) +
                         shown.join(QLatin1Char('\n')),
-                    MsgIcon::Warning, kRestoreTitle);
+                    MsgIcon::Warning, restoreTitle());
         return false;
     }
-    m_info->setText(QStringLiteral("文件: %1\n正在读取模块的当前值…").arg(QDir::toNativeSeparators(path)));
+    m_info->setText(QCoreApplication::translate("App", "文件: %1\n正在读取模块的当前值…")
+                        .arg(QDir::toNativeSeparators(path)));
     m_stage = Stage::Comparing;
     setRunning(true);
     m_job.startCompare(std::move(targets));
@@ -170,7 +183,7 @@ void RestoreDialog::fillTable()
         m_table->setItem(i, Name, name);
         m_table->setItem(i, ModuleValue,
                          new QTableWidgetItem(d.module ? Document::ValueText(d.element, *d.module)
-                                                       : QStringLiteral("未读取")));
+                                                       : QCoreApplication::translate("App", "未读取")));
         m_table->setItem(i, FileValue, new QTableWidgetItem(Document::ValueText(d.element, d.file)));
         m_table->setItem(i, Result, new QTableWidgetItem);
     }
@@ -184,13 +197,14 @@ void RestoreDialog::writeChosen()
     for (int i = 0; i < m_table->rowCount(); ++i)
         if (m_table->item(i, Name)->checkState() == Qt::Checked) chosen.push_back(diffs[std::size_t(i)]);
     if (chosen.empty()) {
-        ShowMessage(this, QStringLiteral("请先选择要写入的值"), MsgIcon::Information, kRestoreTitle);
+        ShowMessage(this, QCoreApplication::translate("App", "请先选择要写入的值"), MsgIcon::Information,
+                    restoreTitle());
         return;
     }
     m_stage = Stage::Writing;
     for (int i = 0; i < m_table->rowCount(); ++i)
         m_table->item(i, Result)->setText(QString());
-    m_info->setText(QStringLiteral("正在写入 %1 个值…").arg(chosen.size()));
+    m_info->setText(QCoreApplication::translate("App", "正在写入 %1 个值…").arg(chosen.size()));
     setRunning(true);
     m_job.startWrite(chosen);
 }
@@ -201,14 +215,15 @@ void RestoreDialog::jobFinished(const QString &error)
     m_stage = Stage::Idle;
     if (stage == Stage::Comparing) {
         if (!error.isEmpty()) {
-            m_info->setText(QStringLiteral("读取模块失败，未写入任何值: ") + error);
+            m_info->setText(QCoreApplication::translate("App", "读取模块失败，未写入任何值: ") + error);
         } else {
             fillTable();
             m_info->setText(m_job.differences().empty()
-                                ? QStringLiteral("模块与文件一致，无需写入")
-                                : QStringLiteral("%1 "
-                                                 "个值与文件不同。通信参数和站地址默认不写入，需要时勾选；通"
-                                                 "信参数在重启模块后生效。")
+                                ? QCoreApplication::translate("App", "模块与文件一致，无需写入")
+                                : QCoreApplication::translate(
+                                      "App", "%1 "
+                                             "个值与文件不同。通信参数和站地址默认不写入，需要时勾选；通"
+                                             "信参数在重启模块后生效。")
                                       .arg(m_job.differences().size()));
         }
         setRunning(false);
@@ -221,13 +236,15 @@ void RestoreDialog::jobFinished(const QString &error)
     for (const ConfigJob::Outcome &o : m_job.report()) {
         for (int i = 0; i < int(diffs.size()); ++i) {
             if (diffs[std::size_t(i)].element.key != o.difference.element.key) continue;
-            m_table->item(i, Result)->setText(o.text.isEmpty() ? QStringLiteral("未写入") : o.text);
+            m_table->item(i, Result)->setText(o.text.isEmpty() ? QCoreApplication::translate("App", "未写入")
+                                                               : o.text);
             m_table->item(i, Result)->setForeground(o.ok ? Qt::darkGreen : Qt::red);
         }
         (o.ok ? ok : failed)++;
     }
-    m_info->setText(QStringLiteral("已写入并读回一致 %1 个，失败 %2 个").arg(ok).arg(failed) +
-                    (error.isEmpty() ? QString() : QStringLiteral("（%1）").arg(error)));
+    m_info->setText(
+        QCoreApplication::translate("App", "已写入并读回一致 %1 个，失败 %2 个").arg(ok).arg(failed) +
+        (error.isEmpty() ? QString() : QCoreApplication::translate("App", "（%1）").arg(error)));
     setRunning(false);
     m_write->setEnabled(false); // a second write would go on the old module values
     emit written();

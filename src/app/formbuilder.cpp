@@ -1,6 +1,7 @@
 #include "app/formbuilder.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +15,13 @@
 #include <stdexcept>
 
 namespace {
+
+// The tables' texts are marked with QT_TRANSLATE_NOOP("Form", ...), the entries of the map's code
+// lists with "Code": shown in the language in use.
+QString formText(const char *source, const char *context = "Form")
+{
+    return source && *source ? QCoreApplication::translate(context, source) : QString();
+}
 
 // The smallest size a text is drawn at to fit its box (8.25 points); below it Chinese is hard to read.
 constexpr int kMinFitPixels = 11;
@@ -142,7 +150,7 @@ void FormBuilder::build(std::span<const ControlRow> rows)
         const double pt = row.fontPt > 0 ? row.fontPt : m_windowFontPt;
         if (row.fontPt > 0 || parent != m_form || (row.look & Look::Bold))
             w->setFont(font(pt, row.look & Look::Bold));
-        if (row.tooltip) w->setToolTip(QString::fromUtf8(row.tooltip));
+        if (row.tooltip) w->setToolTip(formText(row.tooltip));
         if (row.textColor != NoColor || row.backColor != NoColor) {
             QPalette pal = w->palette();
             if (row.textColor != NoColor) {
@@ -160,7 +168,7 @@ void FormBuilder::build(std::span<const ControlRow> rows)
 
 QWidget *FormBuilder::create(const ControlRow &row, QWidget *parent) const
 {
-    const QString caption = QString::fromUtf8(row.caption ? row.caption : "");
+    const QString caption = formText(row.caption);
     const Qt::Alignment align = (row.look & Look::Center)  ? Qt::AlignCenter
                                 : (row.look & Look::Right) ? Qt::AlignRight | Qt::AlignVCenter
                                                            : Qt::AlignLeft | Qt::AlignVCenter;
@@ -199,7 +207,10 @@ QWidget *FormBuilder::create(const ControlRow &row, QWidget *parent) const
     }
     case Kind::Combo: {
         auto *combo = new QComboBox(parent);
-        if (row.items) combo->addItems(QString::fromUtf8(row.items).split(u'|'));
+        // Entry by entry: a list of the map's codes joins texts marked one by one.
+        if (row.items)
+            for (const QString &item : QString::fromUtf8(row.items).split(u'|'))
+                combo->addItem(formText(item.toUtf8().constData(), "Code"));
         if (row.look & Look::Editable) {
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);

@@ -21,6 +21,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
@@ -39,31 +40,32 @@ constexpr std::uint32_t Blue = 0x0000FF;
 
 // clang-format off
 const ControlRow kLayout[] = {
-    {Kind::Label, "Label5", nullptr, "KV7310 调试软件", 225, 120, 9840, 615, 27.75, Look::Bold | Look::Center, nullptr, nullptr, Blue},
-    {Kind::Frame, "Frame1", nullptr, "通迅口", 240, 840, 3810, 1095, 9},
-    {Kind::Frame, "Frame15", nullptr, "站地址", 7320, 960, 975, 810, 10.5},
-    {Kind::Button, "Command33", nullptr, "通迅口2", 8520, 1920, 1335, 615},
+    {Kind::Label, "Label5", nullptr, QT_TRANSLATE_NOOP("Form", "KV7310 调试软件"), 225, 120, 9840, 615, 27.75, Look::Bold | Look::Center, nullptr, nullptr, Blue},
+    {Kind::Frame, "Frame1", nullptr, QT_TRANSLATE_NOOP("Form", "通迅口"), 240, 840, 3810, 1095, 9},
+    {Kind::Frame, "Frame15", nullptr, QT_TRANSLATE_NOOP("Form", "站地址"), 7320, 960, 975, 810, 10.5},
+    {Kind::Button, "Command33", nullptr, QT_TRANSLATE_NOOP("Form", "通迅口2"), 8520, 1920, 1335, 615},
     {Kind::Button, "Command23", nullptr, "CLR", 8640, 11520, 825, 330},
     {Kind::MultiText, "txtMonitor", nullptr, "", 240, 11640, 9630, 1605, 9, Look::VScroll},
 
     // Port panel.
     {Kind::Combo, "ComboPort", "Frame1", "", 120, 240, 975, 300, 9},
-    {Kind::Combo, "Combt", "Frame1", "", 1200, 240, 1215, 330, 10.5, Look::None, "PC不支持43000",
+    {Kind::Combo, "Combt", "Frame1", "", 1200, 240, 1215, 330, 10.5, Look::None, QT_TRANSLATE_NOOP("Form", "PC不支持43000"),
      PanelBaudRates()},
-    {Kind::Combo, "StopBit", "Frame1", "", 2520, 240, 1215, 330, 10.5, Look::None, "PC端停止位不支持1.5位", "1|2"},
-    {Kind::Combo, "Parity", "Frame1", "", 2520, 600, 1215, 330, 10.5, Look::None, "校验", "None|Odd|Even"},
-    {Kind::Button, "cmdClosePort", "Frame1", "关闭", 480, 600, 555, 345, 9},
-    {Kind::Button, "cmdOpenPort", "Frame1", "打开", 1440, 585, 585, 345, 9},
-    {Kind::Button, "Command1", "Frame1", "自动查找", 4200, 225, 1335, 735, 0, Look::Hidden, "请先关闭串口"},
+    {Kind::Combo, "StopBit", "Frame1", "", 2520, 240, 1215, 330, 10.5, Look::None, QT_TRANSLATE_NOOP("Form", "PC端停止位不支持1.5位"), "1|2"},
+    {Kind::Combo, "Parity", "Frame1", "", 2520, 600, 1215, 330, 10.5, Look::None, QT_TRANSLATE_NOOP("Form", "校验"), "None|Odd|Even"},
+    {Kind::Button, "cmdClosePort", "Frame1", QT_TRANSLATE_NOOP("Form", "关闭"), 480, 600, 555, 345, 9},
+    {Kind::Button, "cmdOpenPort", "Frame1", QT_TRANSLATE_NOOP("Form", "打开"), 1440, 585, 585, 345, 9},
+    {Kind::Button, "Command1", "Frame1", QT_TRANSLATE_NOOP("Form", "自动查找"), 4200, 225, 1335, 735, 0, Look::Hidden, QT_TRANSLATE_NOOP("Form", "请先关闭串口")},
 
     // Station address.
-    {Kind::TextBox, "Slaveaddr", "Frame15", "0", 105, 315, 735, 375, 0, Look::Center, "需要配置的设备的站地址，广播请用0"},
+    {Kind::TextBox, "Slaveaddr", "Frame15", "0", 105, 315, 735, 375, 0, Look::Center, QT_TRANSLATE_NOOP("Form", "需要配置的设备的站地址，广播请用0")},
 };
 // clang-format on
 
-const char *const kMonitorIntro = "本软件不支持43000波特率,PC端不支持1.5停止位，用2停止位代用\r\n"
-                                  "PT100/PT1000/NTC/8种热电偶类型可选择，\r\n"
-                                  "正负温测量，温度精确到一位小数点\r\n";
+const char *const kMonitorIntro =
+    QT_TRANSLATE_NOOP("App", "本软件不支持43000波特率,PC端不支持1.5停止位，用2停止位代用\r\n"
+                             "PT100/PT1000/NTC/8种热电偶类型可选择，\r\n"
+                             "正负温测量，温度精确到一位小数点\r\n");
 
 // The monitor keeps the texts' CR LF line ends as plain line breaks.
 QString forMonitor(QString text)
@@ -79,8 +81,8 @@ frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *par
       WidgetHost(this, kWindowFontPt), m_tick(tick), m_lib(lib), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("KV7310 混合型模块 调试软件 ") + Settings::MakerUrl().toUpper() +
-                   QStringLiteral(" V" KV_VERSION));
+    setWindowTitle(QCoreApplication::translate("App", "KV7310 混合型模块 调试软件 ") +
+                   Settings::MakerUrl().toUpper() + QStringLiteral(" V" KV_VERSION));
     setWindowIcon(QIcon(QStringLiteral(":/assets/kv7310.png")));
     // The form keeps its twips, measured from the menu bar's foot; the window grows by the bar.
     buildMenu();
@@ -99,7 +101,7 @@ frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *par
     ctl<QPushButton>("Command23")->raise();
     if (m_options.autoDetect) showAutoDetect();
     auto *monitor = ctl<QPlainTextEdit>("txtMonitor");
-    monitor->setPlainText(forMonitor(QString::fromUtf8(kMonitorIntro)));
+    monitor->setPlainText(forMonitor(QCoreApplication::translate("App", kMonitorIntro)));
     monitor->moveCursor(QTextCursor::End);
     m_monitor = new Monitor(monitor);
 
@@ -160,7 +162,8 @@ void frmMain::Form_Load()
     m_commResetGuard = Settings::CommResetGuard(*store);
     auto *comboPort = ctl<QComboBox>("ComboPort");
     if (n == 0) {
-        ShowMessage(this, QStringLiteral("未发现串口!"), MsgIcon::Information, QStringLiteral("警告"));
+        ShowMessage(this, QCoreApplication::translate("App", "未发现串口!"), MsgIcon::Information,
+                    QCoreApplication::translate("App", "警告"));
     } else {
         PortList::Fill(comboPort, std::span(ports.data(), size_t(n)), m_options.ports);
         const int p = Settings::ReadPosition(*store, QStringLiteral("ComPort"));
@@ -254,7 +257,7 @@ void frmMain::cmdOpenPort_Click()
     // Any other failure stays silent; this one the user can mend.
     if (result == cComm::NoAccess)
         ShowMessage(this, NoAccessMessage(port, m_options.ports.devicePath(port)), MsgIcon::Warning,
-                    QStringLiteral("警告"));
+                    QCoreApplication::translate("App", "警告"));
 }
 
 void frmMain::cmdClosePort_Click()
@@ -272,8 +275,8 @@ void frmMain::oComm_PortLost()
     // The channel has closed the port already; the panel follows, and the user hears it once.
     SetButtonState();
     setLineSettingsEnabled(true);
-    ShowMessage(this, QStringLiteral("串口已断开，请检查连接后重新打开"), MsgIcon::Warning,
-                QStringLiteral("警告"));
+    ShowMessage(this, QCoreApplication::translate("App", "串口已断开，请检查连接后重新打开"),
+                MsgIcon::Warning, QCoreApplication::translate("App", "警告"));
 }
 
 void frmMain::Command23_Click()
@@ -306,8 +309,8 @@ QString frmMain::stationPrefix()
     const QString box = ctl<QLineEdit>("Slaveaddr")->text();
     const std::optional<QString> prefix = StationPrefix(box);
     if (!prefix) {
-        tell(ParseDecimal(box) ? QStringLiteral("站地址超出范围(-2147483647~2147483647)!")
-                               : QStringLiteral("站地址必须是数字!"));
+        tell(ParseDecimal(box) ? QCoreApplication::translate("App", "站地址超出范围(-2147483647~2147483647)!")
+                               : QCoreApplication::translate("App", "站地址必须是数字!"));
         return QString();
     }
     return *prefix;

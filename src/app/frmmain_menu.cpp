@@ -11,6 +11,7 @@
 #include "trend/trendwindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -40,10 +41,12 @@ void frmMain::connectMenu()
             [this] { m_menu->autoDetect()->setEnabled(ctl<QPushButton>("Command1")->isEnabled()); });
     connect(m_menu->comm2(), &QAction::triggered, this, &frmMain::Command33_Click);
     connect(m_menu->help(), &QAction::triggered, this, [this] {
-        ShowMessage(this, MainMenu::HelpText(), MsgIcon::Information, QStringLiteral("使用说明"));
+        ShowMessage(this, MainMenu::HelpText(), MsgIcon::Information,
+                    QCoreApplication::translate("App", "使用说明"));
     });
     connect(m_menu->about(), &QAction::triggered, this, [this] {
-        ShowMessage(this, MainMenu::AboutText(), MsgIcon::Information, QStringLiteral("关于"));
+        ShowMessage(this, MainMenu::AboutText(), MsgIcon::Information,
+                    QCoreApplication::translate("App", "关于"));
     });
     // Remembered for the next start: the fixed forms are built once, in one language.
     const auto chooseLanguage = [this](Language::Lang lang) {
@@ -53,19 +56,20 @@ void frmMain::connectMenu()
     };
     connect(m_menu->chinese(), &QAction::triggered, this, [=] { chooseLanguage(Language::Lang::Chinese); });
     connect(m_menu->english(), &QAction::triggered, this, [=] { chooseLanguage(Language::Lang::English); });
-    m_link = std::make_unique<WindowLink>(WindowLink::Window{
-        m_transaction, [this] { return m_oComm.get(); }, [this] { return scanRunning(); },
-        [this] {
-            const auto *box = ctl<QLineEdit>("Slaveaddr");
-            return box ? box->text() : QString();
-        },
-        this});
+    m_link = std::make_unique<WindowLink>(
+        WindowLink::Window{m_transaction, [this] { return m_oComm.get(); }, [this] { return scanRunning(); },
+                           [this] {
+                               const auto *box = ctl<QLineEdit>("Slaveaddr");
+                               return box ? box->text() : QString();
+                           },
+                           this});
     connect(&m_transaction, &Transaction::finished, this,
             [this](const Transaction::Result &r) { m_link->requestEnded(r); });
     connect(m_menu->backup(), &QAction::triggered, this, [this] {
         const QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("备份模块配置"), QDir::home().filePath(QStringLiteral("模块配置.json")),
-            QStringLiteral("模块配置 (*.json);;所有文件 (*)"));
+            this, QCoreApplication::translate("App", "备份模块配置"),
+            QDir::home().filePath(QCoreApplication::translate("App", "模块配置.json")),
+            QCoreApplication::translate("App", "模块配置 (*.json);;所有文件 (*)"));
         if (!path.isEmpty()) backupTo(path);
     });
     connect(m_menu->openLog(), &QAction::triggered, this, [this] {
@@ -74,9 +78,9 @@ void frmMain::connectMenu()
         if (!paths.isEmpty()) openLogs(paths);
     });
     connect(m_menu->restore(), &QAction::triggered, this, [this] {
-        const QString path =
-            QFileDialog::getOpenFileName(this, QStringLiteral("恢复模块配置"), QDir::homePath(),
-                                         QStringLiteral("模块配置 (*.json);;所有文件 (*)"));
+        const QString path = QFileDialog::getOpenFileName(
+            this, QCoreApplication::translate("App", "恢复模块配置"), QDir::homePath(),
+            QCoreApplication::translate("App", "模块配置 (*.json);;所有文件 (*)"));
         if (!path.isEmpty()) restoreFrom(path);
     });
 }
@@ -85,11 +89,11 @@ void frmMain::connectMenu()
 static bool lineReady(frmMain &w, cComm *comm, bool scanning)
 {
     if (scanning) {
-        ShowMessage(&w, QStringLiteral("正在自动查找，请稍候!"), MsgIcon::Information);
+        ShowMessage(&w, QCoreApplication::translate("App", "正在自动查找，请稍候!"), MsgIcon::Information);
         return false;
     }
     if (!comm || !comm->PortOpen()) {
-        ShowMessage(&w, QStringLiteral("串口未打开!"), MsgIcon::Information);
+        ShowMessage(&w, QCoreApplication::translate("App", "串口未打开!"), MsgIcon::Information);
         return false;
     }
     return true;
@@ -111,7 +115,8 @@ RestoreDialog *frmMain::restoreFrom(const QString &path)
         delete dialog;
         return nullptr;
     }
-    connect(dialog, &RestoreDialog::written, this, [this] { m_link->note(QStringLiteral("恢复模块配置")); });
+    connect(dialog, &RestoreDialog::written, this,
+            [this] { m_link->note(QCoreApplication::translate("App", "恢复模块配置")); });
     dialog->show();
     return dialog;
 }
@@ -148,7 +153,7 @@ void frmMain::showTrend()
     // A window closed a moment ago waits for its deletion: it does not count.
     if (!m_trend || !m_trend->isVisible()) {
         m_trend = new Trend::TrendWindow(*m_link, [this](const QString &text) {
-            ShowMessage(m_trend, text, MsgIcon::Warning, QStringLiteral("实时曲线"));
+            ShowMessage(m_trend, text, MsgIcon::Warning, QCoreApplication::translate("App", "实时曲线"));
         });
         m_trend->placeBeside(frameGeometry());
     }
@@ -173,10 +178,12 @@ void frmMain::stopLineJobs()
 
 void frmMain::saveMonitor()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存监视记录"),
-                                                      QDir::home().filePath(QStringLiteral("监视记录.txt")),
-                                                      QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QCoreApplication::translate("App", "保存监视记录"),
+        QDir::home().filePath(QCoreApplication::translate("App", "监视记录.txt")),
+        QCoreApplication::translate("App", "文本文件 (*.txt);;所有文件 (*)"));
     if (path.isEmpty()) return;
     QString error;
-    if (!m_monitor->save(path, &error)) ShowMessage(this, error, MsgIcon::Warning, QStringLiteral("警告"));
+    if (!m_monitor->save(path, &error))
+        ShowMessage(this, error, MsgIcon::Warning, QCoreApplication::translate("App", "警告"));
 }

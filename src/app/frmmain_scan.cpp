@@ -49,7 +49,7 @@ void frmMain::releaseAutoComm()
 bool frmMain::refuseWhileScanning()
 {
     if (!scanRunning()) return false;
-    ShowMessage(this, QStringLiteral("正在自动查找，请稍候!"), MsgIcon::Information);
+    ShowMessage(this, QCoreApplication::translate("App", "正在自动查找，请稍候!"), MsgIcon::Information);
     return true;
 }
 
@@ -60,18 +60,23 @@ void frmMain::DoEvents()
 
 void frmMain::oAC_StartDetect(int CurCommPort, int CurBaudrate)
 {
-    AppendMonitor(QStringLiteral("开始检测: COM-%1, 波特率 = %2").arg(CurCommPort).arg(CurBaudrate));
+    AppendMonitor(QCoreApplication::translate("App", "开始检测: COM-%1, 波特率 = %2")
+                      .arg(CurCommPort)
+                      .arg(CurBaudrate));
 }
 
 void frmMain::oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK)
 {
-    AppendMonitor(QStringLiteral("完成检测: COM-%1, 波特率 = %2, ").arg(CurCommPort).arg(CurBaudrate) +
-                  (isOK ? QStringLiteral("通讯正常") : QStringLiteral("通讯超时")));
+    AppendMonitor(QCoreApplication::translate("App", "完成检测: COM-%1, 波特率 = %2, ")
+                      .arg(CurCommPort)
+                      .arg(CurBaudrate) +
+                  (isOK ? QCoreApplication::translate("App", "通讯正常")
+                        : QCoreApplication::translate("App", "通讯超时")));
 }
 
 void frmMain::oAC_RecvData(QByteArray &outData, bool &isContinue)
 {
-    AppendMonitor(QStringLiteral("收到: \r\n    ") + cAutoComm::GetHEXString(outData));
+    AppendMonitor(QCoreApplication::translate("App", "收到: \r\n    ") + cAutoComm::GetHEXString(outData));
     isContinue = false;
     // A port that was not there when the list was filled goes in at its place in the order.
     auto *comboPort = ctl<QComboBox>("ComboPort");
@@ -89,7 +94,7 @@ void frmMain::oAC_RecvData(QByteArray &outData, bool &isContinue)
     auto *parity = ctl<QComboBox>("Parity");
     stopBit->setCurrentIndex(0);
     parity->setCurrentIndex(0);
-    m_scanFind = QStringLiteral(" 已选择 COM-%1, 波特率 = %2, 停止位 = %3, 校验 = %4")
+    m_scanFind = QCoreApplication::translate("App", " 已选择 COM-%1, 波特率 = %2, 停止位 = %3, 校验 = %4")
                      .arg(port)
                      .arg(m_oAC->Baudrate())
                      .arg(stopBit->currentText(), parity->currentText());
@@ -97,7 +102,7 @@ void frmMain::oAC_RecvData(QByteArray &outData, bool &isContinue)
 
 void frmMain::oAC_AllOK()
 {
-    AppendMonitor(QStringLiteral("检测完成!") + std::exchange(m_scanFind, QString()));
+    AppendMonitor(QCoreApplication::translate("App", "检测完成!") + std::exchange(m_scanFind, QString()));
     releaseAutoComm();
     ctl<QPushButton>("Command1")->setEnabled(true);
 }

@@ -5,6 +5,7 @@
 #include "app/module1.h"
 #include "settings/settings.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,7 +16,7 @@
 namespace {
 // clang-format off
 const ControlRow kSplash[] = {
-    {Kind::Frame, "Frame1", nullptr, "版权信息", 0, 9630, 12030, 1005, 9},
+    {Kind::Frame, "Frame1", nullptr, QT_TRANSLATE_NOOP("Form", "版权信息"), 0, 9630, 12030, 1005, 9},
     {Kind::Label, "Label1", "Frame1", "", 135, 270, 7260, 285, 9},
     {Kind::Label, "labURL", "Frame1", "", 5190, 540, 2160, 180, 9, Look::Right | Look::AutoSize},
 };
@@ -57,8 +58,8 @@ frmSplash::~frmSplash() = default;
 
 void frmSplash::Form_Load()
 {
-    m_label1->setText(QStringLiteral("KV7310 温度模拟量混合变送模块调试软件 Oxbenton") + QStringLiteral(" ") +
-                      QStringLiteral("V1.0"));
+    m_label1->setText(QCoreApplication::translate("App", "KV7310 温度模拟量混合变送模块调试软件 Oxbenton") +
+                      QStringLiteral(" ") + QStringLiteral("V1.0"));
     m_labURL->setText(Settings::MakerUrl());
     // Right-aligned and sized to its text: the right edge stays where the layout puts it.
     const QRect place = m_labURL->geometry();

@@ -4,6 +4,7 @@
 #include "lang/language.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QMenu>
 
 namespace {
@@ -24,34 +25,34 @@ MainMenu::MainMenu(QWidget *window) : QMenuBar(window)
     setNativeMenuBar(false);
     setFont(FormBuilder::font(9));
 
-    QMenu *file = addMenu(QStringLiteral("文件(&F)"));
+    QMenu *file = addMenu(QCoreApplication::translate("App", "文件(&F)"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    m_backup = entry(file, "mnuBackup", QStringLiteral("备份模块配置…"));
-    m_restore = entry(file, "mnuRestore", QStringLiteral("恢复模块配置…"));
+    m_backup = entry(file, "mnuBackup", QCoreApplication::translate("App", "备份模块配置…"));
+    m_restore = entry(file, "mnuRestore", QCoreApplication::translate("App", "恢复模块配置…"));
     file->addSeparator();
     m_openLog = entry(file, "mnuOpenLog", tr("打开记录…"));
     file->addSeparator();
-    m_saveMonitor = entry(file, "mnuSaveMonitor", QStringLiteral("保存监视记录…"));
+    m_saveMonitor = entry(file, "mnuSaveMonitor", QCoreApplication::translate("App", "保存监视记录…"));
     file->addSeparator();
-    m_exit = entry(file, "mnuExit", QStringLiteral("退出"));
+    m_exit = entry(file, "mnuExit", QCoreApplication::translate("App", "退出"));
 
-    QMenu *tools = addMenu(QStringLiteral("工具(&T)"));
+    QMenu *tools = addMenu(QCoreApplication::translate("App", "工具(&T)"));
     tools->setObjectName(QStringLiteral("mnuTools"));
-    m_trend = entry(tools, "mnuTrend", QStringLiteral("实时曲线…"));
-    m_autoDetect = entry(tools, "mnuAutoDetect", QStringLiteral("自动查找"));
-    m_comm2 = entry(tools, "mnuComm2", QStringLiteral("通迅口2"));
+    m_trend = entry(tools, "mnuTrend", QCoreApplication::translate("App", "实时曲线…"));
+    m_autoDetect = entry(tools, "mnuAutoDetect", QCoreApplication::translate("App", "自动查找"));
+    m_comm2 = entry(tools, "mnuComm2", QCoreApplication::translate("App", "通迅口2"));
     connect(tools, &QMenu::aboutToShow, this, &MainMenu::toolsAboutToShow);
 
-    QMenu *help = addMenu(QStringLiteral("帮助(&H)"));
+    QMenu *help = addMenu(QCoreApplication::translate("App", "帮助(&H)"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    m_help = entry(help, "mnuUsage", QStringLiteral("使用说明"));
-    m_about = entry(help, "mnuAbout", QStringLiteral("关于"));
+    m_help = entry(help, "mnuUsage", QCoreApplication::translate("App", "使用说明"));
+    m_about = entry(help, "mnuAbout", QCoreApplication::translate("App", "关于"));
 
     // Each language named in itself, so that whoever cannot read the other finds their own.
-    QMenu *language = help->addMenu(QStringLiteral("语言"));
+    QMenu *language = help->addMenu(QCoreApplication::translate("App", "语言"));
     language->setObjectName(QStringLiteral("mnuLanguage"));
     auto *choices = new QActionGroup(language);
-    m_chinese = entry(language, "mnuLangZh", QStringLiteral("中文"));
+    m_chinese = entry(language, "mnuLangZh", QCoreApplication::translate("App", "中文"));
     m_english = entry(language, "mnuLangEn", QStringLiteral("English"));
     for (QAction *a : {m_chinese, m_english}) {
         a->setCheckable(true);
@@ -62,7 +63,8 @@ MainMenu::MainMenu(QWidget *window) : QMenuBar(window)
 
 QString MainMenu::HelpText()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "App",
         "1. 在\"通迅口\"中选择串口、波特率、停止位和校验，点击\"打开\"。\n"
         "2. 在\"站地址\"中输入模块的站地址（广播请用0）。\n"
         "3. 点击各功能的\"读取\"或\"设置\"按钮；收发的数据显示在下方的监视框中。\n"
@@ -73,7 +75,9 @@ QString MainMenu::HelpText()
 
 QString MainMenu::AboutText()
 {
-    return QStringLiteral("KV7310 混合型模块 调试软件 V" KV_VERSION "\n\n"
-                          "本软件以 GNU 通用公共许可证第3版或更新版本（GPL-3.0-or-later）发布。\n"
-                          "曲线绘制使用 QCustomPlot（GPL-3）。");
+    return QCoreApplication::translate(
+               "App", "KV7310 混合型模块 调试软件 V%1\n\n"
+                      "本软件以 GNU 通用公共许可证第3版或更新版本（GPL-3.0-or-later）发布。\n"
+                      "曲线绘制使用 QCustomPlot（GPL-3）。")
+        .arg(QStringLiteral(KV_VERSION));
 }

@@ -3,13 +3,14 @@
 #include "files/safewrite.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <memory>
 
 Monitor::Monitor(QPlainTextEdit *box, std::function<QDateTime()> now)
-    : QObject(box), m_box(box), m_stamp(new QAction(QStringLiteral("显示时间"), this)),
+    : QObject(box), m_box(box), m_stamp(new QAction(QCoreApplication::translate("App", "显示时间"), this)),
       m_now(now ? std::move(now) : [] { return QDateTime::currentDateTime(); })
 {
     // The document drops its oldest lines itself once there are more.

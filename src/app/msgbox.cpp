@@ -1,5 +1,6 @@
 #include "app/msgbox.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace {
@@ -12,7 +13,7 @@ MessageHook &hook()
 
 QString AppTitle()
 {
-    return QStringLiteral("KV7310 调试软件");
+    return QCoreApplication::translate("App", "KV7310 调试软件");
 }
 
 void ShowMessage(QWidget *parent, const QString &text, MsgIcon icon, const QString &title)

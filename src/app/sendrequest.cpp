@@ -6,6 +6,8 @@
 #include "rtu/pdu.h"
 #include "rtu/reply.h"
 
+#include <QCoreApplication>
+
 #include <cstdint>
 
 void SendRequest(QWidget *window, Transaction &txn, const ReplyDispatch &decoders, int code,
@@ -18,13 +20,15 @@ void SendRequest(QWidget *window, Transaction &txn, const ReplyDispatch &decoder
     case Transaction::Submitted::Queued:
         return;
     case Transaction::Submitted::Closed:
-        ShowMessage(window, QStringLiteral("串口未打开!"), MsgIcon::Information);
+        ShowMessage(window, QCoreApplication::translate("App", "串口未打开!"), MsgIcon::Information);
         return;
     case Transaction::Submitted::Paused:
-        ShowMessage(window, QStringLiteral("正在自动查找，请稍候!"), MsgIcon::Information);
+        ShowMessage(window, QCoreApplication::translate("App", "正在自动查找，请稍候!"),
+                    MsgIcon::Information);
         return;
     case Transaction::Submitted::Full:
-        ShowMessage(window, QStringLiteral("等待应答的请求太多，请稍候!"), MsgIcon::Information);
+        ShowMessage(window, QCoreApplication::translate("App", "等待应答的请求太多，请稍候!"),
+                    MsgIcon::Information);
         return;
     }
 }
@@ -33,11 +37,11 @@ void TellWriteFailure(const ReplyDispatch &decoders, const Transaction::Result &
 {
     QString reason;
     if (result.outcome == Transaction::Outcome::NoReply) {
-        reason = QStringLiteral("无应答");
+        reason = QCoreApplication::translate("App", "无应答");
     } else if (result.outcome == Transaction::Outcome::Exception && result.reply.size() >= 3) {
         const int code = static_cast<std::uint8_t>(result.reply[2]);
         reason = Pdu::ExceptionName(code);
-        if (reason.isEmpty()) reason = QStringLiteral("异常码 ") + Hex2(code);
+        if (reason.isEmpty()) reason = QCoreApplication::translate("App", "异常码 ") + Hex2(code);
     } else {
         return;
     }

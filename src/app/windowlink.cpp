@@ -7,6 +7,7 @@
 #include "serial/global.h"
 #include "transaction/transaction.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTimer>
 #include <cmath>
@@ -37,13 +38,14 @@ QString why(const Transaction::Result &r)
     case Transaction::Outcome::Replied:
         return {};
     case Transaction::Outcome::Exception:
-        return r.reply.size() >= 3 ? Pdu::ExceptionName(std::uint8_t(r.reply[2])) : QStringLiteral("异常应答");
+        return r.reply.size() >= 3 ? Pdu::ExceptionName(std::uint8_t(r.reply[2]))
+                                   : QCoreApplication::translate("App", "异常应答");
     case Transaction::Outcome::NoReply:
-        return QStringLiteral("无应答");
+        return QCoreApplication::translate("App", "无应答");
     case Transaction::Outcome::Cancelled:
-        return QStringLiteral("已取消");
+        return QCoreApplication::translate("App", "已取消");
     case Transaction::Outcome::Broadcast:
-        return QStringLiteral("广播无应答");
+        return QCoreApplication::translate("App", "广播无应答");
     }
     return {};
 }
@@ -52,11 +54,11 @@ QString refused(Transaction::Submitted s)
 {
     switch (s) {
     case Transaction::Submitted::Full:
-        return QStringLiteral("请求过多，请稍候");
+        return QCoreApplication::translate("App", "请求过多，请稍候");
     case Transaction::Submitted::Closed:
-        return QStringLiteral("串口未打开!");
+        return QCoreApplication::translate("App", "串口未打开!");
     case Transaction::Submitted::Paused:
-        return QStringLiteral("正在自动查找，请稍候!");
+        return QCoreApplication::translate("App", "正在自动查找，请稍候!");
     default:
         return {};
     }
@@ -66,7 +68,8 @@ QString refused(Transaction::Submitted s)
 
 void WindowLink::requestEnded(const Transaction::Result &r)
 {
-    const bool done = r.outcome == Transaction::Outcome::Replied || r.outcome == Transaction::Outcome::Broadcast;
+    const bool done =
+        r.outcome == Transaction::Outcome::Replied || r.outcome == Transaction::Outcome::Broadcast;
     if (!done) return;
     const std::optional<QString> caption = m_writes.seen(r.request, r.reply);
     if (caption && r.code != ConfigCode) note(*caption);
@@ -118,7 +121,7 @@ void WindowLink::read(std::uint8_t station, std::uint16_t first, std::uint16_t c
         [done, count](const Transaction::Result &r) {
             if (r.outcome != Transaction::Outcome::Replied) return done(std::nullopt, why(r));
             const auto words = wordsOf(r.reply, count);
-            done(words, words ? QString() : QStringLiteral("应答长度不符"));
+            done(words, words ? QString() : QCoreApplication::translate("App", "应答长度不符"));
         },
         shown);
     if (const QString no = refused(s); !no.isEmpty())

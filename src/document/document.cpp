@@ -2,6 +2,7 @@
 
 #include "document/jsonkeys.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -92,23 +93,24 @@ QByteArray Write(const Snapshot &snapshot)
 std::vector<Target> Read(const QByteArray &json, QStringList &errors)
 {
     if (json.size() > MaxFileBytes) {
-        errors << QStringLiteral("文件超过 %1 KB，不是设置文档").arg(MaxFileBytes / 1024);
+        errors << QCoreApplication::translate("Document", "文件超过 %1 KB，不是设置文档")
+                      .arg(MaxFileBytes / 1024);
         return {};
     }
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
     if (parse.error != QJsonParseError::NoError) {
-        errors << QStringLiteral("不是有效的 JSON 文档 (第 %1 个字符: %2)")
+        errors << QCoreApplication::translate("Document", "不是有效的 JSON 文档 (第 %1 个字符: %2)")
                       .arg(parse.offset)
                       .arg(parse.errorString());
         return {};
     }
     if (!doc.isObject()) {
-        errors << QStringLiteral("文档应为 JSON 对象");
+        errors << QCoreApplication::translate("Document", "文档应为 JSON 对象");
         return {};
     }
     if (const QString dup = DuplicateKey(json); !dup.isEmpty()) {
-        errors << dup + QStringLiteral(": 名称重复");
+        errors << dup + QCoreApplication::translate("Document", ": 名称重复");
         return {};
     }
     std::vector<Target> targets;
@@ -117,16 +119,17 @@ std::vector<Target> Read(const QByteArray &json, QStringList &errors)
         const QString name = it.key();
         if (name == QLatin1String("module")) {
             if (it.value().toString() != QLatin1String(kModule))
-                errors << QStringLiteral("module: 应为 \"%1\"").arg(QLatin1String(kModule));
+                errors << QCoreApplication::translate("Document", "module: 应为 \"%1\"")
+                              .arg(QLatin1String(kModule));
             continue;
         }
         if (name == QLatin1String("format")) {
             const double v = it.value().toDouble(-1);
             // Whole numbers of any size: a version beyond int is still just newer than ours.
             if (!it.value().isDouble() || v < 1 || v != std::floor(v))
-                errors << QStringLiteral("format: 应为格式版本号");
+                errors << QCoreApplication::translate("Document", "format: 应为格式版本号");
             else if (v > FormatVersion)
-                errors << QStringLiteral("format: 格式 %1 比本程序新 (支持到 %2)")
+                errors << QCoreApplication::translate("Document", "format: 格式 %1 比本程序新 (支持到 %2)")
                               .arg(QString::number(v, 'f', 0))
                               .arg(FormatVersion);
             continue;
@@ -134,11 +137,11 @@ std::vector<Target> Read(const QByteArray &json, QStringList &errors)
         if (name == QLatin1String("id")) continue; // each module keeps its own
         const Kind *section = sectionNamed(name);
         if (!section) {
-            errors << name + QStringLiteral(": 未知的名称");
+            errors << name + QCoreApplication::translate("Document", ": 未知的名称");
             continue;
         }
         if (!it.value().isObject()) {
-            errors << name + QStringLiteral(": 应为 JSON 对象");
+            errors << name + QCoreApplication::translate("Document", ": 应为 JSON 对象");
             continue;
         }
         const QJsonObject values = it.value().toObject();
@@ -146,13 +149,13 @@ std::vector<Target> Read(const QByteArray &json, QStringList &errors)
             const QString key = name + u'.' + v.key();
             const std::optional<Element> e = FindKey(v.key());
             if (!e || e->row->kind != *section) {
-                errors << key + QStringLiteral(": 未知的名称");
+                errors << key + QCoreApplication::translate("Document", ": 未知的名称");
                 continue;
             }
             const bool twice = std::any_of(targets.begin(), targets.end(),
                                            [&](const Target &t) { return t.element.key == e->key; });
             if (twice) { // the same name in another letter case
-                errors << key + QStringLiteral(": 名称重复");
+                errors << key + QCoreApplication::translate("Document", ": 名称重复");
                 continue;
             }
             QString why;

@@ -1,5 +1,6 @@
 #include "document/values.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
@@ -105,8 +106,9 @@ std::optional<Words> encodeCode(const Row &row, const QJsonValue &value, QString
         if (n >= 0 && n <= 0xFFFF && n == std::floor(n)) code = static_cast<std::uint16_t>(n);
     }
     if (!code || !allowed(row, *code, source)) {
-        why = QStringLiteral("应为以下之一: ") + codeList(row, source) +
-              (source == Source::Document ? QStringLiteral(" (或代码数字 0~65535)") : QString());
+        why = QCoreApplication::translate("Document", "应为以下之一: ") + codeList(row, source) +
+              (source == Source::Document ? QCoreApplication::translate("Document", " (或代码数字 0~65535)")
+                                          : QString());
         return std::nullopt;
     }
     return Words{*code};
@@ -117,10 +119,10 @@ std::optional<Words> encodeCode(const Row &row, const QJsonValue &value, QString
 QString ValueText(const Element &e, const Words &words)
 {
     const Row &row = *e.row;
-    if (failedReading(row, words)) return QStringLiteral("错误");
+    if (failedReading(row, words)) return QCoreApplication::translate("Document", "错误");
     if (row.scale == Scale::Code) {
         const Code *c = CodeOf(row, words.at(0));
-        return c ? QString::fromUtf8(c->text)
+        return c ? QCoreApplication::translate("Code", c->text)
                  : QStringLiteral("0x%1").arg(words.at(0), 2, 16, QLatin1Char('0'));
     }
     const double v = ToUnits(row, words);
@@ -164,7 +166,7 @@ std::optional<Words> EncodeValue(const Element &e, const QJsonValue &value, QStr
     const Row &row = *e.row;
     if (row.scale == Scale::Code) return encodeCode(row, value, why, source);
     if (!value.isDouble()) {
-        why = QStringLiteral("应为数字");
+        why = QCoreApplication::translate("Document", "应为数字");
         return std::nullopt;
     }
     Words words;
@@ -172,10 +174,12 @@ std::optional<Words> EncodeValue(const Element &e, const QJsonValue &value, QStr
     case EncodeError::None:
         return words;
     case EncodeError::NotWhole:
-        why = row.scale == Scale::Tenths ? QStringLiteral("最多一位小数") : QStringLiteral("应为整数");
+        why = row.scale == Scale::Tenths ? QCoreApplication::translate("Document", "最多一位小数")
+                                         : QCoreApplication::translate("Document", "应为整数");
         return std::nullopt;
     case EncodeError::OutOfRange:
-        why = QStringLiteral("超出范围 (%1 ~ %2)").arg(unitsText(row, row.min), unitsText(row, row.max));
+        why = QCoreApplication::translate("Document", "超出范围 (%1 ~ %2)")
+                  .arg(unitsText(row, row.min), unitsText(row, row.max));
         return std::nullopt;
     }
     return std::nullopt;

@@ -23,7 +23,8 @@ int openInPlace(const QByteArray &name)
 
 QString openError(const QString &path)
 {
-    return CannotWriteFile(path, errno == ENXIO ? QStringLiteral("管道没有读取方") : SystemError());
+    return CannotWriteFile(path, errno == ENXIO ? QCoreApplication::translate("Files", "管道没有读取方")
+                                                : SystemError());
 }
 
 } // namespace
@@ -34,7 +35,9 @@ bool AppendLine(int fd, const QByteArray &line)
     struct stat st = {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     // Where the line begins: the end for an appending descriptor, else the offset.
-    const off_t start = !regular ? 0 : (::fcntl(fd, F_GETFL) & O_APPEND) ? st.st_size : ::lseek(fd, 0, SEEK_CUR);
+    const off_t start = !regular                            ? 0
+                        : (::fcntl(fd, F_GETFL) & O_APPEND) ? st.st_size
+                                                            : ::lseek(fd, 0, SEEK_CUR);
     ssize_t n;
     do
         n = ::write(fd, line.constData(), static_cast<size_t>(line.size()));
@@ -73,8 +76,9 @@ AppendLog::Outcome AppendLog::open(const QString &path, Existing existing, const
         if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
             m_fd = openInPlace(name);
         } else if (!S_ISREG(st.st_mode)) {
-            error = CannotWriteFile(path, S_ISDIR(st.st_mode) ? QStringLiteral("是目录")
-                                                              : QStringLiteral("不是普通文件"));
+            error = CannotWriteFile(path, S_ISDIR(st.st_mode)
+                                              ? QCoreApplication::translate("Files", "是目录")
+                                              : QCoreApplication::translate("Files", "不是普通文件"));
             return Outcome::Refused;
         } else if (existing == Existing::Refuse) {
             return Outcome::Exists;
@@ -84,7 +88,8 @@ AppendLog::Outcome AppendLog::open(const QString &path, Existing existing, const
                 QByteArray first(header.size(), '\0');
                 const ssize_t n = ::pread(m_fd, first.data(), static_cast<size_t>(first.size()), 0);
                 if (n != header.size() || first != header) {
-                    error = QStringLiteral("文件 %1 的表头与本次记录的列不同，不能追加").arg(path);
+                    error = QCoreApplication::translate("Files", "文件 %1 的表头与本次记录的列不同，不能追加")
+                                .arg(path);
                     ::close(m_fd);
                     m_fd = -1;
                     return Outcome::Refused;

@@ -1,5 +1,6 @@
 #include "files/safewrite.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -21,7 +22,8 @@
 
 QString CannotWriteFile(const QString &path, const QString &why)
 {
-    return QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), why);
+    return QCoreApplication::translate("Files", "无法写入文件 %1: %2")
+        .arg(QDir::toNativeSeparators(path), why);
 }
 
 QString SystemError()
@@ -74,7 +76,8 @@ bool writeInPlace(const QString &path, const QByteArray &name, const QByteArray 
     // A FIFO without a reader fails at once instead of blocking; writes then block as usual.
     const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = CannotWriteFile(path, errno == ENXIO ? QStringLiteral("管道没有读取方") : SystemError());
+        error = CannotWriteFile(path, errno == ENXIO ? QCoreApplication::translate("Files", "管道没有读取方")
+                                                     : SystemError());
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -114,12 +117,12 @@ bool WriteFileSafely(const QString &path, const QByteArray &data, QString &error
     struct stat st = {};
     if (::stat(target.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
-            error = CannotWriteFile(path, QStringLiteral("是目录"));
+            error = CannotWriteFile(path, QCoreApplication::translate("Files", "是目录"));
             return false;
         }
         if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return writeInPlace(path, target, data, error);
         if (!S_ISREG(st.st_mode)) {
-            error = CannotWriteFile(path, QStringLiteral("不是普通文件，不会替换它"));
+            error = CannotWriteFile(path, QCoreApplication::translate("Files", "不是普通文件，不会替换它"));
             return false;
         }
         mode = st.st_mode & 07777;

@@ -3,6 +3,8 @@
 #include "module/mapped.h"
 #include "module/portframes.h"
 
+#include <QCoreApplication>
+
 namespace Communication {
 namespace {
 
@@ -12,18 +14,18 @@ constexpr int Baud9600 = RegMap::PositionOf(RegMap::BaudRates, RegMap::BaudCodeO
 
 // clang-format off
 constexpr ControlRow kOwnControls[] = {
-    {Kind::Button, "Command59", nullptr, "重启模块", 8520, 1080, 1335, 615},
-    {Kind::Button, "Command32", nullptr, "复位通信参数", 5760, 1320, 1335, 495, 9, Look::None,
-     "在模块上电2秒内发送指令可进行波特率，校验，停止位，站地址复位成9600，8 N 1 1"},
+    {Kind::Button, "Command59", nullptr, QT_TRANSLATE_NOOP("Form", "重启模块"), 8520, 1080, 1335, 615},
+    {Kind::Button, "Command32", nullptr, QT_TRANSLATE_NOOP("Form", "复位通信参数"), 5760, 1320, 1335, 495, 9, Look::None,
+     QT_TRANSLATE_NOOP("Form", "在模块上电2秒内发送指令可进行波特率，校验，停止位，站地址复位成9600，8 N 1 1")},
 
-    {Kind::Frame, "Frame5", nullptr, "站地址设置", 240, 6720, 2910, 855, 10.5},
-    {Kind::Button, "Command21", "Frame5", "设置", 75, 360, 855, 375},
+    {Kind::Frame, "Frame5", nullptr, QT_TRANSLATE_NOOP("Form", "站地址设置"), 240, 6720, 2910, 855, 10.5},
+    {Kind::Button, "Command21", "Frame5", QT_TRANSLATE_NOOP("Form", "设置"), 75, 360, 855, 375},
     {Kind::TextBox, "fhGPRSaddr", "Frame5", "", 1035, 360, 855, 375, 0, Look::Center},
-    {Kind::Button, "Command20", "Frame5", "读取", 1935, 360, 855, 375},
+    {Kind::Button, "Command20", "Frame5", QT_TRANSLATE_NOOP("Form", "读取"), 1935, 360, 855, 375},
 
     {Kind::Frame, "Frame11", nullptr, "ID", 240, 8760, 2895, 810, 10.5},
-    {Kind::TextBox, "random_ID", "Frame11", "", 105, 315, 1695, 375, 0, Look::Center, "随机ID，会重复"},
-    {Kind::Button, "Command58", "Frame11", "读取", 1920, 315, 855, 375},
+    {Kind::TextBox, "random_ID", "Frame11", "", 105, 315, 1695, 375, 0, Look::Center, QT_TRANSLATE_NOOP("Form", "随机ID，会重复")},
+    {Kind::Button, "Command58", "Frame11", QT_TRANSLATE_NOOP("Form", "读取"), 1920, 315, 855, 375},
 };
 // clang-format on
 // "波特率" at (3360, 7800), "停止位" and "校验" below it.
@@ -63,7 +65,7 @@ void decodeReset(ModuleHost &host, const Operation &, const QByteArray &reply)
     const std::uint16_t guard = host.commResetGuard();
     if (static_cast<std::uint8_t>(reply[4]) == guard >> 8 &&
         static_cast<std::uint8_t>(reply[5]) == (guard & 0xFF))
-        host.tell(QStringLiteral("复位成功"));
+        host.tell(QCoreApplication::translate("Module", "复位成功"));
 }
 
 using Map::DecodeCode;
@@ -75,7 +77,7 @@ using Map::WriteCode;
 const Operation kOperations[] = {
     // button     code  request                 fields        click              decode
     {"Command20",    9, Read("station"),        "fhGPRSaddr", Clicks::Read,      Decoders::Unsigned},
-    {"Command21",    0, Write("station"),       "fhGPRSaddr", writeStation,      nullptr, Blank::Space, "新站地址"},
+    {"Command21",    0, Write("station"),       "fhGPRSaddr", writeStation,      nullptr, Blank::Space, QT_TRANSLATE_NOOP("Form", "新站地址")},
     {"Command7",    10, Read("baud"),           "bt",         Clicks::Read,      decodeBaud, Blank::List},
     {"Command6",     0, Write("baud"),          "bt",         PortFrames::WriteBaud},
     {"Command58",   15, Read("id"),             "random_ID",  Clicks::Read,      Decoders::Unsigned},

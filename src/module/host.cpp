@@ -3,6 +3,8 @@
 #include "rtu/numtext.h"
 #include "rtu/pdu.h"
 
+#include <QCoreApplication>
+
 QStringList Fields(const Operation &row)
 {
     return row.fields ? QString::fromLatin1(row.fields).split(u'|') : QStringList();
@@ -27,7 +29,7 @@ std::optional<int> SelectedChannel(ModuleHost &host)
 {
     const int i = host.listIndex("CHx");
     if (i < 0 || i > 3) {
-        host.tell(QStringLiteral("请先选择通道"));
+        host.tell(QCoreApplication::translate("Module", "请先选择通道"));
         return std::nullopt;
     }
     return i;
@@ -36,7 +38,7 @@ std::optional<int> SelectedChannel(ModuleHost &host)
 bool RefuseWithoutEntry(ModuleHost &host, const char *list)
 {
     if (host.listIndex(list) >= 0) return false;
-    host.tell(QStringLiteral("请先选择\r\n"));
+    host.tell(QCoreApplication::translate("Module", "请先选择\r\n"));
     return true;
 }
 
@@ -61,22 +63,25 @@ QByteArray RequestOf(ModuleHost &host, const Request &req, int channel, const QB
 
 QString WriteFailureTitle(const ModuleGroup &group, const Operation &row)
 {
-    const QString setFailed = QStringLiteral("设置失败");
+    const QString setFailed = QCoreApplication::translate("Module", "设置失败");
     if (row.labels && !QString::fromUtf8(row.labels).contains(u'|'))
-        return QString::fromUtf8(row.labels) + setFailed;
+        return QCoreApplication::translate("Form", row.labels) + setFailed;
     const auto find = [&group](const char *name) -> const ControlRow * {
         for (const ControlRow &c : group.controls)
             if (name && c.name && qstrcmp(c.name, name) == 0) return &c;
         return nullptr;
     };
     const ControlRow *button = find(row.button);
-    if (!button) return QString::fromLatin1(row.button) + QStringLiteral("失败");
+    if (!button) return QString::fromLatin1(row.button) + QCoreApplication::translate("Module", "失败");
     if (const ControlRow *frame = find(button->parent)) {
-        QString name = QString::fromUtf8(frame->caption);
-        if (name.endsWith(QStringLiteral("设置"))) name.chop(2);
+        // "B值设置" fails as "B值设置失败"; a translated caption stands as it is.
+        const QString source = QString::fromUtf8(frame->caption);
+        QString name = QCoreApplication::translate("Form", frame->caption);
+        if (name == source && source.endsWith(QStringLiteral("设置"))) name.chop(2);
         return name + setFailed;
     }
-    return QString::fromUtf8(button->caption) + QStringLiteral("失败");
+    return QCoreApplication::translate("Form", button->caption) +
+           QCoreApplication::translate("Module", "失败");
 }
 
 void BlankFields(ModuleHost &host, const Operation &row)
@@ -137,7 +142,8 @@ void WriteScaled(ModuleHost &host, const Operation &row, double scale, int min, 
 {
     host.setDataCase(0);
     const QStringList fields = Fields(row);
-    const QStringList labels = row.labels ? QString::fromUtf8(row.labels).split(u'|') : fields;
+    const QStringList labels =
+        row.labels ? QCoreApplication::translate("Form", row.labels).split(u'|') : fields;
     QList<std::uint16_t> words;
     for (qsizetype k = 0; k < fields.size(); ++k) {
         const std::optional<std::uint16_t> w =
@@ -171,13 +177,14 @@ std::optional<std::uint16_t> EncodeWord(ModuleHost &host, const QString &text, c
 {
     const std::optional<double> x = ParseDecimal(text);
     if (!x) {
-        host.tell(label + QStringLiteral("必须是数字"));
+        host.tell(label + QCoreApplication::translate("Module", "必须是数字"));
         return std::nullopt;
     }
     const double n = RoundHalfEven(*x * scale);
     if (n < min || n > max) {
-        host.tell(label + QStringLiteral("超出范围(") + NumberText(float(min / scale)) + QStringLiteral("~") +
-                  NumberText(float(max / scale)) + QStringLiteral(")"));
+        host.tell(label + QCoreApplication::translate("Module", "超出范围(") +
+                  NumberText(float(min / scale)) + QStringLiteral("~") + NumberText(float(max / scale)) +
+                  QStringLiteral(")"));
         return std::nullopt;
     }
     return static_cast<std::uint16_t>(static_cast<int>(n) & 0xFFFF);

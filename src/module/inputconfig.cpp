@@ -7,37 +7,37 @@ namespace {
 
 // clang-format off
 const ControlRow kControls[] = {
-    {Kind::Frame, "Frame8", nullptr, "传感器输入类型", 240, 7800, 2895, 855, 10.5},
+    {Kind::Frame, "Frame8", nullptr, QT_TRANSLATE_NOOP("Form", "传感器输入类型"), 240, 7800, 2895, 855, 10.5},
     // The list is wider and its buttons narrower than in the other frames: at 960 twips no legible
     // size shows "RES(电阻)" beside the drop-down arrow. The row keeps its outer edges.
-    {Kind::Button, "Command26", "Frame8", "设置", 120, 360, 615, 375},
-    {Kind::Combo, "Array_type", "Frame8", "请选择", 795, 360, 1305, 330, 0, Look::Editable, nullptr,
+    {Kind::Button, "Command26", "Frame8", QT_TRANSLATE_NOOP("Form", "设置"), 120, 360, 615, 375},
+    {Kind::Combo, "Array_type", "Frame8", QT_TRANSLATE_NOOP("Form", "请选择"), 795, 360, 1305, 330, 0, Look::Editable, nullptr,
      RegMap::ListText<RegMap::SensorTypes>},
-    {Kind::Button, "Command27", "Frame8", "读取", 2160, 360, 615, 375},
+    {Kind::Button, "Command27", "Frame8", QT_TRANSLATE_NOOP("Form", "读取"), 2160, 360, 615, 375},
 
-    {Kind::Frame, "Frame4", nullptr, "模拟量输入类型设置", 6720, 2880, 3375, 825, 10.5, Look::Highlight},
-    {Kind::Button, "Command41", "Frame4", "设置", 120, 375, 855, 375},
-    {Kind::Combo, "Analog_type1", "Frame4", "请选择", 1080, 375, 1215, 330, 0, Look::Editable, nullptr,
+    {Kind::Frame, "Frame4", nullptr, QT_TRANSLATE_NOOP("Form", "模拟量输入类型设置"), 6720, 2880, 3375, 825, 10.5, Look::Highlight},
+    {Kind::Button, "Command41", "Frame4", QT_TRANSLATE_NOOP("Form", "设置"), 120, 375, 855, 375},
+    {Kind::Combo, "Analog_type1", "Frame4", QT_TRANSLATE_NOOP("Form", "请选择"), 1080, 375, 1215, 330, 0, Look::Editable, nullptr,
      RegMap::ListText<RegMap::AnalogTypes>},
-    {Kind::Button, "Command40", "Frame4", "读取", 2400, 375, 855, 375},
+    {Kind::Button, "Command40", "Frame4", QT_TRANSLATE_NOOP("Form", "读取"), 2400, 375, 855, 375},
 
-    {Kind::Frame, "Frame12", nullptr, "模拟量输入使能", 6720, 5280, 3375, 825, 10.5, Look::Highlight},
-    {Kind::Button, "Command42", "Frame12", "设置", 120, 360, 855, 375},
-    {Kind::Combo, "CV_EN", "Frame12", "请选择", 1080, 375, 1215, 330, 0, Look::Editable, nullptr, RegMap::ListText<RegMap::Enables>},
-    {Kind::Button, "Command43", "Frame12", "读取", 2400, 375, 855, 375},
+    {Kind::Frame, "Frame12", nullptr, QT_TRANSLATE_NOOP("Form", "模拟量输入使能"), 6720, 5280, 3375, 825, 10.5, Look::Highlight},
+    {Kind::Button, "Command42", "Frame12", QT_TRANSLATE_NOOP("Form", "设置"), 120, 360, 855, 375},
+    {Kind::Combo, "CV_EN", "Frame12", QT_TRANSLATE_NOOP("Form", "请选择"), 1080, 375, 1215, 330, 0, Look::Editable, nullptr, RegMap::ListText<RegMap::Enables>},
+    {Kind::Button, "Command43", "Frame12", QT_TRANSLATE_NOOP("Form", "读取"), 2400, 375, 855, 375},
 
-    {Kind::Frame, "Frame13", nullptr, "传感器输入使能", 6720, 6240, 3375, 825, 10.5, Look::Highlight},
-    {Kind::Button, "Command45", "Frame13", "设置", 120, 375, 855, 375},
-    {Kind::Combo, "Sensor_EN", "Frame13", "请选择", 1080, 375, 1215, 330, 0, Look::Editable, nullptr, RegMap::ListText<RegMap::Enables>},
-    {Kind::Button, "Command44", "Frame13", "读取", 2400, 375, 855, 375},
+    {Kind::Frame, "Frame13", nullptr, QT_TRANSLATE_NOOP("Form", "传感器输入使能"), 6720, 6240, 3375, 825, 10.5, Look::Highlight},
+    {Kind::Button, "Command45", "Frame13", QT_TRANSLATE_NOOP("Form", "设置"), 120, 375, 855, 375},
+    {Kind::Combo, "Sensor_EN", "Frame13", QT_TRANSLATE_NOOP("Form", "请选择"), 1080, 375, 1215, 330, 0, Look::Editable, nullptr, RegMap::ListText<RegMap::Enables>},
+    {Kind::Button, "Command44", "Frame13", QT_TRANSLATE_NOOP("Form", "读取"), 2400, 375, 855, 375},
 
-    {Kind::Frame, "Frame9", nullptr, "物理量上下限设置", 6720, 3840, 3375, 1335, 10.5, Look::Highlight},
-    {Kind::Button, "Command50", "Frame9", "上限设置", 120, 360, 1095, 375},
-    {Kind::TextBox, "Conversion_H", "Frame9", "100", 1320, 360, 855, 375, 0, Look::Center, "模拟量转换计算用的上限"},
-    {Kind::Button, "Command51", "Frame9", "上限读取", 2280, 360, 975, 375, 9},
-    {Kind::Button, "Command48", "Frame9", "下限设置", 120, 840, 1095, 375},
-    {Kind::TextBox, "Conversion_L", "Frame9", "0", 1320, 840, 855, 375, 0, Look::Center, "模拟量转换计算用的下限"},
-    {Kind::Button, "Command49", "Frame9", "下限读取", 2280, 840, 975, 375, 9},
+    {Kind::Frame, "Frame9", nullptr, QT_TRANSLATE_NOOP("Form", "物理量上下限设置"), 6720, 3840, 3375, 1335, 10.5, Look::Highlight},
+    {Kind::Button, "Command50", "Frame9", QT_TRANSLATE_NOOP("Form", "上限设置"), 120, 360, 1095, 375},
+    {Kind::TextBox, "Conversion_H", "Frame9", "100", 1320, 360, 855, 375, 0, Look::Center, QT_TRANSLATE_NOOP("Form", "模拟量转换计算用的上限")},
+    {Kind::Button, "Command51", "Frame9", QT_TRANSLATE_NOOP("Form", "上限读取"), 2280, 360, 975, 375, 9},
+    {Kind::Button, "Command48", "Frame9", QT_TRANSLATE_NOOP("Form", "下限设置"), 120, 840, 1095, 375},
+    {Kind::TextBox, "Conversion_L", "Frame9", "0", 1320, 840, 855, 375, 0, Look::Center, QT_TRANSLATE_NOOP("Form", "模拟量转换计算用的下限")},
+    {Kind::Button, "Command49", "Frame9", QT_TRANSLATE_NOOP("Form", "下限读取"), 2280, 840, 975, 375, 9},
 };
 // clang-format on
 
@@ -96,9 +96,9 @@ const Operation kOperations[] = {
     {"Command44",   57, ReadChannel("sensor_enable#"),   "Sensor_EN",    Read,                 DecodeCode, Blank::List},
     {"Command45",    0, WriteChannel("sensor_enable#"),  "Sensor_EN",    writeEnable},
     {"Command51",   54, ReadChannel("upper#"),           "Conversion_H", ReadCheckFirst,       Decoders::Tenths},
-    {"Command50",    0, WriteChannel("upper#"),          "Conversion_H", Clicks::WriteTenths,  nullptr, Blank::Space, "上限"},
+    {"Command50",    0, WriteChannel("upper#"),          "Conversion_H", Clicks::WriteTenths,  nullptr, Blank::Space, QT_TRANSLATE_NOOP("Form", "上限")},
     {"Command49",   55, ReadChannel("lower#"),           "Conversion_L", ReadCheckFirst,       Decoders::Tenths},
-    {"Command48",    0, WriteChannel("lower#"),          "Conversion_L", Clicks::WriteTenths,  nullptr, Blank::Space, "下限"},
+    {"Command48",    0, WriteChannel("lower#"),          "Conversion_L", Clicks::WriteTenths,  nullptr, Blank::Space, QT_TRANSLATE_NOOP("Form", "下限")},
 };
 // clang-format on
 

@@ -3,6 +3,8 @@
 #include "module/mapped.h"
 #include "regmap/regmap.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <cstddef>
 
@@ -45,7 +47,7 @@ inline void WriteBaud(ModuleHost &host, const Operation &row)
 {
     const RegMap::Code *code = Map::ChosenCode(host, row);
     if (code && !RegMap::CodeAllowed(*Map::EntryOf(row.request), code->value)) {
-        host.tell(QStringLiteral("请先选择\r\n"));
+        host.tell(QCoreApplication::translate("Module", "请先选择\r\n"));
         return;
     }
     Map::WriteCode(host, row);

@@ -53,25 +53,41 @@ namespace ParityCode {
 constexpr std::uint16_t None = 0, Odd = 1, Even = 2;
 }
 
+// Marks a text that the window shows in the language in use (lupdate reads it as QT_TRANSLATE_NOOP);
+// the map itself, the files and the simulated module keep the text as it stands.
+#define KV_TRANSLATE_NOOP(context, text) text
+
 // The code lists. A list of the window holds these entries in this order: a list position is the
 // entry's index here. Sensor types 1F and 1E stand in the reverse order of their codes.
 inline constexpr Code SensorTypes[] = {
-    {SensorCode::PT100, "PT100"}, {SensorCode::PT1000, "PT1000"}, {SensorCode::K, "K"},
-    {SensorCode::J, "J"},         {SensorCode::R, "R"},           {SensorCode::S, "S"},
-    {SensorCode::T, "T"},         {SensorCode::E, "E"},           {SensorCode::B, "B"},
-    {SensorCode::N, "N"},         {SensorCode::NTC, "NTC(1K)"},   {SensorCode::RES, "RES(电阻)"},
+    {SensorCode::PT100, "PT100"}, {SensorCode::PT1000, "PT1000"},
+    {SensorCode::K, "K"},         {SensorCode::J, "J"},
+    {SensorCode::R, "R"},         {SensorCode::S, "S"},
+    {SensorCode::T, "T"},         {SensorCode::E, "E"},
+    {SensorCode::B, "B"},         {SensorCode::N, "N"},
+    {SensorCode::NTC, "NTC(1K)"}, {SensorCode::RES, KV_TRANSLATE_NOOP("Code", "RES(电阻)")},
 };
 inline constexpr Code AnalogTypes[] = {
     {AnalogCode::V0_5, "0~5V"},   {AnalogCode::V1_5, "1~5V"},     {AnalogCode::V0_10, "0~10V"},
     {AnalogCode::V2_10, "2~10V"}, {AnalogCode::mA0_20, "0~20mA"}, {AnalogCode::mA4_20, "4~20mA"},
 };
-inline constexpr Code Enables[] = {{0, "关闭"}, {1, "开启"}};
+inline constexpr Code Enables[] = {{0, KV_TRANSLATE_NOOP("Code", "关闭")},
+                                   {1, KV_TRANSLATE_NOOP("Code", "开启")}};
 // Codes 0 and 1 are listed as unsupported and refused over the line, though a module powered up
 // at them runs at 300 and 600; 8 (43000) the PC cannot open.
 inline constexpr Code BaudRates[] = {
-    {0, "不支持", 300},  {1, "不支持", 600},  {2, "1200", 1200},    {3, "2400", 2400},
-    {4, "4800", 4800},   {5, "9600", 9600},   {6, "19200", 19200},  {7, "38400", 38400},
-    {8, "43000", 43000}, {9, "56000", 56000}, {10, "57600", 57600}, {11, "115200", 115200},
+    {0, KV_TRANSLATE_NOOP("Code", "不支持"), 300},
+    {1, KV_TRANSLATE_NOOP("Code", "不支持"), 600},
+    {2, "1200", 1200},
+    {3, "2400", 2400},
+    {4, "4800", 4800},
+    {5, "9600", 9600},
+    {6, "19200", 19200},
+    {7, "38400", 38400},
+    {8, "43000", 43000},
+    {9, "56000", 56000},
+    {10, "57600", 57600},
+    {11, "115200", 115200},
 };
 inline constexpr Code StopBits[] = {{0, "1.0", 1.0}, {1, "1.5", 1.5}, {2, "2.0", 2.0}};
 inline constexpr Code Parities[] = {
@@ -121,37 +137,37 @@ constexpr double TenLo = -3276.8, TenHi = 3276.7;
 // clang-format off
 inline constexpr Row kRows[] = {
     // address fn  write      count width key caption kind scale codes min max marks
-    {0x0000, 3, detail::R,  4, 1, "ad#_p1", "实时AD值（16Bit)协议1", Kind::Live, Scale::Unsigned, {}, 0, 65535, Mark::None},
-    {0x0000, 4, detail::R,  4, 1, "ad#_p2", "实时AD值（16Bit)协议2", Kind::Live, Scale::Unsigned, {}, 0, 65535, Mark::None},
+    {0x0000, 3, detail::R,  4, 1, "ad#_p1", KV_TRANSLATE_NOOP("Form", "实时AD值（16Bit)协议1"), Kind::Live, Scale::Unsigned, {}, 0, 65535, Mark::None},
+    {0x0000, 4, detail::R,  4, 1, "ad#_p2", KV_TRANSLATE_NOOP("Form", "实时AD值（16Bit)协议2"), Kind::Live, Scale::Unsigned, {}, 0, 65535, Mark::None},
     // Completes the five registers of the auto-detection probe.
-    {0x0004, 3, detail::R,  1, 1, "status", "状态字", Kind::Spare, Scale::Unsigned, {}, 0, 65535},
-    {0x001E, 3, detail::W1, 1, 1, "station", "站地址", Kind::Comm, Scale::Unsigned, {}, 1, 247},
-    {0x001F, 3, detail::W1, 1, 1, "baud", "波特率", Kind::Comm, Scale::Code, BaudRates, 2, 11},
-    {0x0020, 3, detail::R,  1, 1, "module_temp", "模块温度", Kind::Live, Scale::Tenths, {}, detail::TenLo, detail::TenHi, Mark::Failed},
+    {0x0004, 3, detail::R,  1, 1, "status", KV_TRANSLATE_NOOP("Form", "状态字"), Kind::Spare, Scale::Unsigned, {}, 0, 65535},
+    {0x001E, 3, detail::W1, 1, 1, "station", KV_TRANSLATE_NOOP("Form", "站地址"), Kind::Comm, Scale::Unsigned, {}, 1, 247},
+    {0x001F, 3, detail::W1, 1, 1, "baud", KV_TRANSLATE_NOOP("Form", "波特率"), Kind::Comm, Scale::Code, BaudRates, 2, 11},
+    {0x0020, 3, detail::R,  1, 1, "module_temp", KV_TRANSLATE_NOOP("Form", "模块温度"), Kind::Live, Scale::Tenths, {}, detail::TenLo, detail::TenHi, Mark::Failed},
     {0x0021, 3, detail::R,  1, 1, "id", "ID", Kind::Identity, Scale::Unsigned, {}, 0, 65535},
-    {0x0022, 3, detail::W1, 1, 1, "stop_bits", "停止位", Kind::Comm, Scale::Code, StopBits, 0, 2},
-    {0x0023, 3, detail::W1, 1, 1, "parity", "校验", Kind::Comm, Scale::Code, Parities, 0, 2},
-    {0x0025, 0, detail::W1, 1, 1, "restart", "重启模块", Kind::Command, Scale::Unsigned, {}, 0, 65535},
+    {0x0022, 3, detail::W1, 1, 1, "stop_bits", KV_TRANSLATE_NOOP("Form", "停止位"), Kind::Comm, Scale::Code, StopBits, 0, 2},
+    {0x0023, 3, detail::W1, 1, 1, "parity", KV_TRANSLATE_NOOP("Form", "校验"), Kind::Comm, Scale::Code, Parities, 0, 2},
+    {0x0025, 0, detail::W1, 1, 1, "restart", KV_TRANSLATE_NOOP("Form", "重启模块"), Kind::Command, Scale::Unsigned, {}, 0, 65535},
     // CH1-CH4 temperatures, CH5-CH8 physical quantities.
-    {0x0028, 3, detail::R,  8, 1, "ch#", "实时温度/物理量", Kind::Live, Scale::Tenths, {}, detail::TenLo, detail::TenHi, Mark::Failed},
-    {0x003C, 3, detail::W1, 4, 1, "upper#", "物理量上限", Kind::Setting, Scale::Tenths, {}, detail::TenLo, detail::TenHi},
-    {0x0050, 3, detail::W1, 4, 1, "lower#", "物理量下限", Kind::Setting, Scale::Tenths, {}, detail::TenLo, detail::TenHi},
-    {0x00C8, 3, detail::W1, 4, 1, "analog_type#", "模拟量输入类型", Kind::Setting, Scale::Code, AnalogTypes, 0, 65535},
-    {0x00DC, 3, detail::W1, 1, 1, "sensor_type", "传感器输入类型", Kind::Setting, Scale::Code, SensorTypes, 0, 65535},
-    {0x0109, 0, detail::W1, 1, 1, "comm_reset", "复位通信参数", Kind::Command, Scale::Unsigned, {}, 0, 65535},
-    {0x010B, 3, detail::W1, 1, 1, "port2_baud", "通迅口2波特率", Kind::Comm, Scale::Code, BaudRates, 2, 11},
-    {0x010C, 3, detail::W1, 1, 1, "port2_stop_bits", "通迅口2停止位", Kind::Comm, Scale::Code, StopBits, 0, 2},
-    {0x010D, 3, detail::W1, 1, 1, "port2_parity", "通迅口2校验", Kind::Comm, Scale::Code, Parities, 0, 2},
-    {0x017C, 3, detail::WN, 4, 1, "fullscale#", "模拟量满量程修正", Kind::Calibration, Scale::Signed, {}, detail::S16Lo, detail::S16Hi},
+    {0x0028, 3, detail::R,  8, 1, "ch#", KV_TRANSLATE_NOOP("Form", "实时温度/物理量"), Kind::Live, Scale::Tenths, {}, detail::TenLo, detail::TenHi, Mark::Failed},
+    {0x003C, 3, detail::W1, 4, 1, "upper#", KV_TRANSLATE_NOOP("Form", "物理量上限"), Kind::Setting, Scale::Tenths, {}, detail::TenLo, detail::TenHi},
+    {0x0050, 3, detail::W1, 4, 1, "lower#", KV_TRANSLATE_NOOP("Form", "物理量下限"), Kind::Setting, Scale::Tenths, {}, detail::TenLo, detail::TenHi},
+    {0x00C8, 3, detail::W1, 4, 1, "analog_type#", KV_TRANSLATE_NOOP("Form", "模拟量输入类型"), Kind::Setting, Scale::Code, AnalogTypes, 0, 65535},
+    {0x00DC, 3, detail::W1, 1, 1, "sensor_type", KV_TRANSLATE_NOOP("Form", "传感器输入类型"), Kind::Setting, Scale::Code, SensorTypes, 0, 65535},
+    {0x0109, 0, detail::W1, 1, 1, "comm_reset", KV_TRANSLATE_NOOP("Form", "复位通信参数"), Kind::Command, Scale::Unsigned, {}, 0, 65535},
+    {0x010B, 3, detail::W1, 1, 1, "port2_baud", KV_TRANSLATE_NOOP("Form", "通迅口2波特率"), Kind::Comm, Scale::Code, BaudRates, 2, 11},
+    {0x010C, 3, detail::W1, 1, 1, "port2_stop_bits", KV_TRANSLATE_NOOP("Form", "通迅口2停止位"), Kind::Comm, Scale::Code, StopBits, 0, 2},
+    {0x010D, 3, detail::W1, 1, 1, "port2_parity", KV_TRANSLATE_NOOP("Form", "通迅口2校验"), Kind::Comm, Scale::Code, Parities, 0, 2},
+    {0x017C, 3, detail::WN, 4, 1, "fullscale#", KV_TRANSLATE_NOOP("Form", "模拟量满量程修正"), Kind::Calibration, Scale::Signed, {}, detail::S16Lo, detail::S16Hi},
     // Returned by the window's read of eight from 017C.
-    {0x0180, 3, detail::R,  4, 1, "spare#", "保留", Kind::Spare, Scale::Unsigned, {}, 0, 65535},
-    {0x0190, 3, detail::R,  4, 1, "ad#_qorven", "实时AD值（16Bit)QORVEN协议", Kind::Live, Scale::Signed, {}, detail::S16Lo, detail::S16Hi, Mark::OpenOver},
-    {0x0258, 3, detail::W1, 4, 1, "sensor_enable#", "传感器输入使能", Kind::Setting, Scale::Code, Enables, 0, 1},
-    {0x02F8, 3, detail::WN, 4, 1, "offset#", "偏移值", Kind::Calibration, Scale::Tenths, {}, detail::TenLo, detail::TenHi},
+    {0x0180, 3, detail::R,  4, 1, "spare#", KV_TRANSLATE_NOOP("Form", "保留"), Kind::Spare, Scale::Unsigned, {}, 0, 65535},
+    {0x0190, 3, detail::R,  4, 1, "ad#_qorven", KV_TRANSLATE_NOOP("Form", "实时AD值（16Bit)QORVEN协议"), Kind::Live, Scale::Signed, {}, detail::S16Lo, detail::S16Hi, Mark::OpenOver},
+    {0x0258, 3, detail::W1, 4, 1, "sensor_enable#", KV_TRANSLATE_NOOP("Form", "传感器输入使能"), Kind::Setting, Scale::Code, Enables, 0, 1},
+    {0x02F8, 3, detail::WN, 4, 1, "offset#", KV_TRANSLATE_NOOP("Form", "偏移值"), Kind::Calibration, Scale::Tenths, {}, detail::TenLo, detail::TenHi},
     // The tooltip offers 1-65535; the module has no use for 0.
-    {0x05F0, 3, detail::W1, 1, 1, "b_value", "B值", Kind::Calibration, Scale::Unsigned, {}, 1, 65535},
-    {0x067C, 3, detail::R,  4, 2, "resistance#", "实时电阻值", Kind::Live, Scale::Long, {}, 0, 2147483647},
-    {0x07D0, 3, detail::W1, 4, 1, "analog_enable#", "模拟量输入使能", Kind::Setting, Scale::Code, Enables, 0, 1},
+    {0x05F0, 3, detail::W1, 1, 1, "b_value", KV_TRANSLATE_NOOP("Form", "B值"), Kind::Calibration, Scale::Unsigned, {}, 1, 65535},
+    {0x067C, 3, detail::R,  4, 2, "resistance#", KV_TRANSLATE_NOOP("Form", "实时电阻值"), Kind::Live, Scale::Long, {}, 0, 2147483647},
+    {0x07D0, 3, detail::W1, 4, 1, "analog_enable#", KV_TRANSLATE_NOOP("Form", "模拟量输入使能"), Kind::Setting, Scale::Code, Enables, 0, 1},
 };
 // clang-format on
 

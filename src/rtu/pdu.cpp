@@ -1,5 +1,7 @@
 #include "rtu/pdu.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace Pdu {
@@ -26,23 +28,23 @@ QString ExceptionName(int code)
 {
     switch (static_cast<Exception>(code)) {
     case Exception::IllegalFunction:
-        return QStringLiteral("非法功能");
+        return QCoreApplication::translate("Rtu", "非法功能");
     case Exception::IllegalAddress:
-        return QStringLiteral("非法数据地址");
+        return QCoreApplication::translate("Rtu", "非法数据地址");
     case Exception::IllegalValue:
-        return QStringLiteral("非法数据值");
+        return QCoreApplication::translate("Rtu", "非法数据值");
     case Exception::DeviceFailure:
-        return QStringLiteral("从站设备故障");
+        return QCoreApplication::translate("Rtu", "从站设备故障");
     case Exception::Acknowledge:
-        return QStringLiteral("确认");
+        return QCoreApplication::translate("Rtu", "确认");
     case Exception::DeviceBusy:
-        return QStringLiteral("从站设备忙");
+        return QCoreApplication::translate("Rtu", "从站设备忙");
     case Exception::MemoryParity:
-        return QStringLiteral("存储奇偶性差错");
+        return QCoreApplication::translate("Rtu", "存储奇偶性差错");
     case Exception::GatewayPath:
-        return QStringLiteral("不可用网关路径");
+        return QCoreApplication::translate("Rtu", "不可用网关路径");
     case Exception::GatewayTarget:
-        return QStringLiteral("网关目标设备响应失败");
+        return QCoreApplication::translate("Rtu", "网关目标设备响应失败");
     }
     return QString();
 }
@@ -139,7 +141,8 @@ Fit Judge(const QByteArray &requestPdu, const QByteArray &replyPdu)
     if (function < Fn::ExceptionBit && got == (function | Fn::ExceptionBit))
         return replyPdu.size() == 2 ? Fit::Exception : Fit::Foreign;
     if (got != function) return Fit::Foreign;
-    const bool readable = (IsRead(std::uint8_t(function)) || IsWrite(std::uint8_t(function))) && requestPdu.size() >= 5;
+    const bool readable =
+        (IsRead(std::uint8_t(function)) || IsWrite(std::uint8_t(function))) && requestPdu.size() >= 5;
     if (!readable) return Fit::Good;
     if (IsRead(std::uint8_t(function))) {
         const int bytes = 2 * wordAt(requestPdu, 3);

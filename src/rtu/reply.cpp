@@ -4,6 +4,8 @@
 #include "rtu/numtext.h"
 #include "rtu/pdu.h"
 
+#include <QCoreApplication>
+
 #include <cstdint>
 
 ReplyKind ClassifyReply(const QByteArray &reply)
@@ -18,12 +20,12 @@ QString ExceptionLine(const QByteArray &reply)
 {
     // Station, function, code and the CRC: the code is there only in a full five-byte answer.
     if (reply.size() >= 5) return ExceptionLine(static_cast<std::uint8_t>(reply[2]));
-    return QStringLiteral("从站返回异常");
+    return QCoreApplication::translate("Rtu", "从站返回异常");
 }
 
 QString ExceptionLine(int code)
 {
     const QString name = Pdu::ExceptionName(code);
-    return QStringLiteral("从站返回异常: ") + Hex2(code) +
+    return QCoreApplication::translate("Rtu", "从站返回异常: ") + Hex2(code) +
            (name.isEmpty() ? QString() : QStringLiteral(" ") + name);
 }

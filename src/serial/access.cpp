@@ -1,5 +1,6 @@
 #include "serial/access.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #ifdef Q_OS_UNIX
@@ -47,9 +48,11 @@ QString NoAccessMessage(int port, const QString &path)
 QString NoAccessMessage(const QString &portName, const QString &path)
 {
     const QString group = deviceGroup(path);
-    const QString name = portName == path ? path : QStringLiteral("%1（%2）").arg(portName, path);
-    return QStringLiteral("没有权限打开 %1。\n请把用户 %2 加入 %3 组：\n    sudo usermod -aG %3 %2\n"
-                          "然后注销并重新登录。")
+    const QString name =
+        portName == path ? path : QCoreApplication::translate("Serial", "%1（%2）").arg(portName, path);
+    return QCoreApplication::translate(
+               "Serial", "没有权限打开 %1。\n请把用户 %2 加入 %3 组：\n    sudo usermod -aG %3 %2\n"
+                         "然后注销并重新登录。")
         .arg(name, userName(), group);
 }
 

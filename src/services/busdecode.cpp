@@ -5,6 +5,7 @@
 #include "rtu/pdu.h"
 #include "rtu/reply.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 using namespace RegMap;
@@ -82,13 +83,16 @@ QString RequestText(const QByteArray &requestPdu)
     const std::optional<Pdu::Request> r = Pdu::ParseRequest(requestPdu);
     if (!r) {
         const int f = requestPdu.isEmpty() ? 0 : static_cast<std::uint8_t>(requestPdu[0]);
-        return QStringLiteral("功能 ") + Hex2(f);
+        return QCoreApplication::translate("Services", "功能 ") + Hex2(f);
     }
     const bool write = Pdu::IsWrite(r->function);
     const std::vector<Value> values =
         ValuesAt(r->function, r->address, r->count, write ? r->values : Document::Words{});
-    if (values.empty()) return write ? QStringLiteral("写") : QStringLiteral("读");
-    const QString verb = write ? QStringLiteral("写 ") : QStringLiteral("读 ");
+    if (values.empty())
+        return write ? QCoreApplication::translate("Services", "写")
+                     : QCoreApplication::translate("Services", "读");
+    const QString verb = write ? QCoreApplication::translate("Services", "写 ")
+                               : QCoreApplication::translate("Services", "读 ");
     if (values.size() == 1)
         return verb + NameOf(values.front()) + (write ? u'=' + TextOf(values.front()) : QString());
     return verb + NameOf(values.front()) + u'~' + NameOf(values.back());

@@ -2,6 +2,7 @@
 
 #include "document/values.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
 
@@ -73,11 +74,11 @@ void ConfigJob::begin(Phase phase, std::vector<Step> steps)
     m_running = true;
     const std::optional<std::uint8_t> station = m_link.station();
     if (!station) {
-        m_error = QStringLiteral("站地址必须是数字!");
+        m_error = QCoreApplication::translate("App", "站地址必须是数字!");
         m_steps.clear();
     } else if (*station == 0 && (phase == Phase::Write || phase == Phase::Compare)) {
         // A write to station 0 has no answer: nothing could be confirmed or read back.
-        m_error = QStringLiteral("恢复需要模块自己的站地址，不能用广播地址0");
+        m_error = QCoreApplication::translate("App", "恢复需要模块自己的站地址，不能用广播地址0");
         m_steps.clear();
     } else {
         m_station = *station;
@@ -92,7 +93,7 @@ void ConfigJob::cancel()
 {
     if (!m_running) return;
     m_cancelled = true;
-    m_error = QStringLiteral("已取消");
+    m_error = QCoreApplication::translate("App", "已取消");
     complete();
 }
 
@@ -127,10 +128,10 @@ void ConfigJob::stepDone(const QString &why)
         if (m_phase == Phase::Write) {
             // A write that failed is reported and the others still go.
             for (std::size_t k : step.outcomes)
-                m_report[k].text = QStringLiteral("写入失败: ") + why;
+                m_report[k].text = QCoreApplication::translate("App", "写入失败: ") + why;
         } else if (m_phase != Phase::ReadBack) {
             m_error =
-                QStringLiteral("读取寄存器 %1 失败: %2")
+                QCoreApplication::translate("App", "读取寄存器 %1 失败: %2")
                     .arg(QStringLiteral("%1").arg(step.address, 4, 16, QLatin1Char('0')).toUpper(), why);
         }
     }
@@ -170,13 +171,14 @@ void ConfigJob::complete()
                 const std::optional<Document::Words> back = m_snapshot.words(e);
                 const QString failed = o.text;
                 if (!back) {
-                    o.text = failed.isEmpty() ? QStringLiteral("读回失败") : failed;
+                    o.text = failed.isEmpty() ? QCoreApplication::translate("App", "读回失败") : failed;
                 } else if (Document::SameValue(e, *back, o.difference.file)) {
                     o.ok = true;
-                    o.text = QStringLiteral("已写入");
+                    o.text = QCoreApplication::translate("App", "已写入");
                 } else {
-                    o.text = (failed.isEmpty() ? QString() : failed + QStringLiteral("; ")) +
-                             QStringLiteral("读回不符: %1").arg(Document::ValueText(e, *back));
+                    o.text =
+                        (failed.isEmpty() ? QString() : failed + QStringLiteral("; ")) +
+                        QCoreApplication::translate("App", "读回不符: %1").arg(Document::ValueText(e, *back));
                 }
             }
             break;

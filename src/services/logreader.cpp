@@ -2,6 +2,7 @@
 
 #include "services/logstatus.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -188,7 +189,8 @@ bool ReadLogs(const QStringList &paths, SampleStore &store, LogReport &report)
     for (const QString &path : paths) {
         QFile probe(path);
         if (!probe.open(QIODevice::ReadOnly)) {
-            report.error = QStringLiteral("无法读取文件 %1").arg(QDir::toNativeSeparators(path));
+            report.error = QCoreApplication::translate("Services", "无法读取文件 %1")
+                               .arg(QDir::toNativeSeparators(path));
             return false;
         }
         order.emplace_back(firstTime(path).value_or(std::numeric_limits<std::int64_t>::max()), path);
@@ -200,7 +202,9 @@ bool ReadLogs(const QStringList &paths, SampleStore &store, LogReport &report)
     std::size_t total = 0;
     std::int64_t last = std::numeric_limits<std::int64_t>::min();
     const auto bad = [&](const LogFile &f) {
-        if (!report.bad++) report.firstBad = QStringLiteral("%1 第 %2 行").arg(f.name()).arg(f.lineNumber());
+        if (!report.bad++)
+            report.firstBad =
+                QCoreApplication::translate("Services", "%1 第 %2 行").arg(f.name()).arg(f.lineNumber());
     };
     for (const auto &[first, path] : order) {
         LogFile f(path);
@@ -209,7 +213,7 @@ bool ReadLogs(const QStringList &paths, SampleStore &store, LogReport &report)
         if (f.open() && f.next(line))
             if (const auto header = SplitCsvLine(line)) columns = columnsOf(*header);
         if (!columns) {
-            report.error = QStringLiteral("%1 不是曲线记录文件").arg(f.name());
+            report.error = QCoreApplication::translate("Services", "%1 不是曲线记录文件").arg(f.name());
             store.clear();
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "regmap/regmap.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
 
@@ -72,18 +73,18 @@ void Poller::tick()
     if (m_pending.outstanding > 0) return; // the last read still waits its answer
     const std::int64_t now = m_now();
     if (m_link.scanRunning()) {
-        setPauseReason(QStringLiteral("自动查找进行中，曲线暂停"));
+        setPauseReason(QCoreApplication::translate("Services", "自动查找进行中，曲线暂停"));
         emit row(now, Values{}, RowStatus::Paused);
         return;
     }
     if (!m_link.portOpen()) {
-        setPauseReason(QStringLiteral("串口未打开，曲线暂停"));
+        setPauseReason(QCoreApplication::translate("Services", "串口未打开，曲线暂停"));
         emit row(now, Values{}, RowStatus::PortClosed);
         return;
     }
     const std::optional<std::uint8_t> station = m_link.station();
     if (!station) {
-        setPauseReason(QStringLiteral("站地址必须是数字!"));
+        setPauseReason(QCoreApplication::translate("Services", "站地址必须是数字!"));
         emit row(now, Values{}, RowStatus::NoReply);
         return;
     }
@@ -105,7 +106,8 @@ void Poller::tick()
         m_link.read(*station, kTemperatureRegister, 1, ModuleLink::Traffic::Quiet,
                     [this, generation](Words words, const QString &) {
                         if (generation.expired()) return;
-                        if (words && !words->empty()) m_pending.values[kTemperature] = std::int16_t(words->front());
+                        if (words && !words->empty())
+                            m_pending.values[kTemperature] = std::int16_t(words->front());
                         finish();
                     });
 }

@@ -1,5 +1,7 @@
 #include "services/spanstats.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace Trend {
@@ -16,6 +18,11 @@ std::size_t FirstAtOrAfter(const SampleStore &store, std::int64_t msecs)
     }
     return lo;
 }
+
+// The log's status texts as a person reads them in the statistics.
+[[maybe_unused]] const char *const kShownStatus[] = {
+    QT_TRANSLATE_NOOP("Services", "模块无应答"), QT_TRANSLATE_NOOP("Services", "自动查找中"),
+    QT_TRANSLATE_NOOP("Services", "串口未打开"), QT_TRANSLATE_NOOP("Services", "已暂停")};
 
 QString StatusText(RowStatus status)
 {
@@ -37,11 +44,13 @@ QString StatusText(RowStatus status)
 Reading ReadingAt(const SampleStore &store, std::int64_t msecs, int series)
 {
     const std::size_t after = FirstAtOrAfter(store, msecs + 1);
-    if (after == 0) return {std::nullopt, QStringLiteral("无采样")};
+    if (after == 0) return {std::nullopt, QCoreApplication::translate("Services", "无采样")};
     const std::size_t i = after - 1;
     if (const auto v = store.value(i, series)) return {v, {}};
     const RowStatus status = store.status(i);
-    return {std::nullopt, status == RowStatus::Ok ? QStringLiteral("错误") : StatusText(status)};
+    return {std::nullopt, status == RowStatus::Ok ? QCoreApplication::translate("Services", "错误")
+                                                  : QCoreApplication::translate(
+                                                        "Services", StatusText(status).toUtf8().constData())};
 }
 
 SpanStats StatsBetween(const SampleStore &store, std::int64_t from, std::int64_t to, int series)

@@ -2,6 +2,8 @@
 
 #include "regmap/regmap.h"
 
+#include <QCoreApplication>
+
 namespace Trend {
 
 QString SensorUnit(std::optional<std::uint16_t> sensorType)
@@ -28,8 +30,8 @@ std::array<QString, kSeries> SeriesUnits(std::optional<std::uint16_t> sensorType
 
 QString SeriesCaption(int series, const std::array<QString, kSeries> &units, const UserChannels &user)
 {
-    QString caption =
-        series == kTemperature ? QStringLiteral("模块温度") : QStringLiteral("CH%1").arg(series + 1);
+    QString caption = series == kTemperature ? QCoreApplication::translate("Services", "模块温度")
+                                             : QStringLiteral("CH%1").arg(series + 1);
     if (series >= 4 && series < 8) {
         const QString name = user.names[series - 4].trimmed();
         if (!name.isEmpty()) caption += u' ' + name;
@@ -58,7 +60,7 @@ AxisPlan PlanAxes(const std::array<QString, kSeries> &units, SeriesSet shown)
 
 QString AxisCaption(const QString &unit)
 {
-    return unit.isEmpty() ? QStringLiteral("测量值") : unit;
+    return unit.isEmpty() ? QCoreApplication::translate("Services", "测量值") : unit;
 }
 
 } // namespace Trend

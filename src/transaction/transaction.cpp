@@ -4,6 +4,8 @@
 #include "rtu/codec.h"
 #include "rtu/reply.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -159,7 +161,9 @@ void Transaction::send(Pending p)
     // The echo may run window events; the time-out runs from the write.
     if (!m_awaited) return;
     m_deadline.start(ReplyTimeoutMs(m_awaited->frame));
-    if (m_awaited->echo) emit monitorLine(QStringLiteral("发送: \r\n") + GetHEXString(m_awaited->frame));
+    if (m_awaited->echo)
+        emit monitorLine(QCoreApplication::translate("Transaction", "发送: \r\n") +
+                         GetHEXString(m_awaited->frame));
 }
 
 void Transaction::onBytes(const QByteArray &bytes, qint64 at)
@@ -342,7 +346,7 @@ void Transaction::replyDeadline()
         break;
     case ReplyFit::TooShort:
         rec.kind = left.reply.isEmpty() || left.fit == ReplyFit::EchoOnly ? Record::Kind::NoReply
-                                                                           : Record::Kind::Short;
+                                                                          : Record::Kind::Short;
         break;
     default:
         rec.kind = Record::Kind::NoReply;
@@ -353,7 +357,8 @@ void Transaction::replyDeadline()
         const qint64 late = qint64(m_marginMs + m_channel->carryMs(LongestReplySize(p.frame))) * 1000;
         until = std::max(until, m_channel->now() + late);
     }
-    if (p.echo) emit monitorLine(QStringLiteral("无应答: ") + GetHEXString(p.frame));
+    if (p.echo)
+        emit monitorLine(QCoreApplication::translate("Transaction", "无应答: ") + GetHEXString(p.frame));
     end(std::move(p), Outcome::NoReply, {}, rec);
 }
 
@@ -404,7 +409,7 @@ void Transaction::sendNext()
 
 void Transaction::echoReceived(const QByteArray &reply, bool exception)
 {
-    emit monitorLine(QStringLiteral("接收: \r\n") + GetHEXString(reply));
+    emit monitorLine(QCoreApplication::translate("Transaction", "接收: \r\n") + GetHEXString(reply));
     if (exception) emit monitorLine(ExceptionLine(reply));
 }
 

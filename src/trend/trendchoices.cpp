@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -133,10 +134,10 @@ void TrendWindow::placeBeside(const QRect &beside)
 void TrendWindow::editChannels()
 {
     QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("通道名称与单位"));
+    dialog.setWindowTitle(QCoreApplication::translate("Trend", "通道名称与单位"));
     auto *grid = new QGridLayout(&dialog);
-    grid->addWidget(new QLabel(QStringLiteral("名称"), &dialog), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("单位"), &dialog), 0, 2);
+    grid->addWidget(new QLabel(QCoreApplication::translate("Trend", "名称"), &dialog), 0, 1);
+    grid->addWidget(new QLabel(QCoreApplication::translate("Trend", "单位"), &dialog), 0, 2);
     std::array<QLineEdit *, 4> names{}, units{};
     for (int k = 0; k < 4; ++k) {
         grid->addWidget(new QLabel(QStringLiteral("CH%1").arg(k + 5), &dialog), k + 1, 0);
@@ -155,7 +156,8 @@ void TrendWindow::editChannels()
         grid->addWidget(names[std::size_t(k)], k + 1, 1);
         grid->addWidget(unit, k + 1, 2);
     }
-    auto *note = new QLabel(QStringLiteral("CH1~CH4 的单位由模块的传感器类型决定"), &dialog);
+    auto *note =
+        new QLabel(QCoreApplication::translate("Trend", "CH1~CH4 的单位由模块的传感器类型决定"), &dialog);
     grid->addWidget(note, 5, 0, 1, 3);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     grid->addWidget(buttons, 6, 0, 1, 3);

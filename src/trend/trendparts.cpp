@@ -1,5 +1,6 @@
 #include "trend/trendparts.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <qcustomplot.h>
@@ -7,7 +8,8 @@
 namespace Trend {
 namespace {
 
-const char *const kNames[kSeries] = {"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8", "模块温度"};
+const char *const kNames[kSeries] = {
+    "CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8", QT_TRANSLATE_NOOP("Trend", "模块温度")};
 const QColor kColours[kSeries] = {QColor(31, 119, 180),  QColor(255, 127, 14),  QColor(44, 160, 44),
                                   QColor(214, 39, 40),   QColor(148, 103, 189), QColor(140, 86, 75),
                                   QColor(227, 119, 194), QColor(23, 190, 207),  QColor(90, 90, 90)};
@@ -16,7 +18,7 @@ const QColor kColours[kSeries] = {QColor(31, 119, 180),  QColor(255, 127, 14),  
 
 QString SeriesName(int s)
 {
-    return QString::fromUtf8(kNames[s]);
+    return QCoreApplication::translate("Trend", kNames[s]);
 }
 
 QColor SeriesColour(int s)
@@ -62,10 +64,11 @@ QTableWidget *MakeStatsTable(QWidget *parent)
 {
     auto *table = new QTableWidget(kSeries, StatsColumns, parent);
     table->setObjectName(QStringLiteral("tblStats"));
-    table->setHorizontalHeaderLabels({QStringLiteral("通道"), QStringLiteral("最新"), QStringLiteral("最小"),
-                                      QStringLiteral("最大"), QStringLiteral("平均"),
-                                      QStringLiteral("标准差"), QStringLiteral("A"), QStringLiteral("B"),
-                                      QStringLiteral("B−A")});
+    table->setHorizontalHeaderLabels(
+        {QCoreApplication::translate("Trend", "通道"), QCoreApplication::translate("Trend", "最新"),
+         QCoreApplication::translate("Trend", "最小"), QCoreApplication::translate("Trend", "最大"),
+         QCoreApplication::translate("Trend", "平均"), QCoreApplication::translate("Trend", "标准差"),
+         QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("B−A")});
     table->verticalHeader()->setVisible(false);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -73,7 +76,8 @@ QTableWidget *MakeStatsTable(QWidget *parent)
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
-    table->setToolTip(QStringLiteral("最小、最大、平均、标准差：显示的时间段内或光标之间"));
+    table->setToolTip(
+        QCoreApplication::translate("Trend", "最小、最大、平均、标准差：显示的时间段内或光标之间"));
     for (int s = 0; s < kSeries; ++s) {
         for (int c = 0; c < StatsColumns; ++c)
             table->setItem(s, c, new QTableWidgetItem);

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -45,11 +46,19 @@ QString durationText(std::int64_t ms)
     const std::int64_t s = std::llabs(ms) / 1000;
     const QString sign = ms < 0 ? QStringLiteral("-") : QString();
     if (s >= 86400)
-        return sign + QStringLiteral("%1天%2时%3分").arg(s / 86400).arg(s % 86400 / 3600).arg(s % 3600 / 60);
-    if (s >= 3600) return sign + QStringLiteral("%1时%2分%3秒").arg(s / 3600).arg(s % 3600 / 60).arg(s % 60);
+        return sign + QCoreApplication::translate("Trend", "%1天%2时%3分")
+                          .arg(s / 86400)
+                          .arg(s % 86400 / 3600)
+                          .arg(s % 3600 / 60);
+    if (s >= 3600)
+        return sign + QCoreApplication::translate("Trend", "%1时%2分%3秒")
+                          .arg(s / 3600)
+                          .arg(s % 3600 / 60)
+                          .arg(s % 60);
     const double secs = double(std::llabs(ms) % 60000) / 1000.0;
-    if (s >= 60) return sign + QStringLiteral("%1分%2秒").arg(s / 60).arg(secs, 0, 'f', 1);
-    return sign + QStringLiteral("%1秒").arg(secs, 0, 'f', 1);
+    if (s >= 60)
+        return sign + QCoreApplication::translate("Trend", "%1分%2秒").arg(s / 60).arg(secs, 0, 'f', 1);
+    return sign + QCoreApplication::translate("Trend", "%1秒").arg(secs, 0, 'f', 1);
 }
 
 } // namespace
@@ -182,7 +191,7 @@ void TrendWindow::setFixedRange(const QString &unit, std::optional<std::pair<dou
 void TrendWindow::editAxisRange(int axis)
 {
     QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("坐标范围"));
+    dialog.setWindowTitle(QCoreApplication::translate("Trend", "坐标范围"));
     auto *form = new QFormLayout(&dialog);
     QCPRange now = m_axes->axis(axis)->range();
     QDoubleSpinBox *boxes[2];
@@ -191,10 +200,13 @@ void TrendWindow::editAxisRange(int axis)
         boxes[k]->setRange(-100000, 100000);
         boxes[k]->setDecimals(1);
         boxes[k]->setValue(k ? now.upper : now.lower);
-        form->addRow(k ? QStringLiteral("最大") : QStringLiteral("最小"), boxes[k]);
+        form->addRow(k ? QCoreApplication::translate("Trend", "最大")
+                       : QCoreApplication::translate("Trend", "最小"),
+                     boxes[k]);
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QPushButton *automatic = buttons->addButton(QStringLiteral("自动"), QDialogButtonBox::ResetRole);
+    QPushButton *automatic =
+        buttons->addButton(QCoreApplication::translate("Trend", "自动"), QDialogButtonBox::ResetRole);
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -205,7 +217,7 @@ void TrendWindow::editAxisRange(int axis)
     });
     if (dialog.exec() != QDialog::Accepted) return;
     if (!reset && boxes[1]->value() <= boxes[0]->value()) {
-        m_tell(QStringLiteral("最大值必须大于最小值"));
+        m_tell(QCoreApplication::translate("Trend", "最大值必须大于最小值"));
         return;
     }
     setFixedRange(m_axes->unit(axis),
@@ -247,7 +259,8 @@ void TrendWindow::keyPressEvent(QKeyEvent *event)
 void TrendWindow::addNote()
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(this, QStringLiteral("添加标记"), QStringLiteral("标记内容"),
+    const QString text = QInputDialog::getText(this, QCoreApplication::translate("Trend", "添加标记"),
+                                               QCoreApplication::translate("Trend", "标记内容"),
                                                QLineEdit::Normal, QString(), &ok)
                              .trimmed();
     if (!ok || text.isEmpty()) return;
@@ -314,10 +327,9 @@ void TrendWindow::fillStats()
     const bool between = m_cursors->both();
     const std::int64_t from = between ? std::min(*m_cursors->time(0), *m_cursors->time(1)) : m_from;
     const std::int64_t to = between ? std::max(*m_cursors->time(0), *m_cursors->time(1)) : m_to;
-    m_statsTitle->setText(
-        between
-            ? QStringLiteral("光标之间  Δt = %1").arg(durationText(*m_cursors->time(1) - *m_cursors->time(0)))
-            : QStringLiteral("显示的时间段"));
+    m_statsTitle->setText(between ? QCoreApplication::translate("Trend", "光标之间  Δt = %1")
+                                        .arg(durationText(*m_cursors->time(1) - *m_cursors->time(0)))
+                                  : QCoreApplication::translate("Trend", "显示的时间段"));
     for (int s = 0; s < kSeries; ++s) {
         if (!seriesVisible(s)) continue;
         QString latest;

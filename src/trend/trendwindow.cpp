@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -58,7 +59,7 @@ NoLink &noLink()
 TrendWindow::TrendWindow(ModuleLink &link, Tell tell, QWidget *parent, std::function<std::int64_t()> now)
     : TrendWindow(link, std::move(tell), parent, std::move(now), false)
 {
-    setWindowTitle(QStringLiteral("实时曲线"));
+    setWindowTitle(QCoreApplication::translate("Trend", "实时曲线"));
     m_station = m_link.station();
     loadChoices();
     m_link.setWriteNote([self = QPointer<TrendWindow>(this)](std::int64_t msecs, const QString &text) {
@@ -95,10 +96,15 @@ TrendWindow::TrendWindow(const QStringList &logs, Tell tell, QWidget *parent)
     QStringList names;
     for (const QString &log : logs)
         names << QFileInfo(log).fileName();
-    setWindowTitle(QStringLiteral("曲线记录 - %1").arg(names.join(QStringLiteral(", "))));
+    setWindowTitle(
+        QCoreApplication::translate("Trend", "曲线记录 - %1").arg(names.join(QStringLiteral(", "))));
     if (report.bad)
-        m_tell(QStringLiteral("%1 行无法读取，已跳过（第一处：%2）").arg(report.bad).arg(report.firstBad));
-    if (report.dropped) m_tell(QStringLiteral("记录超过 %1 个采样，只显示最后的 %1 个").arg(m_store.size()));
+        m_tell(QCoreApplication::translate("Trend", "%1 行无法读取，已跳过（第一处：%2）")
+                   .arg(report.bad)
+                   .arg(report.firstBad));
+    if (report.dropped)
+        m_tell(QCoreApplication::translate("Trend", "记录超过 %1 个采样，只显示最后的 %1 个")
+                   .arg(m_store.size()));
     resetView();
     refresh();
     updateStatus();
@@ -125,85 +131,95 @@ TrendWindow::~TrendWindow() = default;
 void TrendWindow::build()
 {
     auto *sampling = new QHBoxLayout;
-    sampling->addWidget(new QLabel(QStringLiteral("采样间隔"), this));
+    sampling->addWidget(new QLabel(QCoreApplication::translate("Trend", "采样间隔"), this));
     m_interval = new QDoubleSpinBox(this);
     m_interval->setObjectName(QStringLiteral("spnInterval"));
     m_interval->setDecimals(1);
     m_interval->setSingleStep(0.5);
     m_interval->setRange(Poller::kMinIntervalMs / 1000.0, Poller::kMaxIntervalMs / 1000.0);
-    m_interval->setSuffix(QStringLiteral(" 秒"));
+    m_interval->setSuffix(QCoreApplication::translate("Trend", " 秒"));
     m_interval->setValue(1.0);
     sampling->addWidget(m_interval);
     m_floor = new QLabel(this);
     m_floor->setObjectName(QStringLiteral("lblFloor"));
-    m_floor->setToolTip(QStringLiteral("一次读取所需的时间"));
+    m_floor->setToolTip(QCoreApplication::translate("Trend", "一次读取所需的时间"));
     sampling->addWidget(m_floor);
-    m_temperature = new QCheckBox(QStringLiteral("模块温度"), this);
+    m_temperature = new QCheckBox(QCoreApplication::translate("Trend", "模块温度"), this);
     m_temperature->setObjectName(QStringLiteral("chkTemperature"));
     sampling->addWidget(m_temperature);
     sampling->addSpacing(12);
-    m_pause = button("cmdPause", QStringLiteral("暂停"), this);
+    m_pause = button("cmdPause", QCoreApplication::translate("Trend", "暂停"), this);
     sampling->addWidget(m_pause);
-    QPushButton *clearButton = button("cmdClear", QStringLiteral("清除"), this);
+    QPushButton *clearButton = button("cmdClear", QCoreApplication::translate("Trend", "清除"), this);
     sampling->addWidget(clearButton);
     sampling->addStretch(1);
 
     auto *files = new QHBoxLayout;
-    m_record = button("cmdRecord", QStringLiteral("记录CSV…"), this);
+    m_record = button("cmdRecord", QCoreApplication::translate("Trend", "记录CSV…"), this);
     files->addWidget(m_record);
-    auto *splitLabel = new QLabel(QStringLiteral("文件分割"), this);
+    auto *splitLabel = new QLabel(QCoreApplication::translate("Trend", "文件分割"), this);
     files->addWidget(splitLabel);
     m_split = new QSpinBox(this);
     m_split->setObjectName(QStringLiteral("spnSplit"));
     m_split->setRange(0, 4096);
     m_split->setSuffix(QStringLiteral(" MB"));
-    m_split->setSpecialValueText(QStringLiteral("每天"));
-    m_split->setToolTip(QStringLiteral("每天一个新文件；设定大小后，文件达到该大小也换新文件"));
+    m_split->setSpecialValueText(QCoreApplication::translate("Trend", "每天"));
+    m_split->setToolTip(
+        QCoreApplication::translate("Trend", "每天一个新文件；设定大小后，文件达到该大小也换新文件"));
     files->addWidget(m_split);
     files->addSpacing(12);
 
     auto *view = new QHBoxLayout;
-    view->addWidget(new QLabel(QStringLiteral("时间段"), this));
+    view->addWidget(new QLabel(QCoreApplication::translate("Trend", "时间段"), this));
     m_spanBox = new QComboBox(this);
     m_spanBox->setObjectName(QStringLiteral("cboSpan"));
     const std::pair<const char *, std::int64_t> spans[] = {
-        {"1 分钟", 60'000},        {"10 分钟", 600'000},        {"1 小时", 3'600'000},
-        {"8 小时", 8 * 3'600'000}, {"24 小时", 24 * 3'600'000}, {"全部", 0}};
+        {QT_TRANSLATE_NOOP("Trend", "1 分钟"), 60'000},
+        {QT_TRANSLATE_NOOP("Trend", "10 分钟"), 600'000},
+        {QT_TRANSLATE_NOOP("Trend", "1 小时"), 3'600'000},
+        {QT_TRANSLATE_NOOP("Trend", "8 小时"), 8 * 3'600'000},
+        {QT_TRANSLATE_NOOP("Trend", "24 小时"), 24 * 3'600'000},
+        {QT_TRANSLATE_NOOP("Trend", "全部"), 0}};
     for (const auto &[text, ms] : spans)
-        m_spanBox->addItem(QString::fromUtf8(text), QVariant::fromValue<qint64>(ms));
+        m_spanBox->addItem(QCoreApplication::translate("Trend", text), QVariant::fromValue<qint64>(ms));
     m_spanBox->setCurrentIndex(1);
     view->addWidget(m_spanBox);
-    m_follow = new QCheckBox(QStringLiteral("跟随最新"), this);
+    m_follow = new QCheckBox(QCoreApplication::translate("Trend", "跟随最新"), this);
     m_follow->setObjectName(QStringLiteral("chkFollow"));
     m_follow->setChecked(true);
     view->addWidget(m_follow);
-    QPushButton *resetButton = button("cmdResetView", QStringLiteral("全部显示"), this);
-    resetButton->setToolTip(QStringLiteral("显示全部采样并跟随最新，取消固定的坐标范围"));
+    QPushButton *resetButton = button("cmdResetView", QCoreApplication::translate("Trend", "全部显示"), this);
+    resetButton->setToolTip(
+        QCoreApplication::translate("Trend", "显示全部采样并跟随最新，取消固定的坐标范围"));
     view->addWidget(resetButton);
     view->addSpacing(12);
-    m_cursorBox = new QCheckBox(QStringLiteral("光标"), this);
+    m_cursorBox = new QCheckBox(QCoreApplication::translate("Trend", "光标"), this);
     m_cursorBox->setObjectName(QStringLiteral("chkCursors"));
-    m_cursorBox->setToolTip(QStringLiteral("单击曲线放置光标A、B；拖动光标移动；右键单击光标删除"));
+    m_cursorBox->setToolTip(
+        QCoreApplication::translate("Trend", "单击曲线放置光标A、B；拖动光标移动；右键单击光标删除"));
     view->addWidget(m_cursorBox);
-    QPushButton *noteButton = button("cmdAddMark", QStringLiteral("添加标记…"), this);
+    QPushButton *noteButton = button("cmdAddMark", QCoreApplication::translate("Trend", "添加标记…"), this);
     view->addWidget(noteButton);
-    QPushButton *channelsButton = button("cmdChannels", QStringLiteral("名称与单位…"), this);
-    channelsButton->setToolTip(QStringLiteral("CH5~CH8 的名称与单位"));
+    QPushButton *channelsButton =
+        button("cmdChannels", QCoreApplication::translate("Trend", "名称与单位…"), this);
+    channelsButton->setToolTip(QCoreApplication::translate("Trend", "CH5~CH8 的名称与单位"));
     view->addWidget(channelsButton);
     view->addStretch(1);
 
-    QPushButton *csvButton = button("cmdExportCsv", QStringLiteral("导出CSV…"), this);
-    csvButton->setToolTip(QStringLiteral("光标之间的采样，没有光标时为显示的时间段"));
-    QPushButton *pngButton = button("cmdExportPng", QStringLiteral("导出PNG…"), this);
-    QPushButton *svgButton = button("cmdExportSvg", QStringLiteral("导出SVG…"), this);
-    QPushButton *copyButton = button("cmdCopy", QStringLiteral("复制图片"), this);
+    QPushButton *csvButton = button("cmdExportCsv", QCoreApplication::translate("Trend", "导出CSV…"), this);
+    csvButton->setToolTip(QCoreApplication::translate("Trend", "光标之间的采样，没有光标时为显示的时间段"));
+    QPushButton *pngButton = button("cmdExportPng", QCoreApplication::translate("Trend", "导出PNG…"), this);
+    QPushButton *svgButton = button("cmdExportSvg", QCoreApplication::translate("Trend", "导出SVG…"), this);
+    QPushButton *copyButton = button("cmdCopy", QCoreApplication::translate("Trend", "复制图片"), this);
     for (QPushButton *b : {csvButton, pngButton, svgButton, copyButton})
         files->addWidget(b);
     files->addSpacing(12);
-    files->addWidget(new QLabel(QStringLiteral("统计表"), this));
+    files->addWidget(new QLabel(QCoreApplication::translate("Trend", "统计表"), this));
     m_statsBox = new QComboBox(this);
     m_statsBox->setObjectName(QStringLiteral("cboStats"));
-    m_statsBox->addItems({QStringLiteral("右侧"), QStringLiteral("下方"), QStringLiteral("隐藏")});
+    m_statsBox->addItems({QCoreApplication::translate("Trend", "右侧"),
+                          QCoreApplication::translate("Trend", "下方"),
+                          QCoreApplication::translate("Trend", "隐藏")});
     files->addWidget(m_statsBox);
     files->addStretch(1);
 
@@ -246,7 +262,7 @@ void TrendWindow::build()
         for (QWidget *w : {static_cast<QWidget *>(m_record), static_cast<QWidget *>(splitLabel),
                            static_cast<QWidget *>(m_split)})
             w->hide();
-        m_follow->setText(QStringLiteral("显示末尾"));
+        m_follow->setText(QCoreApplication::translate("Trend", "显示末尾"));
     }
 
     m_refresh.setSingleShot(true);
@@ -280,8 +296,8 @@ void TrendWindow::build()
             stopRecording();
             return;
         }
-        const QString folder =
-            QFileDialog::getExistingDirectory(this, QStringLiteral("选择记录文件夹"), QDir::homePath());
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, QCoreApplication::translate("Trend", "选择记录文件夹"), QDir::homePath());
         if (!folder.isEmpty()) startRecording(folder);
     });
     const auto saveAs = [this](const QString &title, const QString &file, const QString &filter) {
@@ -289,17 +305,20 @@ void TrendWindow::build()
     };
     connect(csvButton, &QPushButton::clicked, this, [this, saveAs] {
         const QString path =
-            saveAs(QStringLiteral("导出CSV"), QStringLiteral("曲线.csv"), QStringLiteral("CSV (*.csv)"));
+            saveAs(QCoreApplication::translate("Trend", "导出CSV"),
+                   QCoreApplication::translate("Trend", "曲线.csv"), QStringLiteral("CSV (*.csv)"));
         if (!path.isEmpty()) exportCsv(path);
     });
     connect(pngButton, &QPushButton::clicked, this, [this, saveAs] {
         const QString path =
-            saveAs(QStringLiteral("导出PNG"), QStringLiteral("实时曲线.png"), QStringLiteral("PNG (*.png)"));
+            saveAs(QCoreApplication::translate("Trend", "导出PNG"),
+                   QCoreApplication::translate("Trend", "实时曲线.png"), QStringLiteral("PNG (*.png)"));
         if (!path.isEmpty()) exportPng(path);
     });
     connect(svgButton, &QPushButton::clicked, this, [this, saveAs] {
         const QString path =
-            saveAs(QStringLiteral("导出SVG"), QStringLiteral("实时曲线.svg"), QStringLiteral("SVG (*.svg)"));
+            saveAs(QCoreApplication::translate("Trend", "导出SVG"),
+                   QCoreApplication::translate("Trend", "实时曲线.svg"), QStringLiteral("SVG (*.svg)"));
         if (!path.isEmpty()) exportSvg(path);
     });
     connect(copyButton, &QPushButton::clicked, this, &TrendWindow::copyToClipboard);
@@ -345,7 +364,8 @@ void TrendWindow::updateFloor()
     const int floor = (m_poller.floorMs() + 99) / 100 * 100;
     m_poller.setIntervalMs(std::max(m_poller.intervalMs(), floor));
     m_interval->setMinimum(floor / 1000.0);
-    m_floor->setText(QStringLiteral("最短 %1 秒").arg(NumberText(float(floor / 1000.0))));
+    m_floor->setText(
+        QCoreApplication::translate("Trend", "最短 %1 秒").arg(NumberText(float(floor / 1000.0))));
     const QSignalBlocker block(m_interval);
     m_interval->setValue(m_poller.intervalMs() / 1000.0);
 }
@@ -394,7 +414,7 @@ void TrendWindow::record(std::int64_t msecs, const Values &values, RowStatus sta
         return;
     }
     stopRecording();
-    m_tell(error + QStringLiteral("\n记录已停止"));
+    m_tell(error + QCoreApplication::translate("Trend", "\n记录已停止"));
 }
 
 bool TrendWindow::startRecording(const QString &folder)
@@ -408,7 +428,7 @@ bool TrendWindow::startRecording(const QString &folder)
         m_tell(error);
         return false;
     }
-    m_record->setText(QStringLiteral("停止记录"));
+    m_record->setText(QCoreApplication::translate("Trend", "停止记录"));
     // The file's columns stay as they began.
     m_temperature->setEnabled(false);
     m_split->setEnabled(false);
@@ -419,7 +439,7 @@ bool TrendWindow::startRecording(const QString &folder)
 void TrendWindow::stopRecording()
 {
     m_recorder.stop();
-    m_record->setText(QStringLiteral("记录CSV…"));
+    m_record->setText(QCoreApplication::translate("Trend", "记录CSV…"));
     m_temperature->setEnabled(true);
     m_split->setEnabled(true);
     updateStatus();
@@ -434,7 +454,7 @@ void TrendWindow::addMark(std::int64_t msecs, const QString &text)
     // Beside the log being written, so that the log opened again shows it too.
     if (m_recorder.active() && !m_recorder.currentFile().isEmpty() &&
         !AppendMark(MarksFileOf(m_recorder.currentFile()), mark))
-        m_tell(QStringLiteral("无法写入文件 %1")
+        m_tell(QCoreApplication::translate("Trend", "无法写入文件 %1")
                    .arg(QDir::toNativeSeparators(MarksFileOf(m_recorder.currentFile()))));
     scheduleRefresh();
 }
@@ -443,7 +463,8 @@ void TrendWindow::setPaused(bool paused)
 {
     if (paused == m_paused) return;
     m_paused = paused;
-    m_pause->setText(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+    m_pause->setText(paused ? QCoreApplication::translate("Trend", "继续")
+                            : QCoreApplication::translate("Trend", "暂停"));
     if (paused) {
         m_poller.stop();
         // The line breaks where the pause began, in the plot and in the file.
@@ -466,9 +487,9 @@ void TrendWindow::updateStatus()
 {
     QStringList parts;
     if (m_log) {
-        parts << QStringLiteral("%1 个采样").arg(m_store.size());
+        parts << QCoreApplication::translate("Trend", "%1 个采样").arg(m_store.size());
         if (!m_store.empty())
-            parts << QStringLiteral("%1 至 %2")
+            parts << QCoreApplication::translate("Trend", "%1 至 %2")
                          .arg(QDateTime::fromMSecsSinceEpoch(m_store.firstTime())
                                   .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
                               QDateTime::fromMSecsSinceEpoch(m_store.lastTime())
@@ -477,13 +498,14 @@ void TrendWindow::updateStatus()
         return;
     }
     if (m_paused)
-        parts << QStringLiteral("已暂停");
+        parts << QCoreApplication::translate("Trend", "已暂停");
     else if (!m_poller.pauseReason().isEmpty())
         parts << m_poller.pauseReason();
-    parts << QStringLiteral("%1 个采样").arg(m_store.size());
-    if (!m_sensorType && m_link.portOpen()) parts << QStringLiteral("传感器类型未读到，CH1~CH4 单位未知");
+    parts << QCoreApplication::translate("Trend", "%1 个采样").arg(m_store.size());
+    if (!m_sensorType && m_link.portOpen())
+        parts << QCoreApplication::translate("Trend", "传感器类型未读到，CH1~CH4 单位未知");
     if (m_recorder.active())
-        parts << QStringLiteral("记录到 %1")
+        parts << QCoreApplication::translate("Trend", "记录到 %1")
                      .arg(QDir::toNativeSeparators(m_recorder.currentFile().isEmpty()
                                                        ? m_recorder.files().value(0)
                                                        : m_recorder.currentFile()));

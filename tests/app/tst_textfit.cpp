@@ -1,18 +1,25 @@
 #include "app/comm2.h"
 #include "app/formbuilder.h"
 #include "app/frmmain.h"
+#include "app/mainmenu.h"
 #include "app/msgbox.h"
 #include "fakepcomm.h"
+#include "lang/language.h"
 #include "settings/settings.h"
+#include "trend/trendwindow.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -132,22 +139,93 @@ void TstTextFit::initTestCase()
 void TstTextFit::everyTextFitsItsBox_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::newRow("main window") << "frmMain";
-    QTest::newRow("second port") << "COMM2";
+    QTest::addColumn<bool>("english");
+    for (const bool english : {false, true}) {
+        const char *lang = english ? "English" : "Chinese";
+        QTest::addRow("main window, %s", lang) << "frmMain" << english;
+        QTest::addRow("second port, %s", lang) << "COMM2" << english;
+        QTest::addRow("trend, %s", lang) << "frmTrend" << english;
+    }
 }
+
+namespace {
+
+QWidget *openWindow(frmMain &main, const QString &window)
+{
+    main.show();
+    if (window == "COMM2") {
+        QTest::mouseClick(main.findChild<QPushButton *>("Command33"), Qt::LeftButton);
+        return main.comm2();
+    }
+    if (window == "frmTrend") {
+        main.menu()->trend()->trigger();
+        return main.trend();
+    }
+    return &main;
+}
+
+// The size each named control draws its text at.
+QHash<QString, int> textSizes(QWidget *window)
+{
+    QHash<QString, int> sizes;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (!w->objectName().isEmpty()) sizes.insert(w->objectName(), w->font().pixelSize());
+    return sizes;
+}
+
+} // namespace
 
 void TstTextFit::everyTextFitsItsBox()
 {
     QFETCH(QString, window);
-    frmMain main(m_lib, m_tick);
-    main.show();
-    QWidget *w = &main;
-    if (window == "COMM2") {
-        QTest::mouseClick(main.findChild<QPushButton *>("Command33"), Qt::LeftButton);
-        w = main.comm2();
-        QVERIFY(w);
+    QFETCH(bool, english);
+    const auto back = qScopeGuard([] { Language::Install(Language::Lang::Chinese); });
+    QHash<QString, int> chineseSizes;
+    if (english) {
+        frmMain chinese(m_lib, m_tick);
+        QWidget *c = openWindow(chinese, window);
+        QVERIFY(c);
+        chineseSizes = textSizes(c);
+        QVERIFY(Language::Install(Language::Lang::English));
     }
+    frmMain main(m_lib, m_tick);
+    QWidget *w = openWindow(main, window);
+    QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w));
+    // In English no text of the window is Chinese, tooltips and the title included.
+    if (english) {
+        static const QRegularExpression cjk(QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+        QStringList chinese;
+        const auto check = [&](const QString &where, const QString &text) {
+            if (text.contains(cjk)) chinese << QStringLiteral("%1 \"%2\"").arg(where, text);
+        };
+        check(w->objectName(), w->windowTitle());
+        for (const Fit &f : fits(w))
+            check(f.control, f.text);
+        for (QWidget *c : w->findChildren<QWidget *>()) {
+            const QString name = c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className())
+                                                           : c->objectName();
+            check(name, c->toolTip());
+            if (auto *box = qobject_cast<QPlainTextEdit *>(c)) check(name, box->toPlainText());
+            if (auto *button = qobject_cast<QAbstractButton *>(c)) check(name, button->text());
+            if (auto *label = qobject_cast<QLabel *>(c)) check(name, label->text());
+            if (auto *table = qobject_cast<QTableWidget *>(c))
+                for (int i = 0; i < table->columnCount(); ++i)
+                    if (table->horizontalHeaderItem(i)) check(name, table->horizontalHeaderItem(i)->text());
+        }
+        chinese.removeDuplicates();
+        QVERIFY2(chinese.isEmpty(), qPrintable(chinese.join(QStringLiteral("; "))));
+        // English fits at the form's font: no control draws smaller than it does in Chinese.
+        QStringList smaller;
+        const QHash<QString, int> sizes = textSizes(w);
+        for (auto it = sizes.begin(); it != sizes.end(); ++it)
+            if (chineseSizes.contains(it.key()) && it.value() < chineseSizes.value(it.key()))
+                smaller << QStringLiteral("%1 %2 px instead of %3 px")
+                               .arg(it.key())
+                               .arg(it.value())
+                               .arg(chineseSizes.value(it.key()));
+        QVERIFY2(smaller.isEmpty(), qPrintable(smaller.join(QStringLiteral("; "))));
+    }
     QStringList cut;
     for (const Fit &f : fits(w)) {
         if (f.need > f.room)

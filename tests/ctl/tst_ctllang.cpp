@@ -10,6 +10,8 @@ class TstCtlLang : public QObject
 private slots:
     void language_data();
     void language();
+    void helpInEnglish_data();
+    void helpInEnglish();
 };
 
 void TstCtlLang::language_data()
@@ -38,6 +40,31 @@ void TstCtlLang::language()
     const CtlResult r = RunCtl(args, 60000, env);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
+}
+
+void TstCtlLang::helpInEnglish_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("env");
+    const QStringList english{"LANG=en_US.UTF-8"};
+    QTest::newRow("--lang en") << QStringList{"--lang", "en", "--help"} << QStringList{};
+    QTest::newRow("English locale") << QStringList{"--help"} << english;
+    for (const char *command : {"ports", "read", "watch", "dump", "load", "set", "get", "restart", "scan"})
+        QTest::addRow("%s --help", command) << QStringList{command, "--help"} << english;
+}
+
+// Every help text is English, with no Chinese left in it.
+void TstCtlLang::helpInEnglish()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, env);
+    const CtlResult r = RunCtl(args, 60000, env);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(!r.out.contains(QRegularExpression(QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]"))),
+             qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Usage: kv7310ctl")) ||
+                 r.out.contains(QStringLiteral("Commands:")),
+             qPrintable(r.out));
 }
 
 QTEST_GUILESS_MAIN(TstCtlLang)
