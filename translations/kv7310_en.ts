@@ -1569,6 +1569,10 @@ Each command&apos;s description and options: kv7310ctl COMMAND --help
         <source>偏移值</source>
         <translation>Offset</translation>
     </message>
+    <message>
+        <source>PC端不支持1.5，可使用2.0停止位测试</source>
+        <translation>The PC does not support 1.5; test with 2.0 stop bits</translation>
+    </message>
 </context>
 <context>
     <name>Language</name>

@@ -23,20 +23,20 @@ constexpr std::array<ControlRow, 12> Rows(int left, int top, const char *baud, c
 {
     // clang-format off
     return {{
-        {Kind::Frame, "Frame7", nullptr, "波特率", left, top, 3135, 855, 10.5},
-        {Kind::Button, "Command6", "Frame7", "设置", 120, 360, 735, 375},
-        {Kind::Combo, baud, "Frame7", "", 960, 360, 1215, 330, 10.5, Look::None, "PC不支持43000", Baud},
-        {Kind::Button, "Command7", "Frame7", "读取", 2280, 360, 735, 375},
+        {Kind::Frame, "Frame7", nullptr, QT_TRANSLATE_NOOP("Form", "波特率"), left, top, 3135, 855, 10.5},
+        {Kind::Button, "Command6", "Frame7", QT_TRANSLATE_NOOP("Form", "设置"), 120, 360, 735, 375},
+        {Kind::Combo, baud, "Frame7", "", 960, 360, 1215, 330, 10.5, Look::None, QT_TRANSLATE_NOOP("Form", "PC不支持43000"), Baud},
+        {Kind::Button, "Command7", "Frame7", QT_TRANSLATE_NOOP("Form", "读取"), 2280, 360, 735, 375},
 
-        {Kind::Frame, "Frame24", nullptr, "停止位", left, top + 960, 3135, 855, 10.5},
-        {Kind::Button, "Command64", "Frame24", "设置", 120, 360, 735, 375},
-        {Kind::Combo, stop, "Frame24", "", 960, 360, 1215, 330, 10.5, Look::None, "PC端不支持1.5，可使用2.0停止位测试", Stop},
-        {Kind::Button, "Command65", "Frame24", "读取", 2280, 360, 735, 375},
+        {Kind::Frame, "Frame24", nullptr, QT_TRANSLATE_NOOP("Form", "停止位"), left, top + 960, 3135, 855, 10.5},
+        {Kind::Button, "Command64", "Frame24", QT_TRANSLATE_NOOP("Form", "设置"), 120, 360, 735, 375},
+        {Kind::Combo, stop, "Frame24", "", 960, 360, 1215, 330, 10.5, Look::None, QT_TRANSLATE_NOOP("Form", "PC端不支持1.5，可使用2.0停止位测试"), Stop},
+        {Kind::Button, "Command65", "Frame24", QT_TRANSLATE_NOOP("Form", "读取"), 2280, 360, 735, 375},
 
-        {Kind::Frame, "Frame23", nullptr, "校验", left, top + 1920, 3135, 795, 10.5},
-        {Kind::Button, "Command60", "Frame23", "设置", 120, 240, 735, 375},
+        {Kind::Frame, "Frame23", nullptr, QT_TRANSLATE_NOOP("Form", "校验"), left, top + 1920, 3135, 795, 10.5},
+        {Kind::Button, "Command60", "Frame23", QT_TRANSLATE_NOOP("Form", "设置"), 120, 240, 735, 375},
         {Kind::Combo, parity, "Frame23", "", 960, 240, 1095, 330, 10.5, Look::None, nullptr, Parity},
-        {Kind::Button, "Command57", "Frame23", "读取", 2280, 240, 735, 375},
+        {Kind::Button, "Command57", "Frame23", QT_TRANSLATE_NOOP("Form", "读取"), 2280, 240, 735, 375},
     }};
     // clang-format on
 }
