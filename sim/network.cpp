@@ -30,7 +30,10 @@ std::string addressText(const sockaddr_storage &a)
         const auto &v6 = reinterpret_cast<const sockaddr_in6 &>(a);
         ::inet_ntop(AF_INET6, &v6.sin6_addr, host, sizeof host);
         port = ntohs(v6.sin6_port);
-        return "[" + std::string(host) + "]:" + std::to_string(port);
+        // Appended piece by piece: GCC 12 at -O3 misreads "[" + std::string as an overlapping copy.
+        std::string text(1, '[');
+        text.append(host).append("]:").append(std::to_string(port));
+        return text;
     }
     const auto &v4 = reinterpret_cast<const sockaddr_in &>(a);
     ::inet_ntop(AF_INET, &v4.sin_addr, host, sizeof host);
