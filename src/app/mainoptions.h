@@ -11,8 +11,10 @@ inline const char *PanelBaudRates()
 {
     static const std::string text = [] {
         std::string t;
-        for (const int rate : LineTiming::LineRates())
-            t += (t.empty() ? "" : "|") + std::to_string(rate);
+        for (const int rate : LineTiming::LineRates()) {
+            if (!t.empty()) t += '|';
+            t += std::to_string(rate); // appended apart: GCC 12 at -O3 misreads "x" + std::string
+        }
         return t;
     }();
     return text.c_str();
