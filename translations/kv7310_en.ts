@@ -411,6 +411,18 @@ The plots are drawn with QCustomPlot (GPL-3).</translation>
         <source>读回不符: %1</source>
         <translation>read back differs: %1</translation>
     </message>
+    <message>
+        <source>通讯统计…</source>
+        <translation>Line Statistics…</translation>
+    </message>
+    <message>
+        <source>记录通讯…</source>
+        <translation>Traffic Log…</translation>
+    </message>
+    <message>
+        <source>显示解析</source>
+        <translation>Show Decoding</translation>
+    </message>
 </context>
 <context>
     <name>AppendLog</name>
@@ -492,6 +504,36 @@ The plots are drawn with QCustomPlot (GPL-3).</translation>
     <message>
         <source>轮询间隔最大</source>
         <translation>Poll interval max</translation>
+    </message>
+</context>
+<context>
+    <name>BusStatsWindow</name>
+    <message>
+        <source>通讯统计</source>
+        <translation>Line Statistics</translation>
+    </message>
+    <message>
+        <source>清零</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+</context>
+<context>
+    <name>BusTools</name>
+    <message>
+        <source>通讯记录已停止, 通讯继续</source>
+        <translation>The traffic log has stopped; communication goes on</translation>
+    </message>
+    <message>
+        <source>记录通讯</source>
+        <translation>Traffic Log</translation>
+    </message>
+    <message>
+        <source>解析: </source>
+        <translation>Decoded: </translation>
     </message>
 </context>
 <context>
@@ -2267,6 +2309,10 @@ Recording stopped</translation>
     <message>
         <source>曲线记录</source>
         <translation>Trend Log</translation>
+    </message>
+    <message>
+        <source>记录通讯</source>
+        <translation>Traffic Log</translation>
     </message>
 </context>
 </TS>

@@ -1,8 +1,10 @@
 #include "app/frmmain.h"
 
+#include "app/bustools.h"
 #include "app/comm2.h"
 #include "app/formbuilder.h"
 #include "app/keyboard.h"
+#include "app/mainmenu.h"
 #include "app/monitor.h"
 #include "app/msgbox.h"
 #include "app/portinfo.h"
@@ -104,12 +106,16 @@ frmMain::frmMain(PComm &lib, TickSource &tick, MainOptions options, QWidget *par
     monitor->setPlainText(forMonitor(QCoreApplication::translate("App", kMonitorIntro)));
     monitor->moveCursor(QTextCursor::End);
     m_monitor = new Monitor(monitor);
+    m_monitor->addMenuAction(m_menu->decode());
 
     // Children by name, like the window's other controls; as members they go before the window does.
     m_timerPCComm.setParent(this);
     m_timerPCComm.setObjectName(QStringLiteral("timerPCComm"));
     connect(&m_transaction, &Transaction::monitorLine, this, [this](const QString &line) {
-        if (AllowMonitor) AppendMonitor(line);
+        if (!AllowMonitor) return;
+        AppendMonitor(line);
+        const QString decoding = m_bus->decodingOf(line);
+        if (m_menu->decode()->isChecked() && !decoding.isEmpty()) AppendMonitor(decoding);
     });
 
     connect(ctl<QPushButton>("cmdOpenPort"), &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
@@ -146,6 +152,7 @@ void frmMain::Form_Load()
     newAutoComm();
     m_oComm = std::make_unique<cComm>(m_lib, m_tick);
     m_transaction.setChannel(m_oComm.get());
+    m_bus->attach(*m_oComm);
     connect(m_oComm.get(), &cComm::PortLost, this, &frmMain::oComm_PortLost);
     ctl<QComboBox>("StopBit")->setCurrentIndex(0);
     ctl<QComboBox>("Parity")->setCurrentIndex(0);

@@ -19,6 +19,7 @@ class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
 class BackupDialog;
+class BusTools;
 class MainMenu;
 class Monitor;
 class RestoreDialog;
@@ -61,6 +62,7 @@ public:
     cAutoComm *oAC() const { return m_oAC; }
     MainMenu *menu() const { return m_menu; }
     Monitor *monitor() const { return m_monitor; }
+    BusTools *bus() const { return m_bus.get(); }
     // 实时曲线, while it is open.
     Trend::TrendWindow *trend() const;
     // 备份模块配置 and 恢复模块配置 once their file is chosen; nullptr when refused (port closed,
@@ -134,6 +136,7 @@ private:
     MainMenu *m_menu = nullptr;
     Monitor *m_monitor = nullptr;
     std::unique_ptr<WindowLink> m_link;
+    std::unique_ptr<BusTools> m_bus;
     QPointer<Trend::TrendWindow> m_trend;
     std::uint16_t m_restartGuard = 0;
     std::uint16_t m_commResetGuard = 0;

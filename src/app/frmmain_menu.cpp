@@ -1,5 +1,6 @@
 #include "app/frmmain.h"
 
+#include "app/bustools.h"
 #include "app/configdialogs.h"
 #include "app/mainmenu.h"
 #include "app/monitor.h"
@@ -40,6 +41,17 @@ void frmMain::connectMenu()
     connect(m_menu, &MainMenu::toolsAboutToShow, this,
             [this] { m_menu->autoDetect()->setEnabled(ctl<QPushButton>("Command1")->isEnabled()); });
     connect(m_menu->comm2(), &QAction::triggered, this, &frmMain::Command33_Click);
+    m_bus = std::make_unique<BusTools>(m_transaction, this);
+    connect(m_menu->busStats(), &QAction::triggered, this, [this] { m_bus->showStats(); });
+    connect(m_menu->trace(), &QAction::triggered, this, [this](bool on) {
+        if (!on) {
+            m_bus->stopTrace();
+            return;
+        }
+        const QString folder = QFileDialog::getExistingDirectory(this, tr("记录通讯"), QDir::homePath());
+        m_menu->trace()->setChecked(!folder.isEmpty() && m_bus->startTrace(folder));
+    });
+    connect(m_bus.get(), &BusTools::traceStopped, this, [this] { m_menu->trace()->setChecked(false); });
     connect(m_menu->help(), &QAction::triggered, this, [this] {
         ShowMessage(this, MainMenu::HelpText(), MsgIcon::Information,
                     QCoreApplication::translate("App", "使用说明"));

@@ -41,6 +41,12 @@ MainMenu::MainMenu(QWidget *window) : QMenuBar(window)
     m_trend = entry(tools, "mnuTrend", QCoreApplication::translate("App", "实时曲线…"));
     m_autoDetect = entry(tools, "mnuAutoDetect", QCoreApplication::translate("App", "自动查找"));
     m_comm2 = entry(tools, "mnuComm2", QCoreApplication::translate("App", "通迅口2"));
+    tools->addSeparator();
+    m_busStats = entry(tools, "mnuBusStats", QCoreApplication::translate("App", "通讯统计…"));
+    m_trace = entry(tools, "mnuTrace", QCoreApplication::translate("App", "记录通讯…"));
+    m_decode = entry(tools, "mnuDecode", QCoreApplication::translate("App", "显示解析"));
+    m_trace->setCheckable(true);
+    m_decode->setCheckable(true);
     connect(tools, &QMenu::aboutToShow, this, &MainMenu::toolsAboutToShow);
 
     QMenu *help = addMenu(QCoreApplication::translate("App", "帮助(&H)"));

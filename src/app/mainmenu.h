@@ -19,6 +19,11 @@ public:
     QAction *trend() const { return m_trend; }
     QAction *autoDetect() const { return m_autoDetect; }
     QAction *comm2() const { return m_comm2; }
+    QAction *busStats() const { return m_busStats; }
+    // Ticked while the traffic log writes.
+    QAction *trace() const { return m_trace; }
+    // Ticked while the monitor shows what its frames mean; also in the monitor's context menu.
+    QAction *decode() const { return m_decode; }
     QAction *help() const { return m_help; }
     QAction *about() const { return m_about; }
     // 帮助 > 语言: the two languages, the one in use ticked.
@@ -35,7 +40,7 @@ signals:
 
 private:
     QAction *m_backup, *m_restore, *m_openLog, *m_saveMonitor, *m_exit;
-    QAction *m_trend, *m_autoDetect, *m_comm2;
+    QAction *m_trend, *m_autoDetect, *m_comm2, *m_busStats, *m_trace, *m_decode;
     QAction *m_help, *m_about;
     QAction *m_chinese, *m_english;
 };

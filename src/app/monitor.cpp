@@ -36,6 +36,7 @@ void Monitor::showMenu(const QPoint &at)
     const std::unique_ptr<QMenu> menu(m_box->createStandardContextMenu());
     menu->addSeparator();
     menu->addAction(m_stamp);
+    menu->addActions(m_more);
     menu->exec(m_box->mapToGlobal(at));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <functional>
 
@@ -23,6 +24,8 @@ public:
     void setTimestamps(bool on);
     // The context menu's entry "显示时间".
     QAction *timestampAction() const { return m_stamp; }
+    // A further entry of the context menu, below "显示时间".
+    void addMenuAction(QAction *action) { m_more.append(action); }
 
     // Writes the box's text to `path` through a temporary file, so an old file is replaced only
     // by a complete new one; false with `error` set otherwise.
@@ -33,5 +36,6 @@ private:
 
     QPlainTextEdit *m_box;
     QAction *m_stamp;
+    QList<QAction *> m_more;
     std::function<QDateTime()> m_now;
 };

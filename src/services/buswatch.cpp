@@ -31,6 +31,11 @@ void BusWatch::detach()
     m_context = nullptr;
 }
 
+QString BusWatch::portName() const
+{
+    return !m_port.isEmpty() || !m_channel ? m_port : m_channel->name();
+}
+
 qint64 BusWatch::frameUs(const QByteArray &bytes) const
 {
     return qint64(m_charUs * double(bytes.size()));
@@ -47,7 +52,6 @@ void BusWatch::log(TrafficLog::Direction d, const QByteArray &bytes, qint64 star
 {
     const qint64 silence = m_lastEndUs >= 0 && startUs >= 0 ? std::max<qint64>(0, startUs - m_lastEndUs) : -1;
     if (endUs >= 0) m_lastEndUs = std::max(m_lastEndUs, endUs);
-    if (m_decodeMonitor && !decoding.isEmpty()) emit monitorDecoding(QStringLiteral("解析: ") + decoding);
     if (!m_trace.active()) return;
     QString error;
     if (!m_trace.write({wallMs(std::max<qint64>(startUs, 0)), d, silence, bytes, decoding}, &error))
@@ -77,7 +81,7 @@ void BusWatch::onRecorded(const Transaction::Record &r)
     flushStray();
     const Rtu::Adu asked = Rtu::Split(r.request);
     BusStats::Event e;
-    e.port = m_port;
+    e.port = portName();
     e.station = r.station;
     e.request = asked.pdu;
     e.sentUs = r.sentAt + frameUs(r.request);
@@ -135,7 +139,7 @@ void BusWatch::flushStray()
 {
     if (m_stray.isEmpty()) return;
     const QByteArray bytes = std::exchange(m_stray, {});
-    m_stats.stray(m_port, Rtu::Split(bytes).station);
+    m_stats.stray(portName(), Rtu::Split(bytes).station);
     log(TrafficLog::Direction::Received, bytes, m_strayAt - frameUs(bytes), m_strayAt,
         QStringLiteral("无对应请求"));
     emit changed();

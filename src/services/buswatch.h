@@ -20,6 +20,7 @@ public:
     // Hears `master` on `channel` from now on, counted and logged under `port`. `charUs` is one
     // character's time on the line (0 where there is none, a TCP line): frames take their time,
     // so the silence before a frame is told from the end of the one before.
+    // An empty `port` is the channel's name at each request (a window's line changes ports).
     void attach(Transaction &master, Channel &channel, const QString &port, double charUs);
     void detach();
 
@@ -28,16 +29,12 @@ public:
     BusStats &stats() { return m_stats; }
     const BusStats &stats() const { return m_stats; }
     TrafficLog &trace() { return m_trace; }
-    // Also each frame as a line of the monitor: what the register map makes of it.
-    void setDecodeMonitor(bool on) { m_decodeMonitor = on; }
 
 signals:
     // The figures grew.
     void changed();
     // The traffic log could not write and has stopped (`error` says why); the line goes on.
     void traceStopped(const QString &error);
-    // "解析: 读 CH1~CH8" after a frame of the monitor, while setDecodeMonitor is on.
-    void monitorDecoding(const QString &text);
 
 private:
     void onWritten(const QByteArray &bytes, qint64 at);
@@ -47,6 +44,7 @@ private:
     void log(TrafficLog::Direction d, const QByteArray &bytes, qint64 startUs, qint64 endUs,
              const QString &decoding);
     qint64 frameUs(const QByteArray &bytes) const;
+    QString portName() const;
     std::int64_t wallMs(qint64 at) const;
 
     QPointer<Channel> m_channel;
@@ -61,5 +59,4 @@ private:
     qint64 m_strayAt = 0;
     BusStats m_stats;
     TrafficLog m_trace;
-    bool m_decodeMonitor = false;
 };

@@ -1,3 +1,4 @@
+#include "app/bustools.h"
 #include "app/comm2.h"
 #include "app/frmmain.h"
 #include "app/msgbox.h"
@@ -9,6 +10,7 @@
 #include "settings/settings.h"
 #include "simprocess.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -44,6 +48,7 @@ private slots:
     void settingsWriteThenRead_data();
     void settingsWriteThenRead();
     void badInputReachesNoModule();
+    void busFiguresTraceAndDecoding();
 
     // Communication parameters, restart, reset and the second-port window.
     void communicationOnTheWire_data();
@@ -350,6 +355,52 @@ void TstEndToEnd::clickAndWaitEcho(QPushButton *button)
     const int before = int(monitor().count("接收: "));
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_COMPARE(int(monitor().count("接收: ")), before + 1);
+}
+
+// 工具 > 通讯统计, 记录通讯 and 显示解析 on the window's own requests.
+void TstEndToEnd::busFiguresTraceAndDecoding()
+{
+    QVERIFY(m_sim->command("set 0028=253"));
+    auto *decode = m_window->findChild<QAction *>("mnuDecode");
+    QVERIFY(decode && !decode->isChecked()); // the monitor stays as it was unless asked
+    clickAndWaitEcho("Command8");
+    QVERIFY(!monitor().contains(QStringLiteral("解析")));
+
+    decode->trigger();
+    QTemporaryDir dir;
+    QVERIFY(m_window->bus()->startTrace(dir.path()));
+    clickAndWaitEcho("Command8");
+    QVERIFY2(monitor().contains(QStringLiteral("\n解析: 读 CH1\n接收: ")), qPrintable(monitor()));
+    QVERIFY2(monitor().endsWith(QStringLiteral("\n解析: CH1=25.3\n")), qPrintable(monitor()));
+
+    m_window->findChild<QAction *>("mnuBusStats")->trigger();
+    auto *stats = m_window->findChild<QWidget *>("frmBusStats");
+    QVERIFY(stats && stats->isVisible());
+    auto *table = stats->findChild<QTableWidget *>("tblBusStats");
+    QCOMPARE(table->rowCount(), 1);
+    // Port, station, requests, answered, no reply.
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("COM1"));
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("2"));
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("2"));
+    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("0"));
+    QTest::mouseClick(stats->findChild<QPushButton *>("cmdClearStats"), Qt::LeftButton);
+    QCOMPARE(table->rowCount(), 0);
+    // Live while open.
+    clickAndWaitEcho("Command8");
+    QTRY_COMPARE(table->rowCount(), 1);
+
+    m_window->bus()->stopTrace();
+    const QStringList files = QDir(dir.path()).entryList({"kv7310-trace-*.log"}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile log(QDir(dir.path()).filePath(files[0]));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[0].contains(QStringLiteral("  发送  ")) &&
+                 lines[0].endsWith(QStringLiteral("01 03 00 28 00 01 04 02  读 CH1")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].contains(QStringLiteral("  接收  ")) && lines[1].endsWith(QStringLiteral("CH1=25.3")),
+             qPrintable(lines[1]));
 }
 
 // A setting written from the window lands in the module's register and reads back into the

@@ -1,0 +1,59 @@
+#include "app/bustools.h"
+
+#include "app/busstatswindow.h"
+#include "app/msgbox.h"
+#include "rtu/adu.h"
+#include "rtu/pdu.h"
+#include "services/busdecode.h"
+
+#include <QDir>
+#include <QWidget>
+
+BusTools::BusTools(Transaction &master, QWidget *window) : m_master(master), m_window(window)
+{
+    connect(&m_watch, &BusWatch::traceStopped, this, [this](const QString &error) {
+        ShowMessage(m_window, error + u'\n' + tr("通讯记录已停止, 通讯继续"), MsgIcon::Warning,
+                    tr("记录通讯"));
+        emit traceStopped();
+    });
+}
+
+void BusTools::attach(Channel &channel)
+{
+    // The polled line tells bytes at its 50 ms polls: no character time makes its silences finer.
+    m_watch.attach(m_master, channel, QString(), 0);
+}
+
+BusStatsWindow *BusTools::showStats()
+{
+    if (!m_stats) m_stats = new BusStatsWindow(m_watch, m_window);
+    m_stats->show();
+    m_stats->raise();
+    m_stats->activateWindow();
+    return m_stats;
+}
+
+bool BusTools::startTrace(const QString &folder)
+{
+    QString error;
+    if (m_watch.trace().startFolder(folder, 0, &error)) return true;
+    ShowMessage(m_window, error, MsgIcon::Warning, tr("记录通讯"));
+    return false;
+}
+
+QString BusTools::decodingOf(const QString &monitorLine)
+{
+    const bool sent = monitorLine.startsWith(QStringLiteral("发送: "));
+    if (!sent && !monitorLine.startsWith(QStringLiteral("接收: "))) return {};
+    const QByteArray frame = QByteArray::fromHex(monitorLine.section(u'\n', 1).toLatin1());
+    const QByteArray pdu = Rtu::Split(frame).pdu;
+    QString text;
+    if (sent) {
+        m_request = pdu;
+        text = BusDecode::RequestText(pdu);
+    } else if (Pdu::Judge(m_request, pdu) == Pdu::Fit::Good) {
+        // An exception has a line of its own already.
+        text = BusDecode::ReplyText(m_request, pdu);
+    }
+    return text.isEmpty() ? QString() : tr("解析: ") + text;
+}
