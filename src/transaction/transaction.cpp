@@ -99,6 +99,9 @@ void Transaction::setCode(int code)
 void Transaction::pause()
 {
     cancel();
+    // What came before is the scan's to drop, as it takes the line: none of it answers what
+    // follows the scan.
+    m_received.clear();
     m_paused = true;
     m_code = -1;
 }

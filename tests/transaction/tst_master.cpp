@@ -88,6 +88,7 @@ private slots:
     void echoLearnt();
     void writeToStationZeroAwaitsNothing();
     void portPulledEndsNothingByItself();
+    void nothingFromBeforeAScanIsJudgedAfterIt();
 };
 
 void TstMaster::replies_data()
@@ -286,6 +287,23 @@ void TstMaster::portPulledEndsNothingByItself()
     QVERIFY(rig.runUntil([&] { return rig.results.size() == 1; }));
     QCOMPARE(rig.results[0].outcome, Transaction::Outcome::NoReply);
     QCOMPARE(rig.writes().size(), 1);
+}
+
+// Half an answer was on its way when the scan took the line: after the scan the next answer is
+// judged alone, not behind those bytes.
+void TstMaster::nothingFromBeforeAScanIsJudgedAfterIt()
+{
+    Rig rig(Kind::Burst);
+    const QByteArray good = F("01030200FA");
+    rig.txn.submit(1, kCh1);
+    rig.arrive(10, good.left(3));
+    rig.runUntil([] { return false; }, 20); // the half answer is in
+    rig.txn.pause();
+    rig.txn.resume();
+    QCOMPARE(rig.txn.submit(2, kCh1), Transaction::Submitted::Sent);
+    rig.arrive(20, good);
+    QVERIFY(rig.runUntil([&] { return rig.results.size() == 2; }));
+    QCOMPARE(rig.results[1].outcome, Transaction::Outcome::Replied);
 }
 
 VIRTUAL_QTEST_GUILESS_MAIN(TstMaster)
