@@ -164,9 +164,12 @@ void frmMain::showTrend()
 {
     // A window closed a moment ago waits for its deletion: it does not count.
     if (!m_trend || !m_trend->isVisible()) {
-        m_trend = new Trend::TrendWindow(*m_link, [this](const QString &text) {
-            ShowMessage(m_trend, text, MsgIcon::Warning, QCoreApplication::translate("App", "实时曲线"));
-        });
+        m_trend = new Trend::TrendWindow(
+            *m_link,
+            [this](const QString &text) {
+                ShowMessage(m_trend, text, MsgIcon::Warning, QCoreApplication::translate("App", "实时曲线"));
+            },
+            nullptr, m_options.clock);
         m_trend->placeBeside(frameGeometry());
     }
     m_trend->show();

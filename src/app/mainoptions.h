@@ -5,6 +5,8 @@
 #include <string>
 
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 
 // The baud rates of the port panel's list (Combt), in its order: the module's every rate.
 inline const char *PanelBaudRates()
@@ -31,4 +33,7 @@ struct MainOptions
     QStringList openLogs;
     // The COM map the serial library uses; names the device behind each port entry.
     PortMap ports;
+    // Wall-clock milliseconds of the trend's samples; empty: the system's. A bench on the virtual
+    // clock passes its own.
+    std::function<std::int64_t()> clock;
 };

@@ -1,6 +1,6 @@
 #pragma once
-#include "services/modulelink.h"
 #include "document/document.h"
+#include "services/modulelink.h"
 
 #include <QObject>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
-#include "services/samplestore.h"
 #include "services/modulelink.h"
+#include "services/samplestore.h"
 
 #include <QObject>
 #include <QTimer>

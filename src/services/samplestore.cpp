@@ -6,6 +6,29 @@
 
 namespace Trend {
 
+namespace {
+
+void add(SampleStore::Summary &s, int v)
+{
+    if (!s.count || v < s.lo) s.lo = v;
+    if (!s.count || v > s.hi) s.hi = v;
+    s.sum += v;
+    s.squares += std::int64_t(v) * v;
+    ++s.count;
+}
+
+void merge(SampleStore::Summary &into, const SampleStore::Summary &part)
+{
+    if (!part.count) return;
+    if (!into.count || part.lo < into.lo) into.lo = part.lo;
+    if (!into.count || part.hi > into.hi) into.hi = part.hi;
+    into.sum += part.sum;
+    into.squares += part.squares;
+    into.count += part.count;
+}
+
+} // namespace
+
 void SampleStore::append(std::int64_t msecs, const Values &values, RowStatus status)
 {
     Row row{msecs, {}, 0, status};
@@ -16,8 +39,52 @@ void SampleStore::append(std::int64_t msecs, const Values &values, RowStatus sta
         else
             row.gaps |= std::uint16_t(1u << s);
     }
-    if (m_rows.size() >= m_capacity) m_rows.pop_front();
+    if (m_rows.size() >= m_capacity) {
+        m_rows.pop_front();
+        // A block whose rows have all gone goes with them.
+        if (++m_dropped % kBlock == 0) m_blocks.pop_front();
+    }
+    if ((m_dropped + m_rows.size()) % kBlock == 0) m_blocks.emplace_back();
+    for (int s = 0; s < kSeries; ++s)
+        if (!(row.gaps & (1u << s))) add(m_blocks.back().series[s], row.tenths[s]);
     m_rows.push_back(row);
+}
+
+void SampleStore::clear()
+{
+    m_rows.clear();
+    m_blocks.clear();
+    m_dropped = 0;
+}
+
+void SampleStore::addRow(Summary &s, const Row &row, int series) const
+{
+    if (!(row.gaps & (1u << series))) add(s, row.tenths[series]);
+}
+
+SampleStore::Summary SampleStore::summarize(std::size_t first, std::size_t last, int series) const
+{
+    Summary out;
+    last = std::min(last, m_rows.size());
+    if (first >= last) return out;
+    // In rows since the store began; the first block may have lost rows at the front and is
+    // only used whole.
+    const std::size_t base = m_dropped / kBlock * kBlock;
+    std::size_t a = first + m_dropped, b = last + m_dropped;
+    const std::size_t firstWhole = std::max((a + kBlock - 1) / kBlock, (m_dropped + kBlock - 1) / kBlock);
+    const std::size_t endWhole = b / kBlock;
+    if (firstWhole >= endWhole) {
+        for (std::size_t i = first; i < last; ++i)
+            addRow(out, m_rows[i], series);
+        return out;
+    }
+    for (std::size_t i = a; i < firstWhole * kBlock; ++i)
+        addRow(out, m_rows[i - m_dropped], series);
+    for (std::size_t k = firstWhole; k < endWhole; ++k)
+        merge(out, m_blocks[k - base / kBlock].series[series]);
+    for (std::size_t i = endWhole * kBlock; i < b; ++i)
+        addRow(out, m_rows[i - m_dropped], series);
+    return out;
 }
 
 void SampleStore::appendGap(std::int64_t msecs, RowStatus status)
@@ -51,26 +118,11 @@ SampleStore::View SampleStore::render(std::int64_t from, std::int64_t to, int co
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const auto key = [](std::int64_t ms) { return double(ms) / 1000.0; };
 
-    // Sums in tenths as integers: exact over a week of samples.
-    std::array<std::int64_t, kSeries> sum{};
-    std::array<int, kSeries> lo{}, hi{};
-    lo.fill(std::numeric_limits<int>::max());
-    hi.fill(std::numeric_limits<int>::min());
-    std::array<int, kSeries> count{};
-    for (std::size_t i = first; i < last; ++i) {
-        const Row &r = m_rows[i];
-        for (int s = 0; s < kSeries; ++s) {
-            if (!series[s] || (r.gaps & (1u << s))) continue;
-            const int v = r.tenths[s];
-            sum[s] += v;
-            lo[s] = std::min(lo[s], v);
-            hi[s] = std::max(hi[s], v);
-            ++count[s];
-        }
-    }
     for (int s = 0; s < kSeries; ++s) {
-        if (!count[s]) continue;
-        view.stats[s] = {count[s], lo[s] / 10.0, hi[s] / 10.0, double(sum[s]) / count[s] / 10.0};
+        if (!series[s]) continue;
+        const Summary sum = summarize(first, last, s);
+        if (sum.count)
+            view.stats[s] = {sum.count, sum.lo / 10.0, sum.hi / 10.0, double(sum.sum) / sum.count / 10.0};
     }
 
     // Few rows: every one is drawn.
@@ -124,22 +176,28 @@ SampleStore::View SampleStore::render(std::int64_t from, std::int64_t to, int co
             c = Column{};
         }
     };
-    for (std::size_t i = begin; i < end; ++i) {
-        const Row &r = m_rows[i];
+    // The hot loop of a long span: the shown series in a list, the rows walked by iterator.
+    std::array<int, kSeries> shown{};
+    int shownCount = 0;
+    for (int s = 0; s < kSeries; ++s)
+        if (series[s]) shown[std::size_t(shownCount++)] = s;
+    const auto stop = m_rows.begin() + std::ptrdiff_t(end);
+    for (auto it = m_rows.begin() + std::ptrdiff_t(begin); it != stop; ++it) {
+        const Row &r = *it;
         const auto index = static_cast<std::int64_t>(std::floor(double(r.msecs - from) / width));
         if (index != current) {
             if (current != std::numeric_limits<std::int64_t>::min())
                 flush(from + static_cast<std::int64_t>(double(current + 1) * width));
             current = index;
         }
-        for (int s = 0; s < kSeries; ++s) {
-            if (!series[s]) continue;
-            Column &c = col[s];
+        for (int k = 0; k < shownCount; ++k) {
+            const int s = shown[std::size_t(k)];
+            Column &c = col[std::size_t(s)];
             if (r.gaps & (1u << s)) {
                 c.gap = true;
                 continue;
             }
-            const int v = r.tenths[s];
+            const int v = r.tenths[std::size_t(s)];
             if (!c.any || v < c.lo) c.lo = v, c.loAt = r.msecs;
             if (!c.any || v > c.hi) c.hi = v, c.hiAt = r.msecs;
             c.any = true;

@@ -39,7 +39,7 @@ public:
 
     void append(std::int64_t msecs, const Values &values, RowStatus status = RowStatus::Ok);
     void appendGap(std::int64_t msecs, RowStatus status);
-    void clear() { m_rows.clear(); }
+    void clear();
 
     std::size_t size() const { return m_rows.size(); }
     bool empty() const { return m_rows.empty(); }
@@ -49,6 +49,17 @@ public:
     std::optional<double> value(std::size_t i, int series) const;
     RowStatus status(std::size_t i) const { return m_rows[i].status; }
     std::int64_t time(std::size_t i) const { return m_rows[i].msecs; }
+
+    // The values of one series in rows [first, last) in tenths: their count, extremes, sum and
+    // sum of squares (exact integers). Whole blocks of rows are summed once, so a week costs a
+    // few thousand steps, not a pass over every row.
+    struct Summary
+    {
+        int count = 0;
+        int lo = 0, hi = 0;
+        std::int64_t sum = 0, squares = 0;
+    };
+    Summary summarize(std::size_t first, std::size_t last, int series) const;
 
     struct Stats
     {
@@ -77,8 +88,18 @@ private:
         RowStatus status;
     };
     std::size_t lowerBound(std::int64_t msecs) const;
+    void addRow(Summary &s, const Row &row, int series) const;
 
+    // Rows by blocks of kBlock from the start of the store's life: block b holds rows
+    // [b * kBlock, (b + 1) * kBlock) counted since then; m_dropped rows have gone at the front.
+    static constexpr std::size_t kBlock = 256;
+    struct Block
+    {
+        std::array<Summary, kSeries> series;
+    };
     std::deque<Row> m_rows;
+    std::deque<Block> m_blocks;
+    std::size_t m_dropped = 0;
     std::size_t m_capacity;
 };
 

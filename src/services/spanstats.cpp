@@ -57,22 +57,14 @@ SpanStats StatsBetween(const SampleStore &store, std::int64_t from, std::int64_t
 {
     SpanStats st;
     if (to < from) std::swap(from, to);
-    // Sums in tenths as integers: exact over weeks of samples.
-    std::int64_t sum = 0, squares = 0;
-    int lo = 0, hi = 0;
-    for (std::size_t i = FirstAtOrAfter(store, from); i < store.size() && store.time(i) <= to; ++i) {
-        const auto v = store.value(i, series);
-        if (!v) continue;
-        const int t = int(std::lround(*v * 10));
-        if (!st.count || t < lo) lo = t;
-        if (!st.count || t > hi) hi = t;
-        sum += t;
-        squares += std::int64_t(t) * t;
-        ++st.count;
-    }
+    const SampleStore::Summary sum =
+        store.summarize(FirstAtOrAfter(store, from), FirstAtOrAfter(store, to + 1), series);
+    st.count = sum.count;
+    const std::int64_t squares = sum.squares;
+    const int lo = sum.lo, hi = sum.hi;
     if (st.count) {
         const double n = st.count;
-        const double mean = double(sum) / n;
+        const double mean = double(sum.sum) / n;
         st.min = lo / 10.0;
         st.max = hi / 10.0;
         st.mean = mean / 10.0;

@@ -22,7 +22,7 @@ namespace Trend {
 // as it was.
 bool TrendWindow::exportPng(const QString &path)
 {
-    if (m_refresh.isActive()) refresh();
+    if (m_refresh.isActive() || m_stale) refresh();
     QImage image = m_plot->toPixmap().toImage();
     constexpr int kDotsPerMeter = 3780; // 96 dpi, as the plot's own PNG export marks it
     image.setDotsPerMeterX(kDotsPerMeter);
@@ -37,7 +37,7 @@ bool TrendWindow::exportPng(const QString &path)
 
 bool TrendWindow::exportSvg(const QString &path)
 {
-    if (m_refresh.isActive()) refresh();
+    if (m_refresh.isActive() || m_stale) refresh();
     QBuffer svgData;
     svgData.open(QIODevice::WriteOnly);
     {
@@ -88,7 +88,7 @@ bool TrendWindow::exportCsv(const QString &path)
 
 void TrendWindow::copyToClipboard()
 {
-    if (m_refresh.isActive()) refresh();
+    if (m_refresh.isActive() || m_stale) refresh();
     QApplication::clipboard()->setPixmap(m_plot->toPixmap());
 }
 

@@ -37,7 +37,8 @@ QCustomPlot *MakePlot(QWidget *parent)
     for (int s = 0; s < kSeries; ++s) {
         QCPGraph *g = plot->addGraph();
         g->setName(SeriesName(s));
-        g->setPen(QPen(SeriesColour(s), 1.5));
+        // A one-pixel pen: a wider one is stroked as a polygon, ten times slower over a week.
+        g->setPen(QPen(SeriesColour(s), 1));
         // The store thins a long span already; the plot draws what it gets.
         g->setAdaptiveSampling(false);
     }

@@ -269,7 +269,18 @@ void TrendWindow::addNote()
 
 void TrendWindow::scheduleRefresh()
 {
+    // A hidden window draws nothing; it catches up when it shows again.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
     if (!m_refresh.isActive()) m_refresh.start();
+}
+
+void TrendWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_stale) scheduleRefresh();
 }
 
 void TrendWindow::fitLegend()
@@ -294,6 +305,7 @@ void TrendWindow::resizeEvent(QResizeEvent *event)
 
 void TrendWindow::refresh()
 {
+    m_stale = false;
     fitLegend();
     const int columns = std::max(m_plot->axisRect()->width(), 100);
     const SampleStore::View view = m_store.render(m_from, m_to, columns, m_visible);

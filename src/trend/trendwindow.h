@@ -96,6 +96,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     TrendWindow(ModuleLink &link, Tell tell, QWidget *parent, std::function<std::int64_t()> now, bool log);
@@ -149,6 +150,7 @@ private:
     QLabel *m_status = nullptr;
     QTimer m_refresh;
     bool m_paused = false;
+    bool m_stale = false;  // changed while hidden: not drawn yet
     bool m_placed = false; // a remembered or a computed place
     bool m_settingRange = false;
     bool m_sensorReadOut = false;

@@ -38,6 +38,8 @@ private slots:
     void readingAtATimeIsTheSampleAtOrBeforeIt();
     void statisticsBetweenTwoTimesLeaveGapsOut_data();
     void statisticsBetweenTwoTimesLeaveGapsOut();
+    void statisticsOfLongSpansAgreeWithEverySample_data();
+    void statisticsOfLongSpansAgreeWithEverySample();
     void unitsAndAxesOfEverySeries_data();
     void unitsAndAxesOfEverySeries();
 };
@@ -98,6 +100,54 @@ void TstSpanStats::statisticsBetweenTwoTimesLeaveGapsOut()
         QVERIFY2(std::abs(st.sd - sd) < 1e-9, qPrintable(QString::number(st.sd)));
     }
     QTEST(st.delta ? QString::number(*st.delta) : QString(), "delta");
+}
+
+void TstSpanStats::statisticsOfLongSpansAgreeWithEverySample_data()
+{
+    QTest::addColumn<int>("rows");     // appended
+    QTest::addColumn<int>("capacity"); // the oldest go beyond it
+    QTest::newRow("within capacity") << 3000 << 5000;
+    QTest::newRow("oldest rows gone, a block half gone") << 3000 << 1000;
+    QTest::newRow("tiny") << 5 << 3;
+}
+
+// The store sums whole blocks of rows once; the result must be that of every sample.
+void TstSpanStats::statisticsOfLongSpansAgreeWithEverySample()
+{
+    QFETCH(int, rows);
+    QFETCH(int, capacity);
+    SampleStore store{std::size_t(capacity)};
+    for (int i = 0; i < rows; ++i) {
+        Values v{};
+        v[0] = i % 97 == 0 ? std::nullopt : std::optional<std::int16_t>(std::int16_t((i * 37) % 1001 - 500));
+        store.append(std::int64_t(i) * 1000, v, i % 97 == 0 ? RowStatus::NoReply : RowStatus::Ok);
+    }
+    const std::int64_t first = store.firstTime(), last = store.lastTime();
+    const std::pair<std::int64_t, std::int64_t> spans[] = {{first, last},
+                                                           {first + 1000, last - 3000},
+                                                           {first + 255'000, first + 769'000},
+                                                           {last - 2000, last},
+                                                           {first, first}};
+    for (auto [from, to] : spans) {
+        if (to < from) std::swap(from, to); // given backwards, as a cursor B before A
+        int count = 0;
+        double sum = 0, squares = 0, lo = 1e9, hi = -1e9;
+        for (std::size_t i = 0; i < store.size(); ++i) {
+            if (store.time(i) < from || store.time(i) > to) continue;
+            if (const auto v = store.value(i, 0)) {
+                ++count, sum += *v, squares += *v * *v;
+                lo = std::min(lo, *v), hi = std::max(hi, *v);
+            }
+        }
+        const SpanStats st = StatsBetween(store, from, to, 0);
+        QCOMPARE(st.count, count);
+        if (!count) continue;
+        QCOMPARE(st.min, lo);
+        QCOMPARE(st.max, hi);
+        QVERIFY(std::abs(st.mean - sum / count) < 1e-9);
+        QVERIFY(std::abs(st.sd - std::sqrt(std::max(0.0, squares / count - (sum / count) * (sum / count)))) <
+                1e-6);
+    }
 }
 
 void TstSpanStats::unitsAndAxesOfEverySeries_data()
