@@ -7,6 +7,7 @@
 #include "rtu/reply.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -28,20 +29,59 @@ Link::~Link()
     close();
 }
 
+Channel &Link::channel()
+{
+    return m_net ? static_cast<Channel &>(*m_net) : m_channel;
+}
+
+double Link::charUs() const
+{
+    return m_net ? LineTiming::CharUs(m_net->line()) : m_channel.frameUs(1);
+}
+
 void Link::close()
 {
-    if (m_channel.isOpen()) {
+    if (channel().isOpen()) {
         waitUntil(m_master.lateAnswersUntil());
         m_master.cancel();
     }
-    m_channel.close();
+    channel().close();
     m_wanted = false;
+}
+
+void Link::waitForConnect()
+{
+    QElapsedTimer bound;
+    bound.start();
+    while ((m_net->state() == Channel::State::Opening || m_net->connecting()) &&
+           bound.elapsed() < NetAddress::ConnectTimeoutMs + 2000) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 bool Link::open(const LineSettings &line)
 {
     close();
     m_line = line;
+    m_net.reset();
+    if (NetAddress::IsNetwork(line.device)) {
+        QString why;
+        const std::optional<NetAddress> address = NetAddress::Parse(line.device, &why);
+        if (!address) return failed(why);
+        m_net = std::make_unique<TcpChannel>(*address);
+        // The serial line behind the gateway times the answers.
+        m_net->setLine({line.baud, line.parity != 'N', double(line.stopBits)});
+        m_master.setChannel(m_net.get());
+        m_master.setReplyMarginMs((line.timeoutMs > 0 ? line.timeoutMs : SafetyMs) + NetAddress::GatewayMarginMs);
+        m_net->open();
+        waitForConnect();
+        if (!m_net->isOpen()) return failed(m_net->error());
+        m_wanted = true;
+        return true;
+    }
+    m_master.setChannel(&m_channel);
     m_channel.setLine({line.device, line.baud, line.parity, line.stopBits, line.rs485});
     m_master.setReplyMarginMs(line.timeoutMs > 0 ? line.timeoutMs : SafetyMs);
     if (!m_channel.open()) return failed(m_channel.error());
@@ -54,6 +94,14 @@ bool Link::open(const LineSettings &line)
 
 bool Link::ensureOpen()
 {
+    if (m_net) {
+        if (m_net->isOpen() && m_net->connected()) return true;
+        if (!m_wanted) return failed(QCoreApplication::translate("Ctl", "串口未打开!"));
+        // Dropped (the gateway rebooted): connected again, unless the last try was too recent.
+        if (m_net->isOpen() ? !m_net->connectAgain() : !m_net->open()) return failed(m_net->error());
+        waitForConnect();
+        return (m_net->isOpen() && m_net->connected()) || failed(m_net->error());
+    }
     if (m_channel.isOpen()) return true;
     if (!m_wanted) return failed(QCoreApplication::translate("Ctl", "串口未打开!"));
     // The device vanished earlier (adapter pulled): every later attempt looks for it again, by its
@@ -103,7 +151,7 @@ bool Link::failed(const QString &text, bool noReply)
 
 void Link::waitUntil(qint64 us)
 {
-    const qint64 left = us - m_channel.now();
+    const qint64 left = us - channel().now();
     if (left <= 0) return;
     QEventLoop loop;
     QTimer::singleShot(int((left + 999) / 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
@@ -127,8 +175,9 @@ bool Link::exchange(int station, const QByteArray &pdu, QByteArray &reply)
         foreign = bytes;
         foreignAt = at;
     });
-    // The device gone: nothing will answer on it.
-    QObject::connect(&m_channel, &Channel::lost, &context, [this] { m_master.cancel(); });
+    // The device gone, or the connection: nothing will answer on it.
+    QObject::connect(&channel(), &Channel::lost, &context, [this] { m_master.cancel(); });
+    if (m_net) QObject::connect(m_net.get(), &TcpChannel::dropped, &context, [this] { m_master.cancel(); });
     const auto done = [&](const Transaction::Result &r) {
         result = r;
         loop.quit();
@@ -142,11 +191,15 @@ bool Link::exchange(int station, const QByteArray &pdu, QByteArray &reply)
         reply = result->reply;
         return true;
     case Transaction::Outcome::Exception:
+        if (IsGatewaySilence(result->reply))
+            return failed(QCoreApplication::translate("Link", "模块无应答 (网关返回异常 %1)")
+                              .arg(ExceptionLine(result->reply)),
+                          true);
         return failed(ExceptionLine(result->reply));
     case Transaction::Outcome::Cancelled:
         if (StopSignal::received()) return failed(QCoreApplication::translate("Link", "已中断"));
-        return failed(m_channel.error().isEmpty() ? QCoreApplication::translate("Ctl", "串口未打开!")
-                                                  : m_channel.error());
+        return failed(channel().error().isEmpty() ? QCoreApplication::translate("Ctl", "串口未打开!")
+                                                  : channel().error());
     case Transaction::Outcome::NoReply:
         break;
     }

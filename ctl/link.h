@@ -1,4 +1,5 @@
 #pragma once
+#include "net/tcpchannel.h"
 #include "serial/identity.h"
 #include "serial/rtuchannel.h"
 #include "serial/ttydevice.h"
@@ -8,11 +9,14 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
-// The serial line to one module.
+// The serial line to one module. On a network address (tcp://, rtu+tcp://) the rate, parity and
+// stop bits are those of the serial line behind the gateway: they time the answers, nothing on
+// the PC is set to them.
 struct LineSettings
 {
     QString device;
@@ -27,7 +31,10 @@ struct LineSettings
 // kv7310ctl's way to the module: the tool's one master on a Modbus-timed serial channel, each
 // request waited for in a local event loop. The master keeps the line's timing (silence before
 // every request, late answers and echoes never taken for a reply); this opens the port again
-// after the device vanished, and tells each failure as the text the user sees.
+// after the device vanished, and tells each failure as the text the user sees. Through a gateway
+// (Modbus TCP) or a serial server (RTU over TCP) the master runs on a TCP channel instead: the
+// answer is given the gateway's margin on top, a dropped connection is made again at the next
+// request (not sooner than the back-off after a failed try).
 class Link
 {
 public:
@@ -61,12 +68,15 @@ public:
     // The driver refused the RS-485 mode asked for: the adapter must switch by itself.
     bool rs485Refused() const { return m_device.rs485Refused(); }
     int transactions() const { return m_transactions; }
-    // For whoever keeps figures or a log of the line.
+    // For whoever keeps figures or a log of the line: the serial channel, or the network one.
     Transaction &master() { return m_master; }
-    Channel &channel() { return m_channel; }
-    double charUs() const { return m_channel.frameUs(1); }
+    Channel &channel();
+    double charUs() const;
+    bool network() const { return m_net != nullptr; }
 
 private:
+    // Runs the event loop until the network channel has connected or given up.
+    void waitForConnect();
     bool transact(int station, const QByteArray &pdu, QByteArray &reply);
     bool exchange(int station, const QByteArray &pdu, QByteArray &reply);
     bool readWords(int station, int function, int address, int count, std::vector<std::uint16_t> &out);
@@ -80,6 +90,7 @@ private:
     TtyDevice m_device;
     SteadyClock m_clock;
     RtuChannel m_channel{m_device, m_clock};
+    std::unique_ptr<TcpChannel> m_net; // with a network address, the line instead of m_channel
     Transaction m_master;
     bool m_wanted = false; // open() succeeded once: a later attempt opens the port again
     LineSettings m_line;

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "net/netaddress.h"
 #include "regmap/regmap.h"
 #include "table.h"
 
@@ -18,13 +19,13 @@ struct Port
     QString device;
 };
 
-// COM numbers whose device exists, by the window's map.
+// COM numbers whose device exists, or that are mapped to a gateway, by the window's map.
 QList<Port> existingPorts(const PortMap &map)
 {
     QList<Port> ports;
     for (int n = 1; n <= 100; ++n) {
         const QString device = map.devicePath(n);
-        if (!device.isEmpty() && QFileInfo::exists(device))
+        if (!device.isEmpty() && (QFileInfo::exists(device) || map.isNetwork(n)))
             ports.append({QStringLiteral("COM%1").arg(n), device});
     }
     return ports;
@@ -34,6 +35,10 @@ QList<Port> existingPorts(const PortMap &map)
 bool parsePorts(const QString &text, const PortMap &map, QList<Port> &out)
 {
     for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
+        if (NetAddress::IsNetwork(piece)) {
+            out.append({piece, piece});
+            continue;
+        }
         if (piece.contains(u'/')) {
             const QString target = QFileInfo(piece).canonicalFilePath();
             out.append({piece, target.isEmpty() ? piece : target});
@@ -167,7 +172,9 @@ int Scan(const Options &opt)
     {
         Progress progress;
         for (const Port &port : ports) {
-            for (const int rate : rates) {
+            // Behind a gateway the rate is the gateway's business: only the stations are swept.
+            const bool network = NetAddress::IsNetwork(port.device);
+            for (const int rate : network ? QList<int>{opt.line.baud} : rates) {
                 progress.show(
                     QCoreApplication::translate("Ctl", "正在查找 %1 %2 ...").arg(port.name).arg(rate));
                 LineSettings line = opt.line;
@@ -176,7 +183,7 @@ int Scan(const Options &opt)
                 Link link;
                 if (!link.open(line)) break; // no such device, or busy: the next port
                 const auto add = [&](const Found &f) {
-                    found.add({port.name, port.device, QString::number(rate),
+                    found.add({port.name, port.device, network ? QStringLiteral("-") : QString::number(rate),
                                QCoreApplication::translate("Ctl", "站 %1").arg(f.station),
                                QStringLiteral("ID %1").arg(f.id)});
                     ++modules;

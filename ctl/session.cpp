@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "net/netaddress.h"
 #include "serial/access.h"
 #include "services/buswatch.h"
 
@@ -26,12 +27,15 @@ int OpenLink(const Options &opt, Link &link)
     if (!opt.rs485Given) line.rs485 = opt.map.rs485(PortMap::parsePortName(opt.port));
     if (!opt.byIdDir.isEmpty()) link.setFinder(DeviceFinder(opt.byIdDir));
     link.setNotice([](const QString &text) { Err(text); });
-    if (opt.watch) opt.watch->attach(link.master(), link.channel(), opt.port, link.charUs());
+    // A network channel exists only once opened; the serial one is watched from its opening on.
+    const bool network = NetAddress::IsNetwork(line.device);
+    if (opt.watch && !network) opt.watch->attach(link.master(), link.channel(), opt.port, link.charUs());
     if (!link.open(line)) {
         Err(link.error());
-        if (AccessDenied(line.device)) Err(NoAccessMessage(opt.port, line.device)); // as the window says it
+        if (!link.network() && AccessDenied(line.device)) Err(NoAccessMessage(opt.port, line.device)); // as the window says it
         return Exit::Module;
     }
+    if (opt.watch && network) opt.watch->attach(link.master(), link.channel(), opt.port, link.charUs());
     if (link.rs485Refused())
         Err(QCoreApplication::translate("Ctl", "%1 的驱动不支持 RS-485 收发控制: 适配器须自行切换收发方向")
                 .arg(line.device));
@@ -41,6 +45,10 @@ int OpenLink(const Options &opt, Link &link)
 int LinkFailed(const Link &link)
 {
     const LineSettings &l = link.line();
+    if (link.network()) {
+        Err(QCoreApplication::translate("Ctl", "%1 (%2, 站 %3)").arg(link.error(), l.device).arg(l.station));
+        return Exit::Module;
+    }
     Err(QCoreApplication::translate("Ctl", "%1 (%2, %3 %4%5%6, 站 %7)")
             .arg(link.error(), l.device)
             .arg(l.baud)

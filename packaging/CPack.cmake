@@ -37,10 +37,11 @@ set(CPACK_DEBIAN_CTL_PACKAGE_NAME ${KV_COMPONENT_ctl})
 set(CPACK_DEBIAN_CTL_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_CTL_DESCRIPTION "command-line tool for the KV7310 transmitter module
 kv7310ctl talks to the KV7310 temperature/analog transmitter module over a
-serial line as Modbus RTU master, without a desktop: it reads and logs live
+serial line as Modbus RTU master, or through a Modbus TCP gateway or serial
+server, without a desktop: it reads and logs live
 values to CSV, backs up a module's settings to a JSON file, restores and
 clones them onto other modules with a read-back of every value, and finds
-modules by port, baud rate and station. It needs Qt Core only.
+modules by port, baud rate and station. It needs Qt Core and Qt Network only.
 Its messages are in Simplified Chinese.")
 
 set(CPACK_DEBIAN_SIM_PACKAGE_NAME ${KV_COMPONENT_sim})

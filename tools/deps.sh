@@ -9,7 +9,7 @@ KV_PACKAGES=(
     qt6-tools-dev qt6-l10n-tools  # lupdate and lrelease: the English texts in translations/
     libqcustomplot-dev qt6-svg-dev
     qt6-charts-dev libqt6opengl6-dev  # only bench/trendplot.cpp, which weighs Qt Charts against QCustomPlot
-    libmodbus-dev socat mbpoll
+    libmodbus-dev socat mbpoll python3-pymodbus  # peers of the tests: an independent master and Modbus TCP server
     xvfb xauth xdotool imagemagick
     fonts-wqy-microhei fonts-dejavu-core fonts-liberation
     dpkg-dev file lintian desktop-file-utils appstream man-db

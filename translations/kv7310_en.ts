@@ -1182,6 +1182,10 @@ Each command&apos;s description and options: kv7310ctl COMMAND --help
         <source>已恢复</source>
         <translation>recovered</translation>
     </message>
+    <message>
+        <source>%1 (%2, 站 %3)</source>
+        <translation>%1 (%2, station %3)</translation>
+    </message>
 </context>
 <context>
     <name>Document</name>
@@ -1632,6 +1636,10 @@ Each command&apos;s description and options: kv7310ctl COMMAND --help
     <message>
         <source>已中断</source>
         <translation>Interrupted</translation>
+    </message>
+    <message>
+        <source>模块无应答 (网关返回异常 %1)</source>
+        <translation>The module does not answer (the gateway returned an exception: %1)</translation>
     </message>
 </context>
 <context>

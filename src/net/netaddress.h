@@ -11,6 +11,12 @@ struct NetAddress
 {
     enum class Form { ModbusTcp, RtuOverTcp };
     static constexpr std::uint16_t ModbusTcpPort = 502;
+    // What a gateway may add to the module's answer (its own turn on the serial line and its
+    // relay): a master waits this much longer than on a serial line.
+    static constexpr int GatewayMarginMs = 1000;
+    static constexpr int ConnectTimeoutMs = 3000;
+    // Between two connects after a drop: a gateway that reboots is not hammered.
+    static constexpr int BackoffMs = 3000;
 
     Form form = Form::ModbusTcp;
     QString host; // without brackets

@@ -131,7 +131,9 @@ void TcpChannel::fail(const QString &reason)
 {
     m_silence.stop();
     m_rx.clear();
-    m_nextTry = now() + qint64(BackoffMs) * 1000;
+    // The first try after a drop goes at once; a try that failed waits out the back-off.
+    const bool drop = m_everConnected && !m_dropTold;
+    m_nextTry = drop ? 0 : now() + qint64(BackoffMs) * 1000;
     if (!m_everConnected) {
         // The first connect failed: the port does not open.
         m_state = State::Closed;
@@ -146,14 +148,28 @@ void TcpChannel::fail(const QString &reason)
     emit dropped(m_error);
 }
 
+bool TcpChannel::connecting() const
+{
+    const auto s = m_socket.state();
+    return s == QAbstractSocket::HostLookupState || s == QAbstractSocket::ConnectingState;
+}
+
+bool TcpChannel::connectAgain()
+{
+    if (m_state != State::Open || connected()) return false;
+    if (connecting()) return true;
+    if (now() < m_nextTry) return false;
+    connectNow();
+    return true;
+}
+
 bool TcpChannel::write(const QByteArray &bytes)
 {
     if (m_state != State::Open) return false;
     if (!connected()) {
         // The connection dropped: the first write after the back-off connects again; this one
         // is not sent (the master counts it unanswered).
-        const bool idle = m_socket.state() == QAbstractSocket::UnconnectedState;
-        if (idle && now() >= m_nextTry) connectNow();
+        connectAgain();
         return false;
     }
     if (m_address.form == NetAddress::Form::RtuOverTcp) m_silence.stop();

@@ -13,18 +13,16 @@
 //
 // Opening connects without blocking. Once it has been open, a dropped connection (the gateway
 // rebooted, the cable pulled) does not close the channel: dropped() is told once, writes fail
-// meanwhile, and the next write after the back-off connects again (reconnected() when it is up).
+// meanwhile, and the next write connects again (reconnected() when it is up); after a connect
+// that failed, not before the back-off.
 // lost() only when the first connect fails.
 class TcpChannel : public Channel
 {
     Q_OBJECT
 public:
-    static constexpr int ConnectTimeoutMs = 3000;
-    // Between two connects after a drop: a gateway that reboots is not hammered.
-    static constexpr int BackoffMs = 3000;
-    // What a gateway may add to the module's answer: its own turn on the serial line and its
-    // relay. The master waits this much longer than on a serial line.
-    static constexpr int GatewayMarginMs = 1000;
+    static constexpr int ConnectTimeoutMs = NetAddress::ConnectTimeoutMs;
+    static constexpr int BackoffMs = NetAddress::BackoffMs;
+    static constexpr int GatewayMarginMs = NetAddress::GatewayMarginMs;
 
     explicit TcpChannel(const NetAddress &address, QObject *parent = nullptr);
     ~TcpChannel() override;
@@ -32,9 +30,15 @@ public:
     // RTU over TCP: the serial server's line behind it, which times its frames. Modbus TCP: the
     // gateway's line, which times its relay.
     void setLine(const LineTiming::Line &line) { m_line = line; }
+    const LineTiming::Line &line() const { return m_line; }
     const NetAddress &address() const { return m_address; }
     // Connected now (not just opened by the user).
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    // A connect under way (the first one, or again after a drop).
+    bool connecting() const;
+    // After a drop: connects again now, unless the back-off since the last try has not passed;
+    // true when a connect is under way.
+    bool connectAgain();
 
     Adu adu() const override;
     Framing framing() const override;

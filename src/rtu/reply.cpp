@@ -23,6 +23,13 @@ QString ExceptionLine(const QByteArray &reply)
     return QCoreApplication::translate("Rtu", "从站返回异常");
 }
 
+bool IsGatewaySilence(const QByteArray &reply)
+{
+    if (reply.size() < 3 || !(static_cast<std::uint8_t>(reply[1]) & Pdu::Fn::ExceptionBit)) return false;
+    const auto code = static_cast<Pdu::Exception>(reply[2]);
+    return code == Pdu::Exception::GatewayPath || code == Pdu::Exception::GatewayTarget;
+}
+
 QString ExceptionLine(int code)
 {
     const QString name = Pdu::ExceptionName(code);

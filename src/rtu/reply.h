@@ -16,3 +16,6 @@ ReplyKind ClassifyReply(const QByteArray &reply);
 QString ExceptionLine(const QByteArray &reply);
 // The same line for an exception code alone.
 QString ExceptionLine(int code);
+// An exception answer 0A or 0B: a gateway's word that the module did not answer, its silence
+// rather than a refusal. `reply` is an RTU frame (station, function, code, CRC).
+bool IsGatewaySilence(const QByteArray &reply);

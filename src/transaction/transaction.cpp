@@ -2,6 +2,7 @@
 
 #include "rtu/adu.h"
 #include "rtu/codec.h"
+#include "rtu/mbap.h"
 #include "rtu/reply.h"
 
 #include <QCoreApplication>
@@ -154,26 +155,62 @@ void Transaction::send(Pending p)
     m_deadlineExtended = false;
     m_lastFit = ReplyFit::TooShort;
     p.sentAt = m_channel->now();
+    if (mbap()) {
+        const Rtu::Adu adu = Rtu::Split(p.frame);
+        p.wire = Mbap::Frame(++m_transactionId, adu.station, adu.pdu);
+    } else {
+        p.wire = p.frame;
+    }
     m_awaited = std::move(p);
+    m_wireReply.clear();
     // On a stream what came before the request is not its answer.
     if (m_channel->framing() != Channel::Framing::Burst && !m_received.isEmpty()) {
         noteStray(m_received);
         m_received.clear();
     }
-    m_channel->write(m_awaited->frame);
+    m_channel->write(m_awaited->wire);
     // The echo may run window events; the time-out runs from the write.
     if (!m_awaited) return;
     m_deadline.start(ReplyTimeoutMs(m_awaited->frame));
     if (m_awaited->echo)
         emit monitorLine(QCoreApplication::translate("Transaction", "发送: \r\n") +
-                         GetHEXString(m_awaited->frame));
+                         GetHEXString(m_awaited->wire));
+}
+
+bool Transaction::mbap() const
+{
+    return m_channel && m_channel->adu() == Channel::Adu::Mbap;
+}
+
+bool Transaction::takeMbap(const QByteArray &frame)
+{
+    if (!m_awaited) {
+        noteStray(frame);
+        return false;
+    }
+    const auto station = static_cast<std::uint8_t>(m_awaited->frame.at(0));
+    const Mbap::Reply r = Mbap::Check(frame, m_transactionId, station);
+    if (r.fit != Mbap::Fit::Good) {
+        // An earlier request's late answer, another unit's, or no Modbus at all.
+        if (r.fit != Mbap::Fit::OtherTransaction) m_lastFit = ReplyFit::Foreign;
+        noteStray(frame);
+        return false;
+    }
+    // Judged as the RTU frame would be: the module's reply as the window's decoders read it.
+    m_wireReply = frame;
+    m_received = Rtu::Frame(r.unit, r.pdu);
+    return true;
 }
 
 void Transaction::onBytes(const QByteArray &bytes, qint64 at)
 {
     if (m_paused) return;
-    if (m_received.size() + bytes.size() <= ReceiveLimit) m_received.append(bytes);
     m_lastByteAt = at;
+    if (mbap()) {
+        if (takeMbap(bytes)) onFrameEnded(at);
+        return;
+    }
+    if (m_received.size() + bytes.size() <= ReceiveLimit) m_received.append(bytes);
     switch (m_channel ? m_channel->framing() : Channel::Framing::Burst) {
     case Channel::Framing::Burst:
         return; // judged after the burst and Timer1
@@ -299,6 +336,8 @@ void Transaction::credit(const ReplyMatch &m)
     const Result r{exception ? Outcome::Exception : Outcome::Replied, p.code, p.frame, m.reply};
     Record rec = recordOf(p);
     rec.kind = exception ? Record::Kind::Exception : Record::Kind::Replied;
+    // A gateway's 0A or 0B says the module did not answer: its silence, told by the code's name.
+    if (exception && IsGatewaySilence(m.reply)) rec.kind = Record::Kind::NoReply;
     rec.reply = m.reply;
     rec.replyAt = m_lastByteAt;
     rec.echoStripped = m.echoStripped;
@@ -355,13 +394,14 @@ void Transaction::replyDeadline()
         rec.kind = Record::Kind::NoReply;
         break;
     }
-    if (!burst) {
+    // Over Modbus TCP a late answer carries an old transaction id and is never taken for another.
+    if (!burst && !mbap()) {
         qint64 &until = m_lateUntil[rec.station];
         const qint64 late = qint64(m_marginMs + m_channel->carryMs(LongestReplySize(p.frame))) * 1000;
         until = std::max(until, m_channel->now() + late);
     }
     if (p.echo)
-        emit monitorLine(QCoreApplication::translate("Transaction", "无应答: ") + GetHEXString(p.frame));
+        emit monitorLine(QCoreApplication::translate("Transaction", "无应答: ") + GetHEXString(p.wire));
     end(std::move(p), Outcome::NoReply, {}, rec);
 }
 
@@ -412,7 +452,9 @@ void Transaction::sendNext()
 
 void Transaction::echoReceived(const QByteArray &reply, bool exception)
 {
-    emit monitorLine(QCoreApplication::translate("Transaction", "接收: \r\n") + GetHEXString(reply));
+    // Over Modbus TCP the frame as it came, MBAP header included.
+    const QByteArray &shown = mbap() && !m_wireReply.isEmpty() ? m_wireReply : reply;
+    emit monitorLine(QCoreApplication::translate("Transaction", "接收: \r\n") + GetHEXString(shown));
     if (exception) emit monitorLine(ExceptionLine(reply));
 }
 

@@ -151,7 +151,13 @@ private:
         Done done;
         bool echo;
         qint64 sentAt = 0;
+        QByteArray wire; // as written: the frame, or its MBAP form on a Modbus TCP channel
     };
+    // The channel frames with MBAP: requests go out under a transaction id, and an answer is
+    // judged as the RTU frame of its unit and PDU once its header fits the awaited request.
+    bool mbap() const;
+    // An MBAP frame that came; false when it is no answer to the awaited request.
+    bool takeMbap(const QByteArray &frame);
     void onBytes(const QByteArray &bytes, qint64 at);
     void onFrameEnded(qint64 at);
     void Timer1_Timer();
@@ -191,6 +197,8 @@ private:
     int m_marginMs = ReplyMarginMs;
     bool m_paused = false;
     Echo m_echo = Echo::Unknown;
+    std::uint16_t m_transactionId = 0; // the awaited request's on a Modbus TCP channel
+    QByteArray m_wireReply;            // the MBAP frame of the answer being judged
 };
 
 // A window's DataCase: reads the code a reply is decoded under, and

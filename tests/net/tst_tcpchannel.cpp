@@ -125,7 +125,7 @@ void TstTcpChannel::dropIsToldOnceAndTheNextWriteReconnects()
     QVERIFY(ch.isOpen());
     QVERIFY(!ch.write(Mbap::Frame(1, 1, H("03 00DC 0001"))));
     QVERIFY(!ch.write(Mbap::Frame(2, 1, H("03 00DC 0001"))));
-    // After the back-off a write connects again.
+    // The next write connects again (a failed try would wait out the back-off first).
     const auto poke = [&] {
         if (!ch.connected()) QVERIFY(!ch.write(Mbap::Frame(3, 1, H("03 00DC 0001"))));
     };

@@ -1,0 +1,199 @@
+#include "ctlrun.h"
+#include "simprocess.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The module behind a gateway or a serial server as kv7310ctl names it.
+QString addressOf(const SimProcess &sim, SimProcess::Reach reach)
+{
+    return (reach == SimProcess::Reach::Tcp ? QStringLiteral("tcp://") : QStringLiteral("rtu+tcp://")) + sim.address();
+}
+
+const QStringList Presets{"--freeze", "--set", "02F8=15", "--set", "00DC=0x10", "--set", "05F0=3435"};
+
+} // namespace
+
+Q_DECLARE_METATYPE(SimProcess::Reach)
+
+// kv7310ctl through a Modbus TCP gateway and an RTU serial server on loopback, against the
+// simulated module and against an independent Modbus TCP server.
+class TstCtlNet : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void sameDocumentAsOverASerialLine_data();
+    void sameDocumentAsOverASerialLine();
+    void gatewayExceptionsAreTheModulesSilence_data();
+    void gatewayExceptionsAreTheModulesSilence();
+    void refusedConnectNamesTheAddress();
+    void scanSweepsStationsNotRates();
+    void droppedConnectionCostsOneSample();
+    void independentServerAnswersAsTheModule();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TstCtlNet::initTestCase()
+{
+    QVERIFY(!CtlProgram().isEmpty());
+    QVERIFY(!SimProcess::program().isEmpty());
+}
+
+void TstCtlNet::init()
+{
+    // A settings file of the window's would map ports: none here.
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("home")).toUtf8());
+}
+
+void TstCtlNet::sameDocumentAsOverASerialLine_data()
+{
+    QTest::addColumn<SimProcess::Reach>("reach");
+    QTest::newRow("Modbus TCP") << SimProcess::Reach::Tcp;
+    QTest::newRow("RTU over TCP") << SimProcess::Reach::RtuTcp;
+}
+
+void TstCtlNet::sameDocumentAsOverASerialLine()
+{
+    QFETCH(SimProcess::Reach, reach);
+    SimProcess serial, net, target;
+    QVERIFY2(serial.start(Presets), qPrintable(serial.error()));
+    QVERIFY2(net.start(Presets, reach), qPrintable(net.error()));
+    QVERIFY2(target.start({"--freeze"}, reach), qPrintable(target.error()));
+    const CtlResult overSerial = RunCtl({"dump", "-", "--port", serial.device()});
+    QCOMPARE(overSerial.exitCode, 0);
+    const CtlResult overNet = RunCtl({"dump", "-", "--port", addressOf(net, reach)});
+    QVERIFY2(overNet.exitCode == 0, qPrintable(overNet.err));
+    QCOMPARE(overNet.out, overSerial.out);
+
+    // The document goes onto another module through the network, and reads back there.
+    const QString file = m_dir.filePath(QStringLiteral("net.json"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(overNet.out.toUtf8());
+    f.close();
+    const CtlResult load = RunCtl({"load", file, "--port", addressOf(target, reach)});
+    QVERIFY2(load.exitCode == 0, qPrintable(load.err));
+    const CtlResult get = RunCtl({"get", "offset1", "sensor_type", "b_value", "--port", addressOf(target, reach)});
+    QCOMPARE(get.exitCode, 0);
+    QCOMPARE(get.out, QStringLiteral("offset1=1.5\nsensor_type=K\nb_value=3435\n"));
+    QVERIFY(target.command(QStringLiteral("get 02F8")));
+    QCOMPARE(target.lastLines(), QStringList{QStringLiteral("02F8=15")});
+}
+
+void TstCtlNet::gatewayExceptionsAreTheModulesSilence_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("0A") << "gateway:0A" << "0A 不可用网关路径";
+    QTest::newRow("0B") << "gateway:0B" << "0B 网关目标设备响应失败";
+}
+
+void TstCtlNet::gatewayExceptionsAreTheModulesSilence()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, told);
+    SimProcess sim;
+    QVERIFY2(sim.start({"--fault", fault}, SimProcess::Reach::Tcp), qPrintable(sim.error()));
+    const CtlResult r = RunCtl({"get", "ch1", "--port", addressOf(sim, SimProcess::Reach::Tcp)});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("模块无应答")) && r.err.contains(told), qPrintable(r.err));
+}
+
+void TstCtlNet::refusedConnectNamesTheAddress()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const QString address = QStringLiteral("tcp://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    const CtlResult r = RunCtl({"read", "--port", address});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(address) && r.err.contains(QStringLiteral("连接被拒绝")), qPrintable(r.err));
+    const CtlResult bad = RunCtl({"read", "--port", "rtu+tcp://127.0.0.1"});
+    QCOMPARE(bad.exitCode, 2);
+    QVERIFY2(bad.err.contains(QStringLiteral("须给出端口")), qPrintable(bad.err));
+}
+
+void TstCtlNet::scanSweepsStationsNotRates()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--station", "3"}, SimProcess::Reach::Tcp), qPrintable(sim.error()));
+    const QString address = addressOf(sim, SimProcess::Reach::Tcp);
+    const CtlResult r = RunCtl({"scan", "--ports", address, "--stations", "2-3"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(address) && r.out.contains(QStringLiteral("站 3")), qPrintable(r.out));
+    // One rate: the gateway's own; station 2 asked once.
+    QVERIFY2(!r.out.contains(QStringLiteral("9600")), qPrintable(r.out));
+    QVERIFY2(r.err.contains(QStringLiteral("2 个站地址")), qPrintable(r.err));
+}
+
+void TstCtlNet::droppedConnectionCostsOneSample()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--freeze"}, SimProcess::Reach::Tcp), qPrintable(sim.error()));
+    const QString csv = m_dir.filePath(QStringLiteral("drop.csv"));
+    QFile::remove(csv);
+    QProcess watch;
+    watch.start(CtlProgram(), {"watch", "ch1", "--interval", "0.5", "--count", "12", "--csv", csv, "--port",
+                               addressOf(sim, SimProcess::Reach::Tcp)});
+    QVERIFY(watch.waitForStarted(5000));
+    const auto rows = [&csv] {
+        QFile f(csv);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+    // Header and three samples: the connection is in use when the gateway reboots.
+    QTRY_VERIFY_WITH_TIMEOUT(rows().size() >= 4, 20000);
+    QVERIFY(sim.command(QStringLiteral("drop")));
+    QVERIFY(watch.waitForFinished(30000));
+    const QStringList lines = rows();
+    QCOMPARE(lines.size(), 13);
+    int failed = 0;
+    for (const QString &line : lines.mid(1))
+        if (!line.endsWith(QLatin1String(",ok"))) ++failed;
+    // The sample the drop cut off is lost, told on its row; the next one is read again.
+    QVERIFY2(failed <= 1, qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines.last().endsWith(QLatin1String(",ok")), qPrintable(lines.join(u'\n')));
+    // A failed sample makes the exit code 1, as on a serial line.
+    QCOMPARE(watch.exitCode(), failed ? 1 : 0);
+}
+
+void TstCtlNet::independentServerAnswersAsTheModule()
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        QSKIP("python3-pymodbus is missing (bash tools/deps.sh)");
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(KV_TEST_SUPPORT_DIR "/pymodbus_module.py"), QString::number(port)});
+    QVERIFY(server.waitForStarted(5000));
+    const QDeadlineTimer ready(20000);
+    while (!server.canReadLine() && !ready.hasExpired() && server.state() == QProcess::Running)
+        server.waitForReadyRead(200);
+    if (!server.canReadLine()) QSKIP("the pymodbus server did not start (python3-pymodbus missing?)");
+    const QString address = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+    const CtlResult get = RunCtl({"get", "station", "baud", "sensor_type", "b_value", "ch1", "--port", address});
+    QVERIFY2(get.exitCode == 0, qPrintable(get.err));
+    QCOMPARE(get.out, QStringLiteral("station=1\nbaud=9600\nsensor_type=PT100\nb_value=3950\nch1=25.3\n"));
+    const CtlResult dump = RunCtl({"dump", "-", "--port", address});
+    QVERIFY2(dump.exitCode == 0, qPrintable(dump.err));
+    QVERIFY(dump.out.contains(QStringLiteral("\"id\": 23117")));
+    server.kill();
+    server.waitForFinished(5000);
+}
+
+QTEST_GUILESS_MAIN(TstCtlNet)
+#include "tst_ctlnet.moc"
