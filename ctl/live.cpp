@@ -104,7 +104,8 @@ QString LiveValues::text(const Column &c) const
     const std::uint16_t code = m_snapshot.words(type).value().at(0);
     const AnalogRange *range = AnalogRangeOf(code);
     if (!range) return QCoreApplication::translate("Ctl", "未知类型 0x%1").arg(code, 2, 16, QLatin1Char('0'));
-    return QString::fromStdString(AnalogText(AdLayout::Qorven, static_cast<std::int16_t>(words[0]), *range));
+    return QCoreApplication::translate(
+        "Code", AnalogText(AdLayout::Qorven, static_cast<std::int16_t>(words[0]), *range).c_str());
 }
 
 QStringList LiveValues::texts() const

@@ -554,6 +554,18 @@ The plots are drawn with QCustomPlot (GPL-3).</translation>
         <source>不支持</source>
         <translation>n/a</translation>
     </message>
+    <message>
+        <source>超限</source>
+        <translation>over</translation>
+    </message>
+    <message>
+        <source>短路</source>
+        <translation>short</translation>
+    </message>
+    <message>
+        <source>开路</source>
+        <translation>open</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>

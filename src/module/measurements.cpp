@@ -146,7 +146,8 @@ QString AnalogText(RegMap::AdLayout layout, int v, int typeIndex)
     const RegMap::Code *type = RegMap::CodeAt(RegMap::AnalogTypes, typeIndex);
     const RegMap::AnalogRange *range = type ? RegMap::AnalogRangeOf(type->value) : nullptr;
     if (!range) return QCoreApplication::translate("Module", "请先读取输入类型");
-    return QString::fromUtf8(RegMap::AnalogText(layout, v, *range));
+    // A mark ("超限", "开路") in the language in use; a number stays as it is.
+    return QCoreApplication::translate("Code", RegMap::AnalogText(layout, v, *range).c_str());
 }
 
 } // namespace Measurements

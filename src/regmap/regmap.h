@@ -313,14 +313,14 @@ struct AnalogRange
 // clang-format off
 inline constexpr AnalogRange AnalogRanges[] = {
     {AnalogCode::V0_5,   0, 5,  "V",  0,     nullptr},
-    {AnalogCode::V1_5,   1, 5,  "V",  5000,  "超限"},
+    {AnalogCode::V1_5,   1, 5,  "V",  5000,  KV_TRANSLATE_NOOP("Code", "超限")},
     {AnalogCode::V0_10,  0, 10, "V",  0,     nullptr},
-    {AnalogCode::V2_10,  2, 10, "V",  10000, "超限"},
+    {AnalogCode::V2_10,  2, 10, "V",  10000, KV_TRANSLATE_NOOP("Code", "超限")},
     {AnalogCode::mA0_20, 0, 20, "mA", 0,     nullptr},
-    {AnalogCode::mA4_20, 4, 20, "mA", 20000, "短路"},
+    {AnalogCode::mA4_20, 4, 20, "mA", 20000, KV_TRANSLATE_NOOP("Code", "短路")},
 };
 // clang-format on
-constexpr const char *OpenText = "开路";
+constexpr const char *OpenText = KV_TRANSLATE_NOOP("Code", "开路");
 
 constexpr const AnalogRange *AnalogRangeOf(std::uint16_t code)
 {

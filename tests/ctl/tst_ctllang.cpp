@@ -1,6 +1,9 @@
 #include "ctlrun.h"
+#include "simprocess.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 // kv7310ctl speaks the locale's language, or the one --lang names.
@@ -12,6 +15,7 @@ private slots:
     void language();
     void helpInEnglish_data();
     void helpInEnglish();
+    void moduleInEitherLanguage();
 };
 
 void TstCtlLang::language_data()
@@ -65,6 +69,41 @@ void TstCtlLang::helpInEnglish()
     QVERIFY2(r.out.contains(QStringLiteral("Usage: kv7310ctl")) ||
                  r.out.contains(QStringLiteral("Commands:")),
              qPrintable(r.out));
+}
+
+// A read table and an error in English; a backup written under either language is the same
+// document and loads under the other.
+void TstCtlLang::moduleInEitherLanguage()
+{
+    if (SimProcess::program().isEmpty()) QSKIP("kv7310sim is not built (KV7310SIM unset)");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    SimProcess sim;
+    QVERIFY2(sim.start({"--freeze"}), qPrintable(sim.error()));
+    const QStringList port{"--port", sim.device()};
+    const QStringList english{"LANG=en_US.UTF-8"};
+    const QRegularExpression cjk(QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+
+    const CtlResult read = RunCtl(QStringList{"read"} + port, 60000, english);
+    QCOMPARE(read.exitCode, 0);
+    QVERIFY2(!read.out.contains(cjk) && read.out.contains("Live value CH1"), qPrintable(read.out));
+    const CtlResult bad = RunCtl(QStringList{"--lang", "en", "get", "nosuch"} + port);
+    QCOMPARE(bad.exitCode, 2);
+    QVERIFY2(bad.err.contains("nosuch: unknown name"), qPrintable(bad.err));
+
+    const QString en = dir.filePath("en.json"), zh = dir.filePath("zh.json");
+    QCOMPARE(RunCtl(QStringList{"dump", en} + port, 60000, english).exitCode, 0);
+    QCOMPARE(RunCtl(QStringList{"dump", zh} + port).exitCode, 0);
+    QFile a(en), b(zh);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(a.readAll(), b.readAll());
+    const CtlResult enUnderZh = RunCtl(QStringList{"load", en, "--dry-run"} + port);
+    QCOMPARE(enUnderZh.exitCode, 0);
+    QVERIFY2(enUnderZh.out.contains("模块与文件一致"), qPrintable(enUnderZh.out + enUnderZh.err));
+    const CtlResult zhUnderEn = RunCtl(QStringList{"load", zh, "--dry-run"} + port, 60000, english);
+    QCOMPARE(zhUnderEn.exitCode, 0);
+    QVERIFY2(zhUnderEn.out.contains("the module matches the file"),
+             qPrintable(zhUnderEn.out + zhUnderEn.err));
 }
 
 QTEST_GUILESS_MAIN(TstCtlLang)
