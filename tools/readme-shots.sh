@@ -3,6 +3,8 @@
 # docs/main-window.png (the main window after "读取所有" against the simulated module, values frozen),
 # docs/menu.png (its 文件 menu open) and docs/trend.png (实时曲线 after a minute, CH3 failing for a while).
 #   bash tools/readme-shots.sh
+# With --english, only the English pictures instead: docs/main-window-en.png (after "Read all"),
+# docs/comm2-en.png and docs/trend-en.png (the live trend after half a minute).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source tools/deps.sh
@@ -13,8 +15,10 @@ build=${KV_BUILD_DIR:-build}
 ninja -C "$build" kv7310tool kv7310sim
 mkdir -p docs
 
+english=0
+[[ " $* " == *" --english "* ]] && english=1
 if [[ ${1:-} != --inside ]]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "${BASH_SOURCE[0]}" --inside
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "${BASH_SOURCE[0]}" --inside "$@"
 fi
 
 work=$(mktemp -d)
@@ -56,6 +60,33 @@ pty=$(sed -n 's/^PTY //p' "$work/sim.out")
 # A settings store of its own: the first port (COM1, the simulated module) at 9600 baud.
 mkdir -p "$work/config/kv7310tool"
 printf '[Config]\nComPort=0\nBaudrate=5\n' >"$work/config/kv7310tool/kv7310tool.conf"
+
+if ((english)); then
+    XDG_CONFIG_HOME=$work/config "$build/kv7310tool" --lang en --port "COM1=$pty" 2>"$work/tool.log" &
+    tool_pid=$!
+    main=$(timeout 20 xdotool search --sync --onlyvisible --name 'Hybrid Module' | head -1)
+    wait_until bash -c "! xdotool search --onlyvisible --pid $tool_pid | grep -qvx $main" # splash gone
+    bar=$(($(xdotool getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p') - 896))
+    xdotool mousemove --window "$main" 131 $((106 + bar)) click 1 # Open (cmdOpenPort)
+    sleep 0.3
+    xdotool mousemove --window "$main" 98 $((411 + bar)) click 1 # Read all (Command12)
+    wait_until grep -q ' TX ' "$work/frames.log"
+    sleep 1
+    xdotool mousemove --window "$main" 660 20
+    shoot "$main" docs/main-window-en.png
+    xdotool mousemove --window "$main" 612 $((148 + bar)) click 1 # Port 2 (Command33)
+    comm2=$(timeout 20 xdotool search --sync --onlyvisible --name '^Form1$' | head -1)
+    sleep 0.5
+    shoot "$comm2" docs/comm2-en.png
+    xdotool windowunmap "$comm2"
+    xdotool windowfocus --sync "$main"
+    xdotool key alt+t Return # Tools > Live trend…
+    trend=$(timeout 20 xdotool search --sync --onlyvisible --name 'Live trend' | head -1)
+    xdotool windowmove "$trend" 0 0
+    sleep 30
+    shoot "$trend" docs/trend-en.png
+    exit 0
+fi
 XDG_CONFIG_HOME=$work/config QT_LOGGING_RULES='kv.timing.info=true' \
     "$build/kv7310tool" --port "COM1=$pty" 2>"$work/tool.log" &
 tool_pid=$!
