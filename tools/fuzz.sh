@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds=${1:-30}
 dir=build-fuzz
-targets=(fuzz_codec fuzz_channel fuzz_simrequest fuzz_replies fuzz_document)
+targets=(fuzz_codec fuzz_channel fuzz_simrequest fuzz_replies fuzz_document fuzz_line)
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKV_FUZZ=ON
 ninja -C "$dir"
