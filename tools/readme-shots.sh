@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures under Xvfb: docs/splash.png (the splash window as it starts),
 # docs/main-window.png (the main window after "读取所有" against the simulated module, values frozen),
-# docs/menu.png (its 文件 menu open) and docs/trend.png (实时曲线 after a minute, CH3 failing for a while).
+# docs/menu.png (its 文件 menu open) and docs/trend.png (实时曲线 after a minute, CH3 failing for a while,
+# CH5-CH8 named in bar, cursors A and B placed).
 #   bash tools/readme-shots.sh
 # With --english, only the English pictures instead: docs/main-window-en.png (after "Read all"),
 # docs/comm2-en.png and docs/trend-en.png (the live trend after half a minute).
@@ -129,6 +130,9 @@ sim_pid=$!
 exec 3>"$work/sim.in"
 wait_until grep -q '^PTY ' "$work/sim2.out"
 pty=$(sed -n 's/^PTY //p' "$work/sim2.out")
+# CH5-CH8 as pressures in bar, as a user names them in 名称与单位… (the station box holds 0).
+printf '[Trend]\nStation0\\Units=bar, bar, bar, bar\nStation0\\Names=进口压力, 出口压力, , \n' \
+    >>"$work/config/kv7310tool/kv7310tool.conf"
 XDG_CONFIG_HOME=$work/config "$build/kv7310tool" --port "COM1=$pty" 2>"$work/tool2.log" &
 tool_pid=$!
 main=$(timeout 20 xdotool search --sync --onlyvisible --name '混合型模块' | head -1)
@@ -138,10 +142,20 @@ sleep 0.3
 xdotool key alt+t Return # 工具 > 实时曲线…
 trend=$(timeout 20 xdotool search --sync --onlyvisible --name '实时曲线' | head -1)
 xdotool windowmove "$trend" 0 0
+xdotool windowsize "$trend" 1260 720
 sleep 25
 echo "fault failch:3" >&3
 sleep 10
 echo "fault none" >&3
 sleep 25
+# 光标 in the second row of controls, then A and B on the plot, either side of CH3's failure.
+xdotool mousemove --window "$trend" 318 51 click 1
+sleep 0.3
+xdotool mousemove --window "$trend" 300 400 click 1
+sleep 0.3
+xdotool mousemove --window "$trend" 660 400 click 1
+sleep 0.3
+xdotool mousemove --window "$trend" 1250 710 # the pointer out of the picture's way
+sleep 0.5
 shoot "$trend" docs/trend.png
 exec 3>&-

@@ -362,6 +362,19 @@ void TrendWindow::fillStats()
         m_stats->item(s, ColDelta)
             ->setText(between && st.delta ? tenthsText(aFirst ? *st.delta : -*st.delta) : QString());
     }
+    fitStatsPane();
+}
+
+void TrendWindow::fitStatsPane()
+{
+    // Beside the plot the table gets the width of its columns, up to half the window.
+    if (m_body->orientation() != Qt::Horizontal || !m_statsPane->isVisible()) return;
+    const int needed = m_stats->horizontalHeader()->length() + 2 * m_stats->frameWidth() + 4;
+    const QList<int> sizes = m_body->sizes();
+    if (sizes.size() != 2 || sizes[1] >= needed) return;
+    const int total = sizes[0] + sizes[1];
+    const int pane = std::min(needed, total / 2);
+    m_body->setSizes({total - pane, pane});
 }
 
 void TrendWindow::setStatsPlace(StatsPlace place)

@@ -107,6 +107,7 @@ private:
     void fitLegend();
     void scheduleRefresh();
     void fillStats();
+    void fitStatsPane();
     void updateStatus();
     void updateFloor();
     void followLatest();
