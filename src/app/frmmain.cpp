@@ -19,6 +19,7 @@
 #include "rtu/codec.h"
 #include "rtu/numtext.h"
 #include "serial/ccomm.h"
+#include "serial/pcomm.h"
 #include "settings/settings.h"
 
 #include <QCloseEvent>
@@ -260,11 +261,25 @@ void frmMain::cmdOpenPort_Click()
     const std::unique_ptr<QSettings> store = Settings::Open();
     Settings::WritePosition(*store, QStringLiteral("ComPort"), comboPort->currentIndex());
     Settings::WritePosition(*store, QStringLiteral("Baudrate"), ctl<QComboBox>("Combt")->currentIndex());
-    if (m_oComm->PortOpen()) setLineSettingsEnabled(false);
+    if (m_oComm->PortOpen()) {
+        setLineSettingsEnabled(false);
+        showOpenedDevice(port);
+        tellRs485(port);
+    }
     // Any other failure stays silent; this one the user can mend.
     if (result == cComm::NoAccess)
         ShowMessage(this, NoAccessMessage(port, m_options.ports.devicePath(port)), MsgIcon::Warning,
                     QCoreApplication::translate("App", "警告"));
+}
+
+void frmMain::showOpenedDevice(int port)
+{
+    const QString device = m_lib.sio_device(port);
+    if (device.isEmpty()) return;
+    auto *comboPort = ctl<QComboBox>("ComboPort");
+    const QString tip = PortToolTip(device);
+    comboPort->setItemData(comboPort->currentIndex(), tip, Qt::ToolTipRole);
+    comboPort->setToolTip(tip);
 }
 
 void frmMain::cmdClosePort_Click()

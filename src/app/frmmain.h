@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -107,6 +108,12 @@ private:
     void connectMenu();
     void showTrend();
     void saveMonitor();
+    void setRs485(bool on);
+    // Tells once that the port's driver refused RS-485 direction control.
+    void tellRs485(int port);
+    // After an open: the chosen entry names the device the port opened at, which a replugged
+    // adapter may have changed.
+    void showOpenedDevice(int port);
     // The trend, backups and restores go with the window, before its line does.
     void stopLineJobs();
 
@@ -129,6 +136,7 @@ private:
     TickSource &m_tick;
     PComm &m_lib;
     MainOptions m_options;
+    QSet<int> m_rs485Told; // ports whose driver's refusal of RS-485 the user has heard
     std::unique_ptr<cComm> m_oComm;
     QTimer m_timerPCComm;
     int m_clickCode = 0;

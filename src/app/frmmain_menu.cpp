@@ -8,11 +8,14 @@
 #include "app/windowlink.h"
 #include "lang/language.h"
 #include "serial/ccomm.h"
+#include "serial/pcomm.h"
+#include "serial/portmap.h"
 #include "settings/settings.h"
 #include "trend/trendwindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -38,8 +41,13 @@ void frmMain::connectMenu()
     connect(m_menu->autoDetect(), &QAction::triggered, this, [this] {
         if (ctl<QPushButton>("Command1")->isEnabled()) Command1_Click();
     });
-    connect(m_menu, &MainMenu::toolsAboutToShow, this,
-            [this] { m_menu->autoDetect()->setEnabled(ctl<QPushButton>("Command1")->isEnabled()); });
+    connect(m_menu, &MainMenu::toolsAboutToShow, this, [this] {
+        m_menu->autoDetect()->setEnabled(ctl<QPushButton>("Command1")->isEnabled());
+        const int port = ctl<QComboBox>("ComboPort")->currentText().mid(3).toInt();
+        m_menu->rs485()->setEnabled(port != 0);
+        m_menu->rs485()->setChecked(port != 0 && m_options.ports.rs485(port).has_value());
+    });
+    connect(m_menu->rs485(), &QAction::triggered, this, &frmMain::setRs485);
     connect(m_menu->comm2(), &QAction::triggered, this, &frmMain::Command33_Click);
     m_bus = std::make_unique<BusTools>(m_transaction, this);
     connect(m_menu->busStats(), &QAction::triggered, this, [this] { m_bus->showStats(); });
@@ -201,4 +209,32 @@ void frmMain::saveMonitor()
     QString error;
     if (!m_monitor->save(path, &error))
         ShowMessage(this, error, MsgIcon::Warning, QCoreApplication::translate("App", "警告"));
+}
+
+// The chosen port's RS-485 direction control, kept in the settings as kv7310ctl reads it; an open
+// port switches at once.
+void frmMain::setRs485(bool on)
+{
+    const int port = ctl<QComboBox>("ComboPort")->currentText().mid(3).toInt();
+    if (port == 0) return;
+    const std::optional<Rs485Mode> mode =
+        on ? std::optional(m_options.ports.rs485(port).value_or(Rs485Mode{})) : std::nullopt;
+    m_options.ports.setRs485(port, mode);
+    const std::unique_ptr<QSettings> store = Settings::Open();
+    if (mode)
+        store->setValue(QStringLiteral("Ports/") + PortMap::rs485Key(port), Rs485Text(*mode));
+    else
+        store->remove(QStringLiteral("Ports/") + PortMap::rs485Key(port));
+    m_lib.sio_setRs485(port, mode);
+    m_rs485Told.remove(port);
+    tellRs485(port);
+}
+
+void frmMain::tellRs485(int port)
+{
+    if (m_lib.sio_rs485(port) != Rs485Result::Refused || m_rs485Told.contains(port)) return;
+    m_rs485Told.insert(port);
+    ShowMessage(this,
+                QStringLiteral("COM%1 的驱动不支持 RS-485 收发控制: 适配器须自行切换收发方向").arg(port),
+                MsgIcon::Information, QStringLiteral("提示"));
 }

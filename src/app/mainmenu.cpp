@@ -47,6 +47,9 @@ MainMenu::MainMenu(QWidget *window) : QMenuBar(window)
     m_decode = entry(tools, "mnuDecode", QCoreApplication::translate("App", "显示解析"));
     m_trace->setCheckable(true);
     m_decode->setCheckable(true);
+    tools->addSeparator();
+    m_rs485 = entry(tools, "mnuRs485", QCoreApplication::translate("App", "RS-485 收发控制"));
+    m_rs485->setCheckable(true);
     connect(tools, &QMenu::aboutToShow, this, &MainMenu::toolsAboutToShow);
 
     QMenu *help = addMenu(QCoreApplication::translate("App", "帮助(&H)"));

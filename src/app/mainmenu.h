@@ -24,6 +24,8 @@ public:
     QAction *trace() const { return m_trace; }
     // Ticked while the monitor shows what its frames mean; also in the monitor's context menu.
     QAction *decode() const { return m_decode; }
+    // 工具 > RS-485 收发控制: ticked while the chosen port asks the driver to switch RTS.
+    QAction *rs485() const { return m_rs485; }
     QAction *help() const { return m_help; }
     QAction *about() const { return m_about; }
     // 帮助 > 语言: the two languages, the one in use ticked.
@@ -40,7 +42,7 @@ signals:
 
 private:
     QAction *m_backup, *m_restore, *m_openLog, *m_saveMonitor, *m_exit;
-    QAction *m_trend, *m_autoDetect, *m_comm2, *m_busStats, *m_trace, *m_decode;
+    QAction *m_trend, *m_autoDetect, *m_comm2, *m_busStats, *m_trace, *m_decode, *m_rs485;
     QAction *m_help, *m_about;
     QAction *m_chinese, *m_english;
 };

@@ -1,5 +1,9 @@
 #pragma once
+#include "serial/rs485.h"
+
+#include <QString>
 #include <cstdint>
+#include <optional>
 
 // The sio_* routines the channel needs, keyed by port number 1..100. One implementation drives
 // QSerialPort (QtPComm); tests supply their own.
@@ -45,5 +49,24 @@ public:
         (void)port;
         (void)bytes;
         return sio::Unsupported;
+    }
+    // The device the port was last opened at: after a replug perhaps another than its map names.
+    // Empty when the library does not say.
+    virtual QString sio_device(int port)
+    {
+        (void)port;
+        return {};
+    }
+    // RS-485 direction control for the port (nullopt: none asked), at once when it is open and at
+    // every later open; what the driver said to it last.
+    virtual void sio_setRs485(int port, std::optional<Rs485Mode> mode)
+    {
+        (void)port;
+        (void)mode;
+    }
+    virtual Rs485Result sio_rs485(int port)
+    {
+        (void)port;
+        return Rs485Result::NotAsked;
     }
 };

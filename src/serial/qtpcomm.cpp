@@ -105,11 +105,32 @@ QtPComm::Slot *QtPComm::liveSlot(int port, int &error)
     return error == sio::Ok ? slot : nullptr;
 }
 
+QString QtPComm::deviceFor(int port)
+{
+    const Seen &seen = m_seen[port];
+    if (!seen.identity.known()) return m_map.devicePath(port);
+    const DeviceFinder::Found found = m_finder.find(seen.identity, seen.device);
+    switch (found.outcome) {
+    case DeviceFinder::Outcome::Same:
+    case DeviceFinder::Outcome::Moved:
+        return found.device;
+    case DeviceFinder::Outcome::Ambiguous:
+        qCWarning(lcSerial) << "COM" << port << "two adapters of its kind without serial number: not guessed";
+        return {};
+    case DeviceFinder::Outcome::Gone:
+        break;
+    }
+    // Its map's device unless that is what the adapter left: another may have that name now.
+    return QFileInfo(m_map.devicePath(port)).canonicalFilePath() == seen.device ? QString()
+                                                                                : m_map.devicePath(port);
+}
+
 int QtPComm::sio_open(int port)
 {
     if (!inRange(port)) return sio::BadPort;
-    const QString path = m_map.devicePath(port);
-    if (path.isEmpty()) return sio::BadPort;
+    if (m_map.devicePath(port).isEmpty()) return sio::BadPort;
+    const QString path = deviceFor(port);
+    if (path.isEmpty()) return sio::OpenFail;
     Slot &slot = m_slots[port];
     if (slot.port) return sio::OpenFail;
 
@@ -143,6 +164,12 @@ int QtPComm::sio_open(int port)
         if (s.port.get() == raw) dropOldest(s, port);
     });
     qCDebug(lcSerial) << "COM" << port << path << "open";
+#ifdef Q_OS_UNIX
+    m_rs485[port] = ApplyRs485(int(raw->handle()), m_map.rs485(port));
+#endif
+    // The adapter behind it, to be found again should it come back under another name.
+    if (const PortIdentity id = m_finder.identify(path); id.known() || !m_seen[port].identity.known())
+        m_seen[port] = {id, QFileInfo(path).canonicalFilePath()};
     slot = Slot{};
     slot.port = std::move(sp);
     return sio::Ok;
@@ -298,4 +325,28 @@ int QtPComm::sio_SetReadQueue(int port, int bytes)
     slot->readQueue = bytes;
     dropOldest(*slot, port);
     return sio::Ok;
+}
+
+QString QtPComm::sio_device(int port)
+{
+    if (!inRange(port)) return {};
+    return m_seen[port].device.isEmpty() ? m_map.devicePath(port) : m_seen[port].device;
+}
+
+void QtPComm::sio_setRs485(int port, std::optional<Rs485Mode> mode)
+{
+    if (!inRange(port)) return;
+    m_map.setRs485(port, mode);
+    const Slot &slot = m_slots[port];
+    if (!slot.port || !slot.port->isOpen()) return;
+#ifdef Q_OS_UNIX
+    // Switched off on an open port: the driver is told to stop switching too.
+    m_rs485[port] = mode ? ApplyRs485(int(slot.port->handle()), mode) : Rs485Result::NotAsked;
+    if (!mode) ApplyRs485Off(int(slot.port->handle()));
+#endif
+}
+
+Rs485Result QtPComm::sio_rs485(int port)
+{
+    return inRange(port) ? m_rs485[port] : Rs485Result::NotAsked;
 }

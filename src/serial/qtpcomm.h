@@ -1,4 +1,5 @@
 #pragma once
+#include "serial/identity.h"
 #include "serial/pcomm.h"
 #include "serial/portmap.h"
 
@@ -27,6 +28,11 @@ public:
     int sio_SetWriteTimeouts(int port, std::uint32_t timeoutMs) override;
     int sio_GetWriteTimeouts(int port, std::uint32_t &timeoutMs) override;
     int sio_SetReadQueue(int port, int bytes) override;
+    QString sio_device(int port) override;
+    void sio_setRs485(int port, std::optional<Rs485Mode> mode) override;
+    Rs485Result sio_rs485(int port) override;
+    // Where a replugged adapter is looked for (a test's folders).
+    void setFinder(const DeviceFinder &finder) { m_finder = finder; }
 
     const PortMap &portMap() const { return m_map; }
 
@@ -44,6 +50,18 @@ private:
     Slot *liveSlot(int port, int &error);
     void dropOldest(Slot &slot, int port);
 
+    // The device to open for `port`: its map's, or where the adapter last opened there went.
+    QString deviceFor(int port);
+
     PortMap m_map;
     std::array<Slot, sio::MaxPort + 1> m_slots; // index 0 unused
+    DeviceFinder m_finder;
+    // Per port, the adapter it last opened and where: a replug under another name is followed.
+    struct Seen
+    {
+        PortIdentity identity;
+        QString device;
+    };
+    std::array<Seen, sio::MaxPort + 1> m_seen;
+    std::array<Rs485Result, sio::MaxPort + 1> m_rs485{};
 };

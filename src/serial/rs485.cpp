@@ -52,3 +52,15 @@ Rs485Result ApplyRs485(int fd, const std::optional<Rs485Mode> &mode, const Ioctl
     return Rs485Result::Refused;
 #endif
 }
+
+bool ApplyRs485Off(int fd, const IoctlCall &ioctl)
+{
+#ifdef Q_OS_LINUX
+    serial_rs485 rs{};
+    return ioctl(fd, TIOCSRS485, &rs) == 0;
+#else
+    (void)fd;
+    (void)ioctl;
+    return false;
+#endif
+}

@@ -31,5 +31,8 @@ enum class Rs485Result {
     Refused, // the driver has no RS-485 mode: the adapter must switch by itself
 };
 
+// Tells the driver of the open port `fd` to stop switching; false when it has no RS-485 mode.
+bool ApplyRs485Off(int fd, const IoctlCall &ioctl = SystemIoctl());
+
 // Asks the driver of the open port `fd` for `mode`; nothing at all without one.
 Rs485Result ApplyRs485(int fd, const std::optional<Rs485Mode> &mode, const IoctlCall &ioctl = SystemIoctl());

@@ -6,6 +6,7 @@
 #include "settings/settings.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -29,6 +30,7 @@ private slots:
     void autoDetectEntryRunsTheScanAndKeepsTheButtonHidden();
     void entriesOpenTheirWindowsAndMessages();
     void languageIsRememberedForTheNextStart();
+    void rs485EntryKeepsThePortsSetting();
     void monitorKeepsItsLastLines();
     void monitorStampsRecordsWhenAsked();
     void monitorSavesItsTextWhole();
@@ -71,8 +73,9 @@ void TstMainMenu::entries_data()
                                  "备份模块配置…", "恢复模块配置…", "", "打开记录…", "", "保存监视记录…", "",
                                  "退出"};
     QTest::newRow("tools") << "mnuTools"
-                           << "工具(&T)" << QStringList{"实时曲线…", "自动查找",  "通迅口2", "",
-                                                        "通讯统计…", "记录通讯…", "显示解析"};
+                           << "工具(&T)"
+                           << QStringList{"实时曲线…", "自动查找", "通迅口2", "", "通讯统计…", "记录通讯…", "显示解析",
+                                          "", "RS-485 收发控制"};
     QTest::newRow("help") << "mnuHelp"
                           << "帮助(&H)" << QStringList{"使用说明", "关于", "语言"};
     QTest::newRow("language") << "mnuLanguage"
@@ -120,6 +123,32 @@ void TstMainMenu::entriesOpenTheirWindowsAndMessages()
     w->menu()->exit()->trigger();
     QVERIFY(!w->isVisible());
     QVERIFY(!w->oComm()); // closed as by the window's close button: port and channel released
+}
+
+// 工具 > RS-485 收发控制 for the chosen port: kept in the settings as kv7310ctl reads them, asked
+// of the port at once, a driver's refusal told once; unticked, nothing is asked any more.
+void TstMainMenu::rs485EntryKeepsThePortsSetting()
+{
+    auto w = makeWindow();
+    auto *combo = w->findChild<QComboBox *>("ComboPort");
+    combo->setCurrentIndex(combo->findText("COM3"));
+    m_lib.rs485Answer = Rs485Result::Refused;
+    auto *tools = w->findChild<QMenu *>("mnuTools");
+    QAction *entry = w->menu()->rs485();
+    emit tools->aboutToShow();
+    QVERIFY(entry->isEnabled() && !entry->isChecked());
+    entry->trigger();
+    QCOMPARE(Settings::Open()->value("Ports/COM3_RS485").toString(), QStringLiteral("0,0"));
+    QCOMPARE(m_lib.rs485Asked.value(3), std::optional(Rs485Mode{}));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].text.contains("COM3 的驱动不支持 RS-485 收发控制"),
+             qPrintable(m_messages[0].text));
+    emit tools->aboutToShow();
+    QVERIFY(entry->isChecked());
+    entry->trigger();
+    QVERIFY(!Settings::Open()->contains("Ports/COM3_RS485"));
+    QCOMPARE(m_lib.rs485Asked.value(3), std::optional<Rs485Mode>());
+    QCOMPARE(m_messages.size(), 1);
 }
 
 void TstMainMenu::languageIsRememberedForTheNextStart()

@@ -4,10 +4,13 @@
 #include "serial/tick.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include <termios.h>
 
@@ -48,6 +51,7 @@ private slots:
     void frameReachesThePeer();
     void peerBytesEndAsBursts();
     void peerVanishing();
+    void replugFollowsTheAdapterByItsLink();
 };
 
 void TstPty::modemLinesAreUnsupported()
@@ -174,6 +178,35 @@ void TstPty::peerVanishing()
     QSignalSpy ticks(&line.timer, &QTimer::timeout);
     QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 4, 5000);
     QCOMPARE(lost.size(), 1);
+}
+
+// The window's port opened at an adapter's device, its by-id link (a fake folder) pointing there.
+// Pulled, it comes back as another pseudo-terminal: the next open finds it by the link and says
+// where; while it is away the old name, taken by another device, is not opened.
+void TstPty::replugFollowsTheAdapterByItsLink()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath("usb-KV_Adapter_SN7-if00-port0");
+    auto first = std::make_unique<PtyPeer>();
+    const QString firstPath = first->slavePath();
+    QVERIFY(QFile::link(firstPath, link));
+    QtPComm lib(mapTo(firstPath));
+    lib.setFinder(DeviceFinder(dir.path(), dir.filePath("sys")));
+    QCOMPARE(lib.sio_open(Port), sio::Ok);
+    QCOMPARE(lib.sio_close(Port), sio::Ok);
+    // Pulled: its link goes, and another device takes the old name.
+    QVERIFY(QFile::remove(link));
+    first.reset();
+    PtyPeer other;
+    PtyPeer second;
+    if (other.slavePath() != firstPath) QSKIP("the old name was not taken again");
+    QCOMPARE(lib.sio_open(Port), sio::OpenFail);
+    QVERIFY(QFile::link(second.slavePath(), link));
+    QCOMPARE(lib.sio_open(Port), sio::Ok);
+    QCOMPARE(lib.sio_device(Port), second.slavePath());
+    QVERIFY(lib.sio_write(Port, "\x01", 1) == 1);
+    QCOMPARE(second.read(1, 5000), QByteArray("\x01"));
+    lib.sio_close(Port);
 }
 
 QTEST_GUILESS_MAIN(TstPty)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,9 @@ public:
     int rtsResult = sio::Ok;
     int readResult = sio::Ok; // when negative, every read of an open port returns it
     long baud = 9600;         // what sio_getbaud reports
+    // RS-485 direction control: what was asked per port, and what the driver says to it.
+    QMap<int, std::optional<Rs485Mode>> rs485Asked;
+    Rs485Result rs485Answer = Rs485Result::NotAsked;
 
     int lastBaudCode = -1;
     int lastMode = -1;
@@ -111,6 +115,11 @@ public:
         return sio::Ok;
     }
 
+    void sio_setRs485(int port, std::optional<Rs485Mode> mode) override { rs485Asked[port] = mode; }
+    Rs485Result sio_rs485(int port) override
+    {
+        return rs485Asked.value(port) ? rs485Answer : Rs485Result::NotAsked;
+    }
     int sio_SetReadQueue(int port, int bytes) override
     {
         calls << QStringLiteral("sio_SetReadQueue(%1,%2)").arg(port).arg(bytes);
