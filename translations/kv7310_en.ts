@@ -423,6 +423,18 @@ The plots are drawn with QCustomPlot (GPL-3).</translation>
         <source>显示解析</source>
         <translation>Show Decoding</translation>
     </message>
+    <message>
+        <source>COM%1 的驱动不支持 RS-485 收发控制: 适配器须自行切换收发方向</source>
+        <translation>The driver of COM%1 has no RS-485 direction control: the adapter must switch by itself</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>RS-485 收发控制</source>
+        <translation>RS-485 direction control</translation>
+    </message>
 </context>
 <context>
     <name>AppendLog</name>

@@ -235,6 +235,7 @@ void frmMain::tellRs485(int port)
     if (m_lib.sio_rs485(port) != Rs485Result::Refused || m_rs485Told.contains(port)) return;
     m_rs485Told.insert(port);
     ShowMessage(this,
-                QStringLiteral("COM%1 的驱动不支持 RS-485 收发控制: 适配器须自行切换收发方向").arg(port),
-                MsgIcon::Information, QStringLiteral("提示"));
+                QCoreApplication::translate("App", "COM%1 的驱动不支持 RS-485 收发控制: 适配器须自行切换收发方向")
+                    .arg(port),
+                MsgIcon::Information, QCoreApplication::translate("App", "提示"));
 }
