@@ -1902,6 +1902,38 @@ then log out and in again.</translation>
         <source>测量值</source>
         <translation>Measured value</translation>
     </message>
+    <message>
+        <source>CRC错误</source>
+        <translation>CRC err</translation>
+    </message>
+    <message>
+        <source>应答过短</source>
+        <translation>reply too short</translation>
+    </message>
+    <message>
+        <source>应答与请求不符</source>
+        <translation>reply does not match the request</translation>
+    </message>
+    <message>
+        <source>无对应请求</source>
+        <translation>No request</translation>
+    </message>
+    <message>
+        <source>无法写入文件夹 %1</source>
+        <translation>Cannot write to folder %1</translation>
+    </message>
+    <message>
+        <source>无法写入文件 %1</source>
+        <translation>Cannot write file %1</translation>
+    </message>
+    <message>
+        <source>%1 设为 %2</source>
+        <translation>%1 set to %2</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
 </context>
 <context>
     <name>Sniff</name>

@@ -6,6 +6,7 @@
 #include "rtu/pdu.h"
 #include "services/busdecode.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QWidget>
 
@@ -43,8 +44,12 @@ bool BusTools::startTrace(const QString &folder)
 
 QString BusTools::decodingOf(const QString &monitorLine)
 {
-    const bool sent = monitorLine.startsWith(QStringLiteral("发送: "));
-    if (!sent && !monitorLine.startsWith(QStringLiteral("接收: "))) return {};
+    // The heads the master writes its records with, in the language in use ("发送: ", "Sent: ").
+    const QString sentHead = QCoreApplication::translate("Transaction", "发送: \r\n").section(u'\r', 0, 0);
+    const QString receivedHead =
+        QCoreApplication::translate("Transaction", "接收: \r\n").section(u'\r', 0, 0);
+    const bool sent = monitorLine.startsWith(sentHead);
+    if (!sent && !monitorLine.startsWith(receivedHead)) return {};
     const QByteArray frame = QByteArray::fromHex(monitorLine.section(u'\n', 1).toLatin1());
     const QByteArray pdu = Rtu::Split(frame).pdu;
     QString text;

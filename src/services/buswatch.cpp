@@ -5,6 +5,7 @@
 #include "rtu/mbap.h"
 #include "services/busdecode.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTimer>
 
@@ -115,9 +116,9 @@ void BusWatch::onRecorded(const Transaction::Record &r)
     if (!reply.isEmpty()) {
         const Rtu::Adu got = Rtu::Split(reply);
         QString says = BusDecode::ReplyText(asked.pdu, got.pdu);
-        if (r.kind == Kind::BadCrc) says = QStringLiteral("CRC错误");
-        if (r.kind == Kind::Short) says = QStringLiteral("应答过短");
-        if (r.kind == Kind::Foreign) says = QStringLiteral("应答与请求不符");
+        if (r.kind == Kind::BadCrc) says = QCoreApplication::translate("Services", "CRC错误");
+        if (r.kind == Kind::Short) says = QCoreApplication::translate("Services", "应答过短");
+        if (r.kind == Kind::Foreign) says = QCoreApplication::translate("Services", "应答与请求不符");
         const qint64 end = replyAt >= 0 ? replyAt : m_lastEndUs;
         log(TrafficLog::Direction::Received, reply, end - frameUs(reply), end, says);
     } else if (r.kind != Kind::Broadcast) {
@@ -141,6 +142,6 @@ void BusWatch::flushStray()
     const QByteArray bytes = std::exchange(m_stray, {});
     m_stats.stray(portName(), Rtu::Split(bytes).station);
     log(TrafficLog::Direction::Received, bytes, m_strayAt - frameUs(bytes), m_strayAt,
-        QStringLiteral("无对应请求"));
+        QCoreApplication::translate("Services", "无对应请求"));
     emit changed();
 }

@@ -1,5 +1,6 @@
 #include "services/splitlog.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -9,7 +10,9 @@ bool SplitLog::start(const Options &options, QString *error)
     stop();
     const QFileInfo folder(options.folder);
     if (!folder.isDir() || !folder.isWritable()) {
-        if (error) *error = QStringLiteral("无法写入文件夹 %1").arg(QDir::toNativeSeparators(options.folder));
+        if (error)
+            *error = QCoreApplication::translate("Services", "无法写入文件夹 %1")
+                         .arg(QDir::toNativeSeparators(options.folder));
         return false;
     }
     m_options = options;
@@ -47,7 +50,9 @@ bool SplitLog::openFile(const QString &stem, QString *error)
             return false;
         }
     }
-    if (error) *error = QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(dir.filePath(stem)));
+    if (error)
+        *error = QCoreApplication::translate("Services", "无法写入文件 %1")
+                     .arg(QDir::toNativeSeparators(dir.filePath(stem)));
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "document/values.h"
 #include "regmap/regmap.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace Trend {
@@ -78,7 +79,7 @@ std::optional<QString> WriteNotes::caption(std::uint16_t first, const QByteArray
             m_known[a] = now.back();
         }
         k += row.width;
-        QString name = QString::fromUtf8(row.caption);
+        QString name = QCoreApplication::translate("Form", row.caption);
         if (row.count > 1) name = QStringLiteral("CH%1").arg(e->index + 1) + name;
         // A command carries a guard value, not a setting worth showing.
         if (row.kind == RegMap::Kind::Command) {
@@ -87,10 +88,10 @@ std::optional<QString> WriteNotes::caption(std::uint16_t first, const QByteArray
         }
         const QString value = Document::ValueText(*e, now);
         parts << (known ? QStringLiteral("%1 %2→%3").arg(name, Document::ValueText(*e, before), value)
-                        : QStringLiteral("%1 设为 %2").arg(name, value));
+                        : QCoreApplication::translate("Services", "%1 设为 %2").arg(name, value));
     }
     if (parts.isEmpty()) return std::nullopt;
-    return parts.join(QStringLiteral("，"));
+    return parts.join(QCoreApplication::translate("Services", "，"));
 }
 
 } // namespace Trend

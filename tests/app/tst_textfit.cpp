@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 #include "trend/trendwindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -145,6 +146,7 @@ void TstTextFit::everyTextFitsItsBox_data()
         QTest::addRow("main window, %s", lang) << "frmMain" << english;
         QTest::addRow("second port, %s", lang) << "COMM2" << english;
         QTest::addRow("trend, %s", lang) << "frmTrend" << english;
+        QTest::addRow("bus statistics, %s", lang) << "busStats" << english;
     }
 }
 
@@ -160,6 +162,12 @@ QWidget *openWindow(frmMain &main, const QString &window)
     if (window == "frmTrend") {
         main.menu()->trend()->trigger();
         return main.trend();
+    }
+    if (window == "busStats") {
+        main.menu()->busStats()->trigger();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && QByteArrayView(w->metaObject()->className()) == "BusStatsWindow") return w;
+        return nullptr;
     }
     return &main;
 }
