@@ -2,6 +2,8 @@
 
 #include "document/document.h"
 #include "files.h"
+#include "joblink.h"
+#include "services/configjob.h"
 #include "session.h"
 #include "stations.h"
 
@@ -37,77 +39,22 @@ QString keys(const std::vector<Change> &changes)
     return out.join(QStringLiteral(", "));
 }
 
-// What a run of writes got done: confirmed by a read-back, written without confirmation, not
-// written; and what stopped it.
+// What a restore got done: confirmed by a read-back, written without confirmation, not
+// written; and why, value by value.
 struct Report
 {
     QString tag; // "站 N: " ahead of each line, over several stations
     std::vector<Change> confirmed;
     std::vector<Change> unconfirmed;
     std::vector<Change> notWritten;
-    QString failure;
+    QStringList failures;
 };
-
-// Writes the changes in address order, one request for neighbours that function 10 may take
-// together, and reads each request's registers back before the next. A value is printed only
-// once its read-back matched. Stops at the first failure.
-bool writeAndVerify(Link &link, std::vector<Change> changes, Report &report)
-{
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const Change &a, const Change &b) { return a.element.address < b.element.address; });
-    for (size_t i = 0; i < changes.size();) {
-        const Element &first = changes[i].element;
-        Words words = changes[i].words;
-        size_t j = i + 1;
-        while ((first.row->writeFunctions & Fn::Write10) && j < changes.size() &&
-               changes[j].element.row == first.row &&
-               changes[j].element.address == first.address + static_cast<int>(words.size())) {
-            words.insert(words.end(), changes[j].words.begin(), changes[j].words.end());
-            ++j;
-        }
-        const auto group = changes.begin() + static_cast<std::ptrdiff_t>(i);
-        const auto groupEnd = changes.begin() + static_cast<std::ptrdiff_t>(j);
-        auto stop = [&](std::vector<Change> &bucket, const QString &why) {
-            bucket.insert(bucket.end(), group, groupEnd);
-            report.notWritten.insert(report.notWritten.end(), groupEnd, changes.end());
-            report.failure = why;
-            return false;
-        };
-        if (!link.write(first.address, words))
-            // Without an answer the module may have taken the write or not.
-            return stop(
-                link.lastWasNoReply() ? report.unconfirmed : report.notWritten,
-                QCoreApplication::translate("Ctl", "写入 %1 失败: %2").arg(KeyText(first), link.error()));
-        std::vector<Element> written;
-        for (auto c = group; c != groupEnd; ++c)
-            written.push_back(c->element);
-        Snapshot back;
-        if (!ReadAll(link, written, back))
-            return stop(report.unconfirmed, QCoreApplication::translate("Ctl", "%1 已发送，但回读失败: %2")
-                                                .arg(KeyText(first), link.error()));
-        for (auto c = group; c != groupEnd; ++c) {
-            const Words got = back.words(c->element).value();
-            if (got != c->words) {
-                // What came before it in this request was confirmed; it and the rest were not taken.
-                report.confirmed.insert(report.confirmed.end(), group, c);
-                report.notWritten.insert(report.notWritten.end(), c, changes.end());
-                report.failure = QCoreApplication::translate("Ctl", "回读不符 %1: 写入 %2, 读回 %3")
-                                     .arg(KeyText(c->element), ValueText(c->element, c->words),
-                                          ValueText(c->element, got));
-                return false;
-            }
-            Out(report.tag + describe(*c));
-        }
-        report.confirmed.insert(report.confirmed.end(), group, groupEnd);
-        i = j;
-    }
-    return true;
-}
 
 // Tells what a failed run did and did not write; Exit::Module.
 int reportFailure(const Link &link, const Report &report)
 {
-    Err(report.tag + report.failure);
+    for (const QString &f : report.failures)
+        Err(report.tag + f);
     const LineSettings &l = link.line();
     Err(QCoreApplication::translate("Ctl", "线路: %1, %2, 站 %3").arg(l.device).arg(l.baud).arg(l.station));
     if (!report.confirmed.empty())
@@ -119,28 +66,56 @@ int reportFailure(const Link &link, const Report &report)
     return Exit::Module;
 }
 
-// Writes settings and calibration first, then the communication settings.
+// The window's restore: settings and calibration first, then the communication settings, each
+// value read back; a value is printed only once its read-back matched.
 int applyChanges(Link &link, const std::vector<Change> &changes, const QString &tag, QString &why)
 {
-    std::vector<Change> plain, comm;
+    std::vector<Document::Difference> chosen;
     for (const Change &c : changes)
-        (Document::IsComm(c.element) ? comm : plain).push_back(c);
+        chosen.push_back({c.element, c.before, c.words});
+    JobLink line(link);
+    ConfigJob job(line);
+    job.startWrite(chosen);
+    const QString error = WaitForJob(job);
     Report report;
     report.tag = tag;
-    // What the summary over several stations says of this one.
-    const auto fail = [&] {
-        why = report.failure;
-        return reportFailure(link, report);
-    };
-    if (!writeAndVerify(link, plain, report)) {
-        report.notWritten.insert(report.notWritten.end(), comm.begin(), comm.end());
-        return fail();
+    bool commWritten = false;
+    for (const ConfigJob::Outcome &o : job.report()) {
+        const Change c{o.difference.element, o.difference.file, o.difference.module};
+        const QString key = KeyText(c.element);
+        switch (o.result) {
+        case ConfigJob::Result::Confirmed:
+            Out(tag + describe(c));
+            report.confirmed.push_back(c);
+            commWritten = commWritten || Document::IsComm(c.element);
+            break;
+        case ConfigJob::Result::NotTaken:
+            report.notWritten.push_back(c);
+            if (!o.writeError.isEmpty())
+                report.failures
+                    << QCoreApplication::translate("Ctl", "写入 %1 失败: %2").arg(key, o.writeError);
+            else
+                report.failures << QCoreApplication::translate("Ctl", "回读不符 %1: 写入 %2, 读回 %3")
+                                       .arg(key, ValueText(c.element, c.words),
+                                            ValueText(c.element, o.readBack.value_or(Words{})));
+            break;
+        case ConfigJob::Result::Unconfirmed:
+            report.unconfirmed.push_back(c);
+            report.failures
+                << QCoreApplication::translate("Ctl", "%1 已发送，但回读失败: %2").arg(key, o.readError);
+            break;
+        case ConfigJob::Result::NotWritten:
+            report.notWritten.push_back(c);
+            break;
+        }
     }
-    if (!comm.empty()) {
-        if (!writeAndVerify(link, comm, report)) return fail();
+    if (report.failures.isEmpty() && !error.isEmpty()) report.failures << error;
+    if (commWritten)
         Out(tag + QCoreApplication::translate("Ctl", "通信参数已写入，重启模块后生效 (kv7310ctl restart)"));
-    }
-    return Exit::Done;
+    if (report.failures.isEmpty()) return Exit::Done;
+    // What the summary over several stations says of this one.
+    why = report.failures.front();
+    return reportFailure(link, report);
 }
 
 } // namespace

@@ -50,6 +50,22 @@ QString why(const Transaction::Result &r)
     return {};
 }
 
+ModuleLink::Written writtenOf(Transaction::Outcome outcome)
+{
+    switch (outcome) {
+    case Transaction::Outcome::Replied:
+        return ModuleLink::Written::Confirmed;
+    case Transaction::Outcome::Exception:
+        return ModuleLink::Written::Refused;
+    case Transaction::Outcome::NoReply:
+    case Transaction::Outcome::Broadcast:
+        return ModuleLink::Written::NoAnswer;
+    case Transaction::Outcome::Cancelled:
+        break;
+    }
+    return ModuleLink::Written::NotSent;
+}
+
 QString refused(Transaction::Submitted s)
 {
     switch (s) {
@@ -143,7 +159,8 @@ void WindowLink::write(std::uint8_t station, std::uint16_t first, const std::vec
     for (std::uint16_t w : words)
         request.append(char(w >> 8)).append(char(w & 0xFF));
     const Transaction::Submitted s = m_window.transaction.submit(
-        ConfigCode, request, [done](const Transaction::Result &r) { done(why(r)); }, true);
+        ConfigCode, request, [done](const Transaction::Result &r) { done(writtenOf(r.outcome), why(r)); },
+        true);
     if (const QString no = refused(s); !no.isEmpty())
-        QTimer::singleShot(0, m_window.context, [done, no] { done(no); });
+        QTimer::singleShot(0, m_window.context, [done, no] { done(Written::NotSent, no); });
 }

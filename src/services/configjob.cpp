@@ -41,23 +41,33 @@ void ConfigJob::startCompare(std::vector<Document::Target> targets)
 void ConfigJob::startWrite(const std::vector<Document::Difference> &chosen)
 {
     m_report.clear();
+    std::vector<Document::Difference> order(chosen);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Document::Difference &a, const Document::Difference &b) {
+                         const bool ca = Document::IsComm(a.element), cb = Document::IsComm(b.element);
+                         return ca != cb ? cb : a.element.address < b.element.address;
+                     });
     std::vector<Step> steps;
-    // Neighbours of one row that function 10 takes go in one request, as kv7310ctl's load does.
-    for (std::size_t i = 0; i < chosen.size();) {
-        const Element &first = chosen[i].element;
-        Step step{Step::Write, first.address, 0, chosen[i].file, false, {m_report.size()}};
-        m_report.push_back({chosen[i], false, {}});
+    // Neighbours of one row that function 10 takes go in one request.
+    for (std::size_t i = 0; i < order.size();) {
+        const Element &first = order[i].element;
+        Step step{Step::Write, first.address, 0, order[i].file, false, {m_report.size()}};
+        m_report.push_back({order[i]});
         std::size_t j = i + 1;
-        while ((first.row->writeFunctions & Fn::Write10) && j < chosen.size() &&
-               chosen[j].element.row == first.row &&
-               chosen[j].element.address == first.address + step.words.size()) {
-            step.words.insert(step.words.end(), chosen[j].file.begin(), chosen[j].file.end());
+        while ((first.row->writeFunctions & Fn::Write10) && j < order.size() &&
+               Document::IsComm(order[j].element) == Document::IsComm(first) &&
+               order[j].element.row == first.row &&
+               order[j].element.address == first.address + step.words.size()) {
+            step.words.insert(step.words.end(), order[j].file.begin(), order[j].file.end());
             step.outcomes.push_back(m_report.size());
-            m_report.push_back({chosen[j], false, {}});
+            m_report.push_back({order[j]});
             ++j;
         }
         step.multiple = step.words.size() > 1 || !(first.row->writeFunctions & Fn::Write06);
+        step.count = std::uint16_t(step.words.size());
+        Step verify{Step::Verify, step.address, step.count, {}, false, step.outcomes};
         steps.push_back(std::move(step));
+        steps.push_back(std::move(verify));
         i = j;
     }
     begin(Phase::Write, std::move(steps));
@@ -106,49 +116,100 @@ void ConfigJob::next()
     emit progress(int(m_next), int(m_steps.size()));
     const Step &step = m_steps[m_next];
     const std::weak_ptr<int> g = m_generation;
-    if (step.kind == Step::Read) {
+    switch (step.kind) {
+    case Step::Read:
         m_link.read(m_station, step.address, step.count, ModuleLink::Traffic::Shown,
                     [this, g](std::optional<std::vector<std::uint16_t>> words, const QString &why) {
                         if (g.expired()) return;
                         if (words) m_snapshot.putBlock(3, m_steps[m_next].address, *words);
                         stepDone(words ? QString() : why);
                     });
-    } else {
-        m_link.write(m_station, step.address, step.words, step.multiple, [this, g](const QString &why) {
-            if (g.expired()) return;
-            stepDone(why);
-        });
+        break;
+    case Step::Write:
+        m_link.write(m_station, step.address, step.words, step.multiple,
+                     [this, g](ModuleLink::Written w, const QString &why) {
+                         if (!g.expired()) written(w, why);
+                     });
+        break;
+    case Step::Verify:
+        m_link.read(m_station, step.address, step.count, ModuleLink::Traffic::Shown,
+                    [this, g](std::optional<std::vector<std::uint16_t>> words, const QString &why) {
+                        if (!g.expired()) verified(words, why);
+                    });
+        break;
     }
 }
 
 void ConfigJob::stepDone(const QString &why)
 {
+    if (!why.isEmpty())
+        m_error =
+            QCoreApplication::translate("App", "读取寄存器 %1 失败: %2")
+                .arg(QStringLiteral("%1").arg(m_steps[m_next].address, 4, 16, QLatin1Char('0')).toUpper(),
+                     why);
+    ++m_next;
+    next();
+}
+
+void ConfigJob::written(ModuleLink::Written w, const QString &why)
+{
     const Step &step = m_steps[m_next];
-    if (!why.isEmpty()) {
-        if (m_phase == Phase::Write) {
-            // A write that failed is reported and the others still go.
-            for (std::size_t k : step.outcomes)
-                m_report[k].text = QCoreApplication::translate("App", "写入失败: ") + why;
-        } else if (m_phase != Phase::ReadBack) {
-            m_error =
-                QCoreApplication::translate("App", "读取寄存器 %1 失败: %2")
-                    .arg(QStringLiteral("%1").arg(step.address, 4, 16, QLatin1Char('0')).toUpper(), why);
+    if (w == ModuleLink::Written::NotSent) {
+        for (std::size_t k : step.outcomes)
+            m_report[k].writeError = why;
+        stopWriting(why);
+        return;
+    }
+    for (std::size_t k : step.outcomes) {
+        m_report[k].written = w;
+        if (w != ModuleLink::Written::Confirmed)
+            m_report[k].writeError = why.isEmpty() ? QCoreApplication::translate("App", "无应答") : why;
+    }
+    // Whatever the write said, its read-back has the last word.
+    ++m_next;
+    next();
+}
+
+void ConfigJob::verified(const std::optional<std::vector<std::uint16_t>> &words, const QString &why)
+{
+    const Step &step = m_steps[m_next];
+    if (words) m_snapshot.putBlock(3, step.address, *words);
+    for (std::size_t k : step.outcomes) {
+        Outcome &o = m_report[k];
+        const Element &e = o.difference.element;
+        const std::optional<Document::Words> back = words ? m_snapshot.words(e) : std::nullopt;
+        const QString failed = o.writeError.isEmpty()
+                                   ? QString()
+                                   : QCoreApplication::translate("App", "写入失败: ") + o.writeError;
+        if (!back) {
+            o.readError = why.isEmpty() ? QCoreApplication::translate("App", "应答长度不符") : why;
+            // A refused write left the value as it was, or so the module said.
+            o.result = o.written == ModuleLink::Written::Refused ? Result::NotTaken : Result::Unconfirmed;
+            o.text = failed.isEmpty() ? QCoreApplication::translate("App", "读回失败") : failed;
+        } else if (Document::SameValue(e, *back, o.difference.file)) {
+            o.readBack = back;
+            o.result = Result::Confirmed;
+            o.ok = true;
+            o.text = QCoreApplication::translate("App", "已写入");
+        } else {
+            o.readBack = back;
+            o.result = Result::NotTaken;
+            o.text = (failed.isEmpty() ? QString() : failed + QStringLiteral("; ")) +
+                     QCoreApplication::translate("App", "读回不符: %1").arg(Document::ValueText(e, *back));
         }
     }
+    if (!words) {
+        stopWriting(QCoreApplication::translate("App", "读取寄存器 %1 失败: %2")
+                        .arg(QStringLiteral("%1").arg(step.address, 4, 16, QLatin1Char('0')).toUpper(), why));
+        return;
+    }
     ++m_next;
-    if (m_next < m_steps.size() && m_error.isEmpty()) {
-        next();
-        return;
-    }
-    if (m_phase == Phase::Write && m_error.isEmpty()) {
-        // Every written value is read back, whatever its write said: the module has the last word.
-        std::vector<Element> written;
-        for (const Outcome &o : m_report)
-            written.push_back(o.difference.element);
-        m_snapshot = Document::Snapshot();
-        begin(Phase::ReadBack, readSteps(written));
-        return;
-    }
+    next();
+}
+
+void ConfigJob::stopWriting(const QString &why)
+{
+    m_error = why;
     complete();
 }
 
@@ -164,23 +225,6 @@ void ConfigJob::complete()
             break;
         case Phase::Compare:
             m_differences = Document::Differences(m_targets, m_snapshot);
-            break;
-        case Phase::ReadBack:
-            for (Outcome &o : m_report) {
-                const Element &e = o.difference.element;
-                const std::optional<Document::Words> back = m_snapshot.words(e);
-                const QString failed = o.text;
-                if (!back) {
-                    o.text = failed.isEmpty() ? QCoreApplication::translate("App", "读回失败") : failed;
-                } else if (Document::SameValue(e, *back, o.difference.file)) {
-                    o.ok = true;
-                    o.text = QCoreApplication::translate("App", "已写入");
-                } else {
-                    o.text =
-                        (failed.isEmpty() ? QString() : failed + QStringLiteral("; ")) +
-                        QCoreApplication::translate("App", "读回不符: %1").arg(Document::ValueText(e, *back));
-                }
-            }
             break;
         case Phase::Write:
             break;

@@ -5,10 +5,15 @@
 #include <QObject>
 #include <memory>
 
-// Backup and restore of the module's settings from the window, one request at a time over the
-// window's queue: a backup reads what kv7310ctl's dump reads and writes the same document; a
-// restore reads what a file holds, finds the differences, writes the chosen ones and reads each
-// back. Cancel stops before the next request.
+// Backup and restore of the module's settings, for the window and kv7310ctl alike, one request at
+// a time over the front end's link: a backup reads what kv7310ctl's dump reads and writes the same
+// document; a restore reads what a file holds, finds the differences, writes the chosen ones and
+// reads each back. Cancel stops before the next request.
+//
+// A restore tells value by value what the module holds afterwards. It carries on past a value the
+// module refuses or does not keep, so that one bad value does not leave the rest unrestored; it
+// stops when a write cannot be sent or a read-back gets nothing, as the line is then gone and
+// every further value would only wait out its time-out.
 class ConfigJob : public QObject
 {
     Q_OBJECT
@@ -20,8 +25,9 @@ public:
     void startBackup();
     // Reads the module's values of every target; finished() then leaves differences().
     void startCompare(std::vector<Document::Target> targets);
-    // Writes the chosen differences (settings and calibration first, communication last, as the
-    // list holds them), then reads each back; finished() leaves report().
+    // Writes the chosen differences, settings and calibration first, communication last, each part
+    // in address order; neighbours of one row that function 10 takes go as one request, and each
+    // request is read back before the next. finished() leaves report().
     void startWrite(const std::vector<Document::Difference> &chosen);
     void cancel();
     bool running() const { return m_running; }
@@ -30,10 +36,21 @@ public:
     const std::vector<Document::Difference> &differences() const { return m_differences; }
 
     // What became of one value of a restore.
+    enum class Result : std::uint8_t {
+        Confirmed,   // read back as written
+        NotTaken,    // refused, or read back as another value
+        Unconfirmed, // sent, but its read-back failed: the module may hold it or not
+        NotWritten,  // not sent: the restore stopped before it
+    };
     struct Outcome
     {
         Document::Difference difference;
-        bool ok = false;
+        Result result = Result::NotWritten;
+        bool ok = false; // Confirmed
+        ModuleLink::Written written = ModuleLink::Written::NotSent;
+        QString writeError;                      // empty when the module confirmed the write
+        std::optional<Document::Words> readBack; // what the module holds, when read back
+        QString readError;                       // why the read-back failed
         QString text; // "已写入", "读回不符: ...", "写入失败: 无应答" ...
     };
     const std::vector<Outcome> &report() const { return m_report; }
@@ -46,17 +63,21 @@ signals:
 private:
     struct Step
     {
-        enum { Read, Write } kind;
+        enum { Read, Write, Verify } kind;
         std::uint16_t address;
         std::uint16_t count;              // reads
         std::vector<std::uint16_t> words; // writes
         bool multiple = false;
-        std::vector<std::size_t> outcomes; // writes: the report rows it carries
+        std::vector<std::size_t> outcomes; // writes and their read-backs: the report rows it carries
     };
-    enum class Phase { Backup, Compare, Write, ReadBack };
+    enum class Phase { Backup, Compare, Write };
     void begin(Phase phase, std::vector<Step> steps);
     void next();
     void stepDone(const QString &why);
+    void written(ModuleLink::Written written, const QString &why);
+    void verified(const std::optional<std::vector<std::uint16_t>> &words, const QString &why);
+    // Ends a restore early: what is not sent yet stays as it was.
+    void stopWriting(const QString &why);
     void complete();
     static std::vector<Step> readSteps(const std::vector<RegMap::Element> &elements);
 

@@ -28,8 +28,16 @@ public:
     using ReadDone = std::function<void(std::optional<std::vector<std::uint16_t>> words, const QString &why)>;
     virtual void read(std::uint8_t station, std::uint16_t first, std::uint16_t count, Traffic traffic,
                       ReadDone done) = 0;
+    // What became of a write: a restore carries on past a value the module refused, and stops when
+    // nothing reaches it any more.
+    enum class Written : std::uint8_t {
+        Confirmed, // the module answered it
+        Refused,   // an exception or an answer that is none: the module may not hold the value
+        NoAnswer,  // sent, unanswered: the module may hold it or not
+        NotSent,   // the port is closed, the queue full or a scan owns the line
+    };
     // Function 06 for one word unless `multiple`, else 10. `why` is empty when the module confirmed it.
-    using WriteDone = std::function<void(const QString &why)>;
+    using WriteDone = std::function<void(Written written, const QString &why)>;
     virtual void write(std::uint8_t station, std::uint16_t first, const std::vector<std::uint16_t> &words,
                        bool multiple, WriteDone done) = 0;
 

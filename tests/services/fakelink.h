@@ -53,6 +53,6 @@ public:
     }
     void write(std::uint8_t, std::uint16_t, const std::vector<std::uint16_t> &, bool, WriteDone done) override
     {
-        QTimer::singleShot(0, &context, [done] { done(QStringLiteral("非法功能")); });
+        QTimer::singleShot(0, &context, [done] { done(Written::Refused, QStringLiteral("非法功能")); });
     }
 };

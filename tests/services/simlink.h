@@ -1,6 +1,6 @@
 #pragma once
-#include "services/modulelink.h"
 #include "registers.h"
+#include "services/modulelink.h"
 
 #include <QList>
 #include <QTimer>
@@ -25,6 +25,9 @@ public:
     int refuse = -1;
     // Writes to this address are confirmed but not kept (a module that ignores them).
     int ignore = -1;
+    // Requests answered before the line goes silent; -1: all.
+    int answers = -1;
+    bool silent() const { return answers >= 0 && log.size() > answers; }
 
     bool portOpen() const override { return true; }
     bool scanRunning() const override { return false; }
@@ -35,6 +38,10 @@ public:
         log.append({'r', first, count, false});
         std::vector<std::uint16_t> out;
         const kvsim::Exception e = module.read(3, first, count, out);
+        if (silent()) {
+            QTimer::singleShot(0, &context, [done] { done(std::nullopt, QStringLiteral("无应答")); });
+            return;
+        }
         QTimer::singleShot(0, &context, [done, e, out] {
             if (e == kvsim::Exception::None)
                 done(out, QString());
@@ -47,10 +54,15 @@ public:
     {
         log.append({'w', first, words.size(), multiple});
         QString why;
+        if (silent()) {
+            QTimer::singleShot(0, &context, [done] { done(Written::NoAnswer, QStringLiteral("无应答")); });
+            return;
+        }
         if (first == refuse)
             why = QStringLiteral("非法数据值");
         else if (first != ignore && module.write(first, words).error != kvsim::Exception::None)
             why = QStringLiteral("非法数据值");
-        QTimer::singleShot(0, &context, [done, why] { done(why); });
+        QTimer::singleShot(0, &context,
+                           [done, why] { done(why.isEmpty() ? Written::Confirmed : Written::Refused, why); });
     }
 };

@@ -1,5 +1,5 @@
-#include "services/configjob.h"
 #include "document/values.h"
+#include "services/configjob.h"
 #include "simlink.h"
 
 #include <QCoreApplication>
@@ -36,6 +36,8 @@ private slots:
     void backupIsTheDumpDocument();
     void restoreWritesOnlyTheDifferencesAndReadsThemBack();
     void aRefusedOrIgnoredWriteIsReportedPerValue();
+    void restorePolicy_data();
+    void restorePolicy();
     void restoreNeedsAStationOfItsOwn();
     void cancelStopsBeforeTheNextRequest();
 };
@@ -92,13 +94,16 @@ void TstConfigJob::restoreWritesOnlyTheDifferencesAndReadsThemBack()
     target.log.clear();
     job.startWrite(chosen);
     QCOMPARE(waitFinished(job), QString());
-    QCOMPARE(target.log[0].kind, 'w');
-    QCOMPARE(target.log[0].first, 0x02F8); // the two offsets in one write of function 10
-    QCOMPARE(target.log[0].count, std::size_t(2));
-    QVERIFY(target.log[0].multiple);
-    QCOMPARE(target.log[1].first, 0x05F0);
-    QVERIFY(!target.log[1].multiple);
-    QCOMPARE(target.log[2].kind, 'r');
+    // Each write is read back before the next.
+    QStringList requests;
+    for (const SimLink::Request &r : target.log)
+        requests << QStringLiteral("%1 %2 %3%4")
+                        .arg(r.kind)
+                        .arg(r.first, 4, 16, QLatin1Char('0'))
+                        .arg(r.count)
+                        .arg(r.multiple ? " 10" : "");
+    // The two offsets in one write of function 10.
+    QCOMPARE(requests, (QStringList{"w 02f8 2 10", "r 02f8 2", "w 05f0 1", "r 05f0 1"}));
     QCOMPARE(job.report().size(), std::size_t(3));
     for (const ConfigJob::Outcome &o : job.report())
         QCOMPARE(o.text, QString("已写入"));
@@ -124,6 +129,56 @@ void TstConfigJob::aRefusedOrIgnoredWriteIsReportedPerValue()
         texts << Document::KeyText(o.difference.element) + ": " + o.text;
     QCOMPARE(texts, (QStringList{"upper1: 已写入", "sensor_type: 读回不符: PT100",
                                  "b_value: 写入失败: 非法数据值; 读回不符: 3950"}));
+}
+
+void TstConfigJob::restorePolicy_data()
+{
+    QTest::addColumn<int>("refuse");
+    QTest::addColumn<int>("answers"); // requests answered before the line goes silent
+    QTest::addColumn<QStringList>("outcomes");
+    QTest::addColumn<QString>("error");
+    // upper1 (003C), sensor_type (00DC), b_value (05F0), in address order: each write and its
+    // read-back are two requests.
+    QTest::newRow("all taken") << -1 << -1
+                               << QStringList{"upper1 C 已写入", "sensor_type C 已写入", "b_value C 已写入"}
+                               << QString();
+    // A refused value does not keep the others from their restore.
+    QTest::newRow("one refused") << 0x00DC << -1
+                                 << QStringList{"upper1 C 已写入",
+                                                "sensor_type T 写入失败: 非法数据值; 读回不符: PT100",
+                                                "b_value C 已写入"}
+                                 << QString();
+    // The line goes silent at the second write: it may have been taken; the rest was not sent.
+    QTest::newRow("line lost at a write")
+        << -1 << 2 << QStringList{"upper1 C 已写入", "sensor_type U 写入失败: 无应答", "b_value N "}
+        << "读取寄存器 00DC 失败: 无应答";
+    // ... and at the second read-back: the write was confirmed, its value not.
+    QTest::newRow("line lost at a read-back")
+        << -1 << 3 << QStringList{"upper1 C 已写入", "sensor_type U 读回失败", "b_value N "}
+        << "读取寄存器 00DC 失败: 无应答";
+}
+
+void TstConfigJob::restorePolicy()
+{
+    QFETCH(int, refuse);
+    QFETCH(int, answers);
+    QFETCH(QStringList, outcomes);
+    QFETCH(QString, error);
+    SimLink target;
+    ConfigJob job(target);
+    job.startCompare(
+        targetsOf(R"({"module": "KV7310", "format": 2, "settings": {"sensor_type": "K", "upper1": 50},
+                                  "calibration": {"b_value": 3000}})"));
+    QCOMPARE(waitFinished(job), QString());
+    target.refuse = refuse;
+    target.log.clear();
+    target.answers = answers;
+    job.startWrite(job.differences());
+    QCOMPARE(waitFinished(job), error);
+    QStringList got;
+    for (const ConfigJob::Outcome &o : job.report())
+        got << Document::KeyText(o.difference.element) + u' ' + "CTUN"[int(o.result)] + u' ' + o.text;
+    QCOMPARE(got, outcomes);
 }
 
 void TstConfigJob::restoreNeedsAStationOfItsOwn()
