@@ -11,7 +11,7 @@
 #include "app/mainmenu.h"
 #include "app/msgbox.h"
 #include "document/csvlog.h"
-#include "fakepcomm.h"
+#include "fakemodule.h"
 #include "rtu/codec.h"
 #include "serial/global.h"
 #include "trend/cursors.h"
@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <qcustomplot.h>
 
 namespace {
@@ -44,18 +43,39 @@ double rssMiB()
 }
 
 // A module that answers every read of holding registers at 9600 baud, its channels drifting.
-class Module : public FakePComm
+class Module : public ModulePComm
 {
 public:
-    explicit Module(TickSource &tick) : m_tick(tick) {}
+    explicit Module(TickSource &tick) : ModulePComm(tick)
+    {
+        port = 1;
+        turnaroundMs = 2;
+    }
     int sio_write(int p, const char *buf, int len) override
     {
-        const int n = FakePComm::sio_write(p, buf, len);
-        written.clear(); // a week of requests would be the bench's own growth
+        answer = replyTo(QByteArray(buf, len));
+        const int n = ModulePComm::sio_write(p, buf, len);
+        forget();
+        return n;
+    }
+    int sio_read(int p, char *buf, int len) override
+    {
+        const int n = ModulePComm::sio_read(p, buf, len);
+        forget();
+        return n;
+    }
+
+private:
+    // A week of recorded calls and bytes would be the bench's own growth.
+    void forget()
+    {
+        written.clear();
         calls.clear();
         timeoutsAtWrite.clear();
-        const QByteArray frame(buf, len);
-        if (frame.size() < 8 || std::uint8_t(frame[1]) != 0x03) return n;
+    }
+    QByteArray replyTo(const QByteArray &frame)
+    {
+        if (frame.size() < 8 || std::uint8_t(frame[1]) != 0x03) return {};
         const int first = (std::uint8_t(frame[2]) << 8) | std::uint8_t(frame[3]);
         const int count = (std::uint8_t(frame[4]) << 8) | std::uint8_t(frame[5]);
         QByteArray reply{frame.left(2)};
@@ -68,33 +88,8 @@ public:
                                     int((m_reads * 2654435761u + std::uint64_t(k)) % 7) - 3;
             reply.append(char((v >> 8) & 0xFF)).append(char(v & 0xFF));
         }
-        reply = WithCRC(reply);
-        double t = m_tick.GetTickCount() + len * 10000.0 / 9600 + 2;
-        for (char c : reply) {
-            t += 10000.0 / 9600;
-            m_pending.push_back({std::uint32_t(std::ceil(t)), c});
-        }
-        return n;
+        return WithCRC(reply);
     }
-    int sio_read(int p, char *buf, int len) override
-    {
-        while (!m_pending.empty() && m_pending.front().at <= m_tick.GetTickCount()) {
-            toRead.append(m_pending.front().byte);
-            m_pending.pop_front();
-        }
-        const int n = FakePComm::sio_read(p, buf, len);
-        calls.clear();
-        return n;
-    }
-
-private:
-    struct Byte
-    {
-        std::uint32_t at;
-        char byte;
-    };
-    TickSource &m_tick;
-    std::deque<Byte> m_pending;
     std::uint64_t m_reads = 0;
 };
 
@@ -201,6 +196,12 @@ int main(int argc, char **argv)
                                 : std::pair{trend->store().firstTime(), trend->store().lastTime()};
     trend->cursors().set(0, from + (to - from) / 3);
     trend->cursors().set(1, from + 2 * (to - from) / 3);
+    // The first drawing after the cursors came lays the window out again (the table widens to
+    // its new columns, so the plot is drawn twice) and fills the glyph caches: told apart.
+    QElapsedTimer first;
+    first.start();
+    clock->runUntil([] { return false; }, 1);
+    std::printf("first redraw with the cursors on: %.1f ms\n", double(first.nsecsElapsed()) / 1e6);
     std::vector<double> ms;
     const int rounds = qEnvironmentVariableIntValue("KV_BENCH_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("KV_BENCH_ROUNDS")
@@ -212,6 +213,7 @@ int main(int argc, char **argv)
         // The window's refresh and the replot it queues, both due at once.
         clock->runUntil([] { return false; }, 1);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (qEnvironmentVariableIsSet("KV_BENCH_EACH")) std::printf("  run %d: %.1f ms\n", k, ms.back());
     }
     std::sort(ms.begin(), ms.end());
     const std::size_t last = trend->store().size() - 1;

@@ -1,5 +1,8 @@
 #include "services/spanstats.h"
 
+#include "document/csvlog.h"
+#include "services/logstatus.h"
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -26,19 +29,7 @@ std::size_t FirstAtOrAfter(const SampleStore &store, std::int64_t msecs)
 
 QString StatusText(RowStatus status)
 {
-    switch (status) {
-    case RowStatus::NoReply:
-        return QStringLiteral("模块无应答");
-    case RowStatus::Paused:
-        return QStringLiteral("自动查找中");
-    case RowStatus::PortClosed:
-        return QStringLiteral("串口未打开");
-    case RowStatus::Held:
-        return QStringLiteral("已暂停");
-    case RowStatus::Ok:
-        break;
-    }
-    return {};
+    return status == RowStatus::Ok ? QString() : Document::StatusWord(LogStateOf(status, false));
 }
 
 Reading ReadingAt(const SampleStore &store, std::int64_t msecs, int series)
