@@ -2333,6 +2333,10 @@ Recording stopped</translation>
         <source>记录到 %1</source>
         <translation>recording to %1</translation>
     </message>
+    <message>
+        <source>漏采 %1 次</source>
+        <translation>%1 polls missed</translation>
+    </message>
 </context>
 <context>
     <name>Trend::TrendWindow</name>

@@ -47,6 +47,7 @@ void Poller::setTemperature(bool on)
 void Poller::start()
 {
     if (m_timer.isActive()) return;
+    m_missed = 0;
     setIntervalMs(m_intervalMs);
     m_timer.start();
     tick();
@@ -70,7 +71,10 @@ void Poller::setPauseReason(const QString &reason)
 
 void Poller::tick()
 {
-    if (m_pending.outstanding > 0) return; // the last read still waits its answer
+    if (m_pending.outstanding > 0) { // the last read still waits its answer
+        ++m_missed;
+        return;
+    }
     const std::int64_t now = m_now();
     if (m_link.scanRunning()) {
         setPauseReason(QCoreApplication::translate("Services", "自动查找进行中，曲线暂停"));
@@ -118,8 +122,10 @@ void Poller::finish()
     // Without the channels the row is a gap, whatever the temperature did.
     if (m_pending.channels)
         emit row(m_pending.msecs, m_pending.values, RowStatus::Ok);
-    else
+    else {
+        ++m_missed;
         emit row(m_pending.msecs, Values{}, RowStatus::NoReply);
+    }
 }
 
 } // namespace Trend

@@ -35,6 +35,9 @@ public:
     void stop();
     bool running() const { return m_timer.isActive(); }
 
+    // Polls that brought no values since start(): ticks skipped while the last read still
+    // waited, and reads the module did not answer.
+    int missed() const { return m_missed; }
     // Why no values come, or empty while they do.
     QString pauseReason() const { return m_pauseReason; }
 
@@ -53,6 +56,7 @@ private:
     int m_intervalMs = 1000;
     bool m_temperature = false;
     QString m_pauseReason;
+    int m_missed = 0;
     // The row being read: its time, what came so far and how many reads are still out.
     struct Pending
     {

@@ -145,6 +145,8 @@ void TstPoller::aSlowAnswerSkipsTicksAndNeverQueuesTwo()
     QCOMPARE(rig.link.mostOutstanding, 1);
     QCOMPARE(rig.rows.size(), rig.link.reads.size() - rig.link.outstanding);
     QCOMPARE(rig.rows.size(), 3); // reads at 0, 3, 6 and 9 s; the last one still out
+    // Missed, as the trend's status line says: the ticks at 1, 2, 4, 5, 7, 8 and 10 s.
+    QCOMPARE(rig.poller.missed(), 7);
     rig.poller.stop();
     for (int i = 1; i < rig.rows.size(); ++i)
         QVERIFY(rig.rows[i].msecs > rig.rows[i - 1].msecs);
