@@ -1823,6 +1823,14 @@ Add user %2 to the group %3:
     sudo usermod -aG %3 %2
 then log out and in again.</translation>
     </message>
+    <message>
+        <source>无法打开串口 %1: %2</source>
+        <translation>cannot open serial port %1: %2</translation>
+    </message>
+    <message>
+        <source>通信错误: </source>
+        <translation>communication error: </translation>
+    </message>
 </context>
 <context>
     <name>Services</name>

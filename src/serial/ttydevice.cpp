@@ -3,6 +3,8 @@
 #include "rtu/linetiming.h"
 #include "serial/termiosspeed.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -42,7 +44,8 @@ bool TtyDevice::open(const SerialLine &line)
     ::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
     m_line = line;
     const auto openFailed = [this](int code) {
-        m_error = QStringLiteral("无法打开串口 %1: %2").arg(m_line.device, systemText(code));
+        m_error =
+            QCoreApplication::translate("Serial", "无法打开串口 %1: %2").arg(m_line.device, systemText(code));
         if (m_fd >= 0) ::close(m_fd);
         m_fd = -1;
         return false;
@@ -100,8 +103,10 @@ bool TtyDevice::write(const QByteArray &bytes)
             sent += n;
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return fail(QStringLiteral("通信错误: ") + systemText(errno));
-        if (nowMs() > writeBy) return fail(QStringLiteral("通信错误: ") + systemText(ETIMEDOUT));
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return fail(QCoreApplication::translate("Serial", "通信错误: ") + systemText(errno));
+        if (nowMs() > writeBy)
+            return fail(QCoreApplication::translate("Serial", "通信错误: ") + systemText(ETIMEDOUT));
         pollfd p{m_fd, POLLOUT, 0};
         ::poll(&p, 1, 10);
     }
@@ -121,7 +126,7 @@ QByteArray TtyDevice::read()
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) break;
         // End of file or an error: the device is gone (a pulled adapter, the peer closed).
-        fail(QStringLiteral("通信错误: ") + systemText(n == 0 ? EIO : errno));
+        fail(QCoreApplication::translate("Serial", "通信错误: ") + systemText(n == 0 ? EIO : errno));
         break;
     }
     return got;
