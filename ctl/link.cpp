@@ -47,6 +47,7 @@ void Link::close()
     }
     channel().close();
     m_wanted = false;
+    m_lock.release();
 }
 
 void Link::waitForConnect()
@@ -84,7 +85,13 @@ bool Link::open(const LineSettings &line)
     m_master.setChannel(&m_channel);
     m_channel.setLine({line.device, line.baud, line.parity, line.stopBits, line.rs485});
     m_master.setReplyMarginMs(line.timeoutMs > 0 ? line.timeoutMs : SafetyMs);
-    if (!m_channel.open()) return failed(m_channel.error());
+    // A port another program holds is refused before anything is sent.
+    QString held;
+    if (!m_lock.acquire(line.device, held)) return failed(held);
+    if (!m_channel.open()) {
+        m_lock.release();
+        return failed(m_channel.error());
+    }
     m_wanted = true;
     m_identity = m_finder.identify(line.device);
     m_lastDevice = QFileInfo(line.device).canonicalFilePath();
@@ -103,11 +110,17 @@ bool Link::ensureOpen()
         return (m_net->isOpen() && m_net->connected()) || failed(m_net->error());
     }
     if (m_channel.isOpen()) return true;
+    // A vanished device's name may soon stand for another one: its lock goes with it.
+    m_lock.release();
     if (!m_wanted) return failed(QCoreApplication::translate("Ctl", "串口未打开!"));
     // The device vanished earlier (adapter pulled): every later attempt looks for it again, by its
     // identity where it has one, since it may come back under another name.
     if (!followAdapter()) return false;
-    return m_channel.open() || failed(m_channel.error());
+    QString held;
+    if (!m_lock.acquire(m_line.device, held)) return failed(held);
+    if (m_channel.open()) return true;
+    m_lock.release();
+    return failed(m_channel.error());
 }
 
 bool Link::followAdapter()

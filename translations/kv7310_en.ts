@@ -1761,6 +1761,21 @@ Each command&apos;s description and options: kv7310ctl COMMAND --help
     </message>
 </context>
 <context>
+    <name>PortLock</name>
+    <message>
+        <source>串口 %1 正被其他程序使用</source>
+        <translation>The port %1 is in use by another program</translation>
+    </message>
+    <message>
+        <source>串口 %1 正被进程 %2 (%3) 使用</source>
+        <translation>The port %1 is in use by process %2 (%3)</translation>
+    </message>
+    <message>
+        <source>无法锁定串口 %1: 锁文件 %2 无法建立</source>
+        <translation>Cannot lock the port %1: the lock file %2 cannot be made</translation>
+    </message>
+</context>
+<context>
     <name>Rtu</name>
     <message>
         <source>非法功能</source>

@@ -20,6 +20,7 @@
 #include "rtu/numtext.h"
 #include "serial/ccomm.h"
 #include "serial/pcomm.h"
+#include "serial/portlock.h"
 #include "settings/settings.h"
 
 #include <QCloseEvent>
@@ -266,10 +267,15 @@ void frmMain::cmdOpenPort_Click()
         showOpenedDevice(port);
         tellRs485(port);
     }
-    // Any other failure stays silent; this one the user can mend.
+    // Any other failure stays silent; these two the user can mend.
     if (result == cComm::NoAccess)
         ShowMessage(this, NoAccessMessage(port, m_options.ports.devicePath(port)), MsgIcon::Warning,
                     QCoreApplication::translate("App", "警告"));
+    if (result == cComm::InUse)
+        ShowMessage(this,
+                    PortInUseMessage(QStringLiteral("COM%1").arg(port),
+                                     PortHolderOf(m_options.ports.devicePath(port))),
+                    MsgIcon::Warning, QCoreApplication::translate("App", "警告"));
 }
 
 void frmMain::showOpenedDevice(int port)

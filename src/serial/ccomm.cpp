@@ -67,7 +67,7 @@ int cComm::GetComPortList(std::array<int, 100> &outComPortList)
             continue;
         }
         const int r = m_lib.sio_open(p);
-        if (r == sio::Ok || r == sio::NoAccess) outComPortList[count++] = p;
+        if (r == sio::Ok || r == sio::NoAccess || r == sio::InUse) outComPortList[count++] = p;
         m_lib.sio_close(p);
     }
     return count;
@@ -98,7 +98,7 @@ int cComm::openPort()
     if (m_timer) m_timer->stop();
     if (const int r = m_lib.sio_open(m_portNumber); r != sio::Ok) {
         m_lib.sio_close(m_portNumber);
-        return r == sio::NoAccess ? NoAccess : OpenFailed;
+        return r == sio::NoAccess ? NoAccess : r == sio::InUse ? InUse : OpenFailed;
     }
     if (!ApplyPortSettings()) {
         m_lib.sio_close(m_portNumber);

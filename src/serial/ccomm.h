@@ -21,7 +21,8 @@ class cComm : public Channel
 public:
     // Result codes of OpenComm.
     // NoAccess: the device is there but the user may not open it (on Linux, not in its group).
-    enum OpenResult { Opened = 0, OpenFailed = 1, AlreadyOpen = 2, BadBaud = 3, NoAccess = 4 };
+    // InUse: another program holds the port (its lock file or an flock on the device).
+    enum OpenResult { Opened = 0, OpenFailed = 1, AlreadyOpen = 2, BadBaud = 3, NoAccess = 4, InUse = 5 };
     static constexpr int RecvChunkSize = 1024;
     static constexpr int RecvBufferSize = 20480;
     static constexpr int PollIntervalMs = 50;

@@ -17,6 +17,7 @@ constexpr int Unsupported = -4; // the device has no such control (a pseudo-term
 constexpr int IoError = -5;     // any other failure of the device
 constexpr int PortLost = -6;    // the device vanished while open (adapter pulled, peer gone)
 constexpr int NoAccess = -7;    // the device is there, but this user may not open it
+constexpr int InUse = -8;       // another program holds the device
 
 constexpr int MinPort = 1;
 constexpr int MaxPort = 100;

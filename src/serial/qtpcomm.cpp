@@ -1,4 +1,6 @@
 #include "serial/qtpcomm.h"
+
+#include "serial/portlock.h"
 #include "serial/global.h"
 
 #include <QDeadlineTimer>
@@ -141,8 +143,17 @@ int QtPComm::sio_open(int port)
     auto sp = std::make_unique<QSerialPort>(path);
     if (!sp->open(QIODevice::ReadWrite)) {
         qCDebug(lcSerial) << "COM" << port << path << "did not open:" << sp->errorString();
-        return accessDenied(path) ? sio::NoAccess : sio::OpenFail;
+        if (accessDenied(path)) return sio::NoAccess;
+        return PortHolderOf(path) ? sio::InUse : sio::OpenFail;
     }
+#ifdef Q_OS_UNIX
+    // The lock file goes by the name the device was opened under; the flock holds for the device
+    // itself, whichever name another program took it by.
+    if (QString why; !LockOpenDevice(static_cast<int>(sp->handle()), path, why)) {
+        qCDebug(lcSerial) << "COM" << port << path << why;
+        return sio::InUse;
+    }
+#endif
     // A vanished device reports ResourceError (read fails with EIO) or, on a pseudo-terminal whose
     // far end has closed, ReadError (read returns end-of-file), and then again on every turn of
     // the event loop. Note the loss once and release the descriptor, which stops that storm; the

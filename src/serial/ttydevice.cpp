@@ -1,6 +1,7 @@
 #include "serial/ttydevice.h"
 
 #include "rtu/linetiming.h"
+#include "serial/portlock.h"
 #include "serial/termiosspeed.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,13 @@ bool TtyDevice::open(const SerialLine &line)
     };
     m_fd = ::open(m_line.device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0) return openFailed(errno);
+    // Two masters on one line garble each other's answers.
+    if (QString held; !LockOpenDevice(m_fd, m_line.device, held)) {
+        ::close(m_fd);
+        m_fd = -1;
+        m_error = held;
+        return false;
+    }
     termios t{};
     if (::tcgetattr(m_fd, &t) != 0) return openFailed(errno);
     ::cfmakeraw(&t);

@@ -57,6 +57,7 @@ private slots:
     void failedStandardOutputExitsOne();
     void watchKeepsAnExistingLog();
     void watchMakesARemovedLogFolderAgain();
+    void aSecondMasterOnThePortIsRefused();
     void permissionDeniedGivesTheWindowsAdvice();
     void watchShowsALiveLineOnATerminal();
 
@@ -865,6 +866,42 @@ void TstCtl::watchMakesARemovedLogFolderAgain()
     QFile f(csv);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().startsWith("time,ch1,status\n"));
+}
+
+void TstCtl::aSecondMasterOnThePortIsRefused()
+{
+    const QString csv = m_dir.filePath("first.csv");
+    QProcess *first = startCtl({"watch", "ch1", "--interval", "0.05", "--csv", csv, "--port", m_sim->device()});
+    QVERIFY(first);
+    auto rows = [&] {
+        QFile f(csv);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') - 1 : 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 2, 20000);
+    const qsizetype before = received(m_log).size();
+    for (const QStringList &args : {QStringList{"read"}, QStringList{"watch", "--count", "3"}, QStringList{"dump", "-"}}) {
+        const Result second = ctl(args + QStringList{"--port", m_sim->device()});
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.err.contains(
+                     QStringLiteral("串口 %1 正被进程 %2 (kv7310ctl) 使用").arg(m_sim->device()).arg(first->processId())),
+                 qPrintable(second.err));
+        QCOMPARE(second.out, QString());
+    }
+    const auto afterRows = rows();
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= afterRows + 2, 20000);
+    ::kill(static_cast<pid_t>(first->processId()), SIGINT);
+    QVERIFY(first->waitForFinished(10000));
+    QCOMPARE(first->exitCode(), 130);
+    // Every request the module took was the first's, and each of its rows is right.
+    const QStringList requests = received(m_log).mid(before);
+    for (const QString &r : requests)
+        QVERIFY2(r.startsWith("01 03 00 28 00 01"), qPrintable(r));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : f.readAll().trimmed().split('\n').mid(1))
+        QVERIFY2(line.endsWith(",25.3,ok"), line.constData());
+    // Once it is gone the port is free again.
+    QCOMPARE(ctl({"read", "ch1", "--port", m_sim->device()}).exitCode, 0);
 }
 
 void TstCtl::permissionDeniedGivesTheWindowsAdvice()
