@@ -327,11 +327,6 @@ void frmMain::AppendMonitor(const QString &text)
     m_monitor->append(text);
 }
 
-void frmMain::byte_to_Integer(float &result, std::uint8_t high, std::uint8_t low) const
-{
-    result = SignedWord(high, low);
-}
-
 QString frmMain::stationPrefix()
 {
     const QString box = ctl<QLineEdit>("Slaveaddr")->text();
@@ -351,27 +346,3 @@ void frmMain::SendCmd(const QByteArray &request)
     SendRequest(this, m_transaction, m_decoders, code, request);
 }
 
-// An input outside its table leaves the output as it was.
-void frmMain::type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const
-{
-    if (const int i = RegMap::PositionOf(RegMap::SensorTypes, code); i >= 0)
-        index = static_cast<std::uint8_t>(i);
-}
-
-void frmMain::ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const
-{
-    if (const RegMap::Code *c = RegMap::CodeAt(RegMap::SensorTypes, index))
-        code = static_cast<std::uint8_t>(c->value);
-}
-
-void frmMain::Analog_type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const
-{
-    if (const int i = RegMap::PositionOf(RegMap::AnalogTypes, code); i >= 0)
-        index = static_cast<std::uint8_t>(i);
-}
-
-void frmMain::Analog_ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const
-{
-    if (const RegMap::Code *c = RegMap::CodeAt(RegMap::AnalogTypes, index))
-        code = static_cast<std::uint8_t>(c->value);
-}

@@ -51,8 +51,6 @@ public:
     void SendCmd(const QByteArray &request) override;
     void SetButtonState();
     void AppendMonitor(const QString &text);
-    // -2048 and the like: the signed word of two reply bytes.
-    void byte_to_Integer(float &result, std::uint8_t high, std::uint8_t low) const;
 
     cComm *oComm() const { return m_oComm.get(); }
     QTimer &Timer1() { return m_transaction.Timer1(); }
@@ -73,12 +71,6 @@ public:
     // 文件 > 打开记录…: recorded logs in a trend window of their own; nullptr when none opened
     // (the reason was told).
     Trend::TrendWindow *openLogs(const QStringList &paths);
-
-    // List index <-> register code of the sensor and analog type lists.
-    void type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const;
-    void ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const;
-    void Analog_type_to_ListIndex(std::uint8_t code, std::uint8_t &index) const;
-    void Analog_ListIndex_to_type(std::uint8_t index, std::uint8_t &code) const;
 
     // The request cycle of the module operations: a click names its reply code, then sends;
     // the code goes with the request, so a click that is refused leaves the awaited one alone.

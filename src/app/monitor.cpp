@@ -26,11 +26,6 @@ bool Monitor::timestamps() const
     return m_stamp->isChecked();
 }
 
-void Monitor::setTimestamps(bool on)
-{
-    m_stamp->setChecked(on);
-}
-
 void Monitor::showMenu(const QPoint &at)
 {
     const std::unique_ptr<QMenu> menu(m_box->createStandardContextMenu());

@@ -21,7 +21,6 @@ public:
     // Appends `text` (CR LF or LF line ends) as a record of its own and shows the last line.
     void append(const QString &text);
     bool timestamps() const;
-    void setTimestamps(bool on);
     // The context menu's entry "显示时间".
     QAction *timestampAction() const { return m_stamp; }
     // A further entry of the context menu, below "显示时间".

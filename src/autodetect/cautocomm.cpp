@@ -216,18 +216,3 @@ QString cAutoComm::GetHEXString(const QByteArray &bData)
 {
     return ::GetHEXString(bData);
 }
-
-void cAutoComm::GetCRC(const QByteArray &Data, std::int16_t Nums, std::uint8_t &crcL, std::uint8_t &crcH)
-{
-    ::GetCRC(Data, Nums, crcL, crcH);
-}
-
-bool cAutoComm::CheckCRC(const QByteArray &Data, int Nums)
-{
-    return ::CheckCRC(Data, Nums);
-}
-
-QByteArray cAutoComm::GetByteArrForHexString(const QString &inHexString, const QString &Delimiter)
-{
-    return ::GetByteArrForHexString(inHexString, Delimiter);
-}

@@ -46,9 +46,6 @@ public:
 
     // The frame codec, as the main window uses it to show what came back.
     static QString GetHEXString(const QByteArray &bData);
-    static void GetCRC(const QByteArray &Data, std::int16_t Nums, std::uint8_t &crcL, std::uint8_t &crcH);
-    static bool CheckCRC(const QByteArray &Data, int Nums);
-    static QByteArray GetByteArrForHexString(const QString &inHexString, const QString &Delimiter);
 
 signals:
     // A reply passed the frame check; the listener sets isContinue to go on scanning.

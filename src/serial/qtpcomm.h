@@ -34,8 +34,6 @@ public:
     // Where a replugged adapter is looked for (a test's folders).
     void setFinder(const DeviceFinder &finder) { m_finder = finder; }
 
-    const PortMap &portMap() const { return m_map; }
-
 private:
     struct Slot
     {
