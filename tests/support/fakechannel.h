@@ -21,8 +21,8 @@ public:
     QList<Write> writes;
     int discarded = 0;
 
-    FakeChannel(Framing framing, int quietMs, int msPerByte = 1)
-        : m_framing(framing), m_quietMs(quietMs), m_msPerByte(msPerByte)
+    FakeChannel(Framing framing, int quietMs, int msPerByte = 1, Adu adu = Adu::Rtu)
+        : m_framing(framing), m_adu(adu), m_quietMs(quietMs), m_msPerByte(msPerByte)
     {
         m_quiet.setSingleShot(true);
         connect(&m_quiet, &QTimer::timeout, this, [this] { emit frameEnded(now()); });
@@ -37,7 +37,7 @@ public:
         });
     }
 
-    Adu adu() const override { return Adu::Rtu; }
+    Adu adu() const override { return m_adu; }
     Framing framing() const override { return m_framing; }
     bool open() override
     {
@@ -62,6 +62,7 @@ public:
 
 private:
     Framing m_framing;
+    Adu m_adu;
     int m_quietMs;
     int m_msPerByte;
     bool m_open = true;
