@@ -143,8 +143,10 @@ int Transaction::ReplyTimeoutMs(const QByteArray &frame) const
     const bool burst = !m_channel || m_channel->framing() == Channel::Framing::Burst;
     const int judged = (burst ? m_timer1.interval() : 0);
     if (IsBroadcast(frame)) return (m_channel ? m_channel->carryMs(0) : 100) + judged;
-    // The window's line counts from the write; a stream also waits for its request to go out.
-    const int request = burst || !m_channel ? 0 : m_channel->carryMs(int(frame.size()));
+    // The window's line counts from the write; a stream also waits for its request to go out, but
+    // not for a silence after it: the one silence that ends the reply is in the reply's carry.
+    const int request =
+        burst || !m_channel ? 0 : m_channel->carryMs(int(frame.size())) - m_channel->carryMs(0);
     const int reply = m_channel ? m_channel->carryMs(LongestReplySize(frame)) : 100;
     return request + reply + judged + m_marginMs;
 }

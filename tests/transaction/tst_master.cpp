@@ -114,7 +114,7 @@ void TstMaster::replies_data()
         qint64 burstAt, streamAt, rtuAt;
     };
     // Burst: a reply is judged 300 ms (Timer1) after its burst ends (100 ms quiet); time-out
-    // 7 + 100 + 300 + 1000 ms. Stream: judged when whole; time-out 8 + 4 + 7 + 4 + 100 ms, and a
+    // 7 + 100 + 300 + 1000 ms. Stream: judged when whole; time-out 8 + 7 + 4 + 100 ms, and a
     // request that got nothing holds its station for the margin and the longest reply again.
     // Modbus-timed serial at 9600: the same, each request after 3.65 ms of silence (4 ms on the
     // millisecond clock); its first request waited that long after the port opened, and its
@@ -123,11 +123,11 @@ void TstMaster::replies_data()
         {"answer", {{20, good}}, O::Replied, R::Replied, good, 420, 20, 24},
         {"exception", {{20, F("018302")}}, O::Exception, R::Exception, F("018302"), 420, 20, 24},
         {"echo, then the answer", {{0, echo}, {20, good}}, O::Replied, R::Replied, good, 420, 20, 24},
-        {"echo alone", {{0, echo}}, O::NoReply, R::NoReply, {}, 1407, 123 + 111, 119 + 111},
-        {"nothing", {}, O::NoReply, R::NoReply, {}, 1407, 234, 230},
-        {"another station's answer", {{20, F("02030200FA")}}, O::NoReply, R::Foreign, {}, 1407, 234, 230},
-        {"answer of two registers", {{20, F("010304000500FA")}}, O::NoReply, R::Foreign, {}, 1407, 234, 230},
-        {"garbled", {{20, QByteArray::fromHex("01030200FA0000")}}, O::NoReply, R::BadCrc, {}, 1407, 234, 230},
+        {"echo alone", {{0, echo}}, O::NoReply, R::NoReply, {}, 1407, 119 + 111, 115 + 111},
+        {"nothing", {}, O::NoReply, R::NoReply, {}, 1407, 230, 226},
+        {"another station's answer", {{20, F("02030200FA")}}, O::NoReply, R::Foreign, {}, 1407, 230, 226},
+        {"answer of two registers", {{20, F("010304000500FA")}}, O::NoReply, R::Foreign, {}, 1407, 230, 226},
+        {"garbled", {{20, QByteArray::fromHex("01030200FA0000")}}, O::NoReply, R::BadCrc, {}, 1407, 230, 226},
         {"split by 60 ms: one answer", {{20, good.left(3)}, {80, good.mid(3)}}, O::Replied, R::Replied, good, 480,
          80, 84},
         {"a late answer, then the right one",
