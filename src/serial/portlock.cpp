@@ -9,6 +9,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -41,13 +42,51 @@ QStringList lockFilesOf(const QString &device)
     return files;
 }
 
+// False only when /proc shows every descriptor of `pid` and none is the device a lock file names:
+// a lock left by a process that was killed, whose number a new process now has (pids wrap). The
+// device is matched by its node, whatever name it was opened by; an unreadable table proves nothing.
+bool holdsDevice(qint64 pid, const QString &lockFile)
+{
+#ifdef Q_OS_LINUX
+    QString name = QFileInfo(lockFile).fileName().mid(5); // "LCK..pts_3" -> "pts_3"
+    struct stat device = {};
+    // The lock file's name stands for the path below /dev with '/' as '_'; try it both ways.
+    const QString plain = QStringLiteral("/dev/") + name;
+    const QString nested =
+        QStringLiteral("/dev/") + QString(name).replace(QLatin1Char('_'), QLatin1Char('/'));
+    if (::stat(QFile::encodeName(nested).constData(), &device) != 0 &&
+        ::stat(QFile::encodeName(plain).constData(), &device) != 0)
+        return true;
+    if (!S_ISCHR(device.st_mode)) return true;
+    const QByteArray folder = QStringLiteral("/proc/%1/fd").arg(pid).toLocal8Bit();
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir) return true;
+    bool holds = false;
+    while (const dirent *e = ::readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        struct stat st = {};
+        const QByteArray fd = folder + '/' + e->d_name;
+        if (::stat(fd.constData(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device.st_rdev) {
+            holds = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return holds;
+#else
+    Q_UNUSED(pid);
+    Q_UNUSED(lockFile);
+    return true;
+#endif
+}
+
 std::optional<PortHolder> lockFileHolder(const QString &lockFile, bool orThisProcess)
 {
     QLockFile file(lockFile);
     qint64 pid = 0;
     QString host, app;
     if (!file.getLockInfo(&pid, &host, &app) || !alive(pid) ||
-        (!orThisProcess && pid == QCoreApplication::applicationPid()))
+        (!orThisProcess && pid == QCoreApplication::applicationPid()) || !holdsDevice(pid, lockFile))
         return std::nullopt;
     return PortHolder{pid, app.isEmpty() ? programOf(pid) : app};
 }
@@ -83,10 +122,10 @@ QString PortLockFilePath(const QString &device)
 {
     // The serial library's own rule: the device's name below /dev with '/' as '_', in the first
     // lock folder it may write (else the last it may read).
-    static const QStringList folders = {QStringLiteral("/var/lock"),      QStringLiteral("/etc/locks"),
-                                        QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
-                                        QStringLiteral("/tmp"),           QStringLiteral("/var/tmp"),
-                                        QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock")};
+    static const QStringList folders = {
+        QStringLiteral("/var/lock"),         QStringLiteral("/etc/locks"), QStringLiteral("/var/spool/locks"),
+        QStringLiteral("/var/spool/uucp"),   QStringLiteral("/tmp"),       QStringLiteral("/var/tmp"),
+        QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock")};
     QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     name.prepend(QLatin1String("/LCK.."));
@@ -116,6 +155,16 @@ QString PortInUseMessage(const QString &port, const std::optional<PortHolder> &h
         .arg(holder->program.isEmpty() ? QStringLiteral("?") : holder->program);
 }
 
+void ClearStaleLocks(const QString &device)
+{
+    for (const QString &file : lockFilesOf(device)) {
+        QLockFile lock(file);
+        qint64 pid = 0;
+        QString host, app;
+        if (lock.getLockInfo(&pid, &host, &app) && alive(pid) && !holdsDevice(pid, file)) QFile::remove(file);
+    }
+}
+
 PortLock::PortLock() = default;
 
 PortLock::~PortLock()
@@ -131,7 +180,12 @@ bool PortLock::acquire(const QString &device, QString &error)
         auto file = std::make_unique<QLockFile>(path);
         // Stale only when its process is gone, however old, as the serial library judges it.
         file->setStaleLockTime(0);
-        if (!file->tryLock(0)) {
+        // A lock whose holder does not hold the device (a killed process's, its pid since reused)
+        // is stale too: the flock on the open device still keeps two masters apart.
+        if (!file->tryLock(0) && file->error() == QLockFile::LockFailedError && !lockFileHolder(path, true) &&
+            QFile::remove(path))
+            file->tryLock(0);
+        if (!file->isLocked()) {
             const QLockFile::LockError why = file->error();
             release();
             if (why == QLockFile::LockFailedError) {

@@ -27,6 +27,10 @@ std::optional<PortHolder> PortHolderOf(const QString &device);
 // "串口 COM1 正被进程 1234 (kv7310ctl) 使用", or without a holder that could be named.
 QString PortInUseMessage(const QString &port, const std::optional<PortHolder> &holder);
 
+// Removes the lock files of `device` whose live holder does not have the device open, so that the
+// serial library's own lock is not refused by one a killed process left.
+void ClearStaleLocks(const QString &device);
+
 // kv7310ctl's hold on a port, for as long as it lives.
 class PortLock
 {

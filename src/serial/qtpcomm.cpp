@@ -140,6 +140,7 @@ int QtPComm::sio_open(int port)
     // Most of the hundred numbers have no device at all: say so without building a port for it.
     if (!QFileInfo::exists(path)) return sio::OpenFail;
 #endif
+    ClearStaleLocks(path);
     auto sp = std::make_unique<QSerialPort>(path);
     if (!sp->open(QIODevice::ReadWrite)) {
         qCDebug(lcSerial) << "COM" << port << path << "did not open:" << sp->errorString();

@@ -36,7 +36,8 @@ void writeLockFile(const QString &path, qint64 pid, const QString &program)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QByteArray::number(pid) + '\n' + program.toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n');
+    f.write(QByteArray::number(pid) + '\n' + program.toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() +
+            '\n');
 }
 
 } // namespace
@@ -95,6 +96,8 @@ void TstPortLock::aHeldPortIsRefusedWithItsHolder_data()
     QTest::addColumn<bool>("refused");
     QTest::newRow("lock file of a live process") << "lock file" << true;
     QTest::newRow("lock file of a process that is gone") << "stale lock file" << false;
+    // Its holder was killed and a new process has its pid: it does not have the device open.
+    QTest::newRow("lock file of a live process without the device") << "reused pid" << false;
     QTest::newRow("flock on the device") << "flock" << true;
     QTest::newRow("not at all") << "none" << false;
 }
@@ -108,6 +111,10 @@ void TstPortLock::aHeldPortIsRefusedWithItsHolder()
     const QString lockFile = PortLockFilePath(device);
     Holder holder;
     if (held == "lock file") {
+        QVERIFY(holder.start("sh", {"-c", "exec sleep 60 <" + device}));
+        writeLockFile(lockFile, holder.process.processId(), "sleep");
+        QTRY_VERIFY(PortHolderOf(device).has_value());
+    } else if (held == "reused pid") {
         QVERIFY(holder.start("sleep", {"60"}));
         writeLockFile(lockFile, holder.process.processId(), "sleep");
     } else if (held == "stale lock file") {
@@ -139,7 +146,8 @@ void TstPortLock::aHeldPortIsRefusedWithItsHolder()
     }
     QVERIFY2(!ok == refused, qPrintable(error));
     if (refused) {
-        QCOMPARE(error, QStringLiteral("串口 %1 正被进程 %2 (%3) 使用").arg(device).arg(who->pid).arg(who->program));
+        QCOMPARE(error,
+                 QStringLiteral("串口 %1 正被进程 %2 (%3) 使用").arg(device).arg(who->pid).arg(who->program));
     } else {
         // A stale lock is taken over: the file is ours now.
         QLockFile file(lockFile);
@@ -149,7 +157,7 @@ void TstPortLock::aHeldPortIsRefusedWithItsHolder()
         QCOMPARE(pid, QCoreApplication::applicationPid());
     }
     lock.release();
-    if (held == "lock file") QFile::remove(lockFile);
+    if (held == "lock file" || held == "reused pid") QFile::remove(lockFile);
 }
 
 void TstPortLock::theWindowsOpenTellsAHeldPort()
