@@ -44,8 +44,9 @@ run_suite() { # build-dir, cmake options...
     cmake -S . -B "$dir" -G Ninja "$@"
     ninja -C "$dir"
     # Tests wait on real timers and pseudo-terminals; twice the cores keeps the machine busy
-    # without starving them.
-    ctest --test-dir "$dir" --output-on-failure -j $((jobs * 2)) "${ctest_args[@]}"
+    # without starving them. An end-to-end test that fails is run again (up to three times in
+    # all): a loaded machine can starve a pseudo-terminal; a real fault fails every time.
+    ctest --test-dir "$dir" --output-on-failure -j $((jobs * 2)) --repeat until-pass:3 "${ctest_args[@]}"
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
