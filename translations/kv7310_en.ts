@@ -1846,6 +1846,10 @@ then log out and in again.</translation>
         <source>通信错误: </source>
         <translation>communication error: </translation>
     </message>
+    <message>
+        <source>串口已断开，请检查连接后重新打开</source>
+        <translation>The serial port was disconnected; check the connection and open it again</translation>
+    </message>
 </context>
 <context>
     <name>Services</name>

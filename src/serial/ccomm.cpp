@@ -4,6 +4,7 @@
 #include "serial/pcomm.h"
 #include "serial/tick.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
@@ -204,7 +205,7 @@ void cComm::oTimer_Timer()
         const int port = m_portNumber;
         qCWarning(lcChannel) << "COM" << port << "vanished; closing it";
         CloseComm();
-        m_error = QStringLiteral("串口已断开，请检查连接后重新打开");
+        m_error = QCoreApplication::translate("Serial", "串口已断开，请检查连接后重新打开");
         emit PortLost(port);
         emit lost(m_error);
     } else if (n > 0) {
