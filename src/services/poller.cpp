@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::uint16_t kChannels = RegMap::Reg::Values.address;
 constexpr std::uint16_t kTemperatureRegister = RegMap::Reg::ModuleTemp.address;
+constexpr std::size_t kMeasuredReads = 5;
 
 } // namespace
 
@@ -29,26 +30,42 @@ int Poller::floorMs() const
 {
     int ms = m_link.transactionMs(8);
     if (m_temperature) ms += m_link.transactionMs(1);
-    return std::max(kMinIntervalMs, ms);
+    for (const int took : m_tookMs)
+        ms = std::max(ms, took);
+    // In tenths of a second, rounded up, as the interval is chosen.
+    return std::max(kMinIntervalMs, (ms + 99) / 100 * 100);
 }
 
 void Poller::setIntervalMs(int ms)
 {
+    m_askedMs = ms;
     m_intervalMs = std::clamp(ms, floorMs(), kMaxIntervalMs);
-    m_timer.setInterval(m_intervalMs);
+    if (m_timer.interval() != m_intervalMs) m_timer.setInterval(m_intervalMs);
+}
+
+void Poller::measured(int ms)
+{
+    const int before = floorMs();
+    m_tookMs.push_back(ms);
+    if (m_tookMs.size() > kMeasuredReads) m_tookMs.erase(m_tookMs.begin());
+    if (floorMs() == before) return;
+    // The timer keeps its phase unless the interval really changes.
+    const int asked = m_askedMs;
+    setIntervalMs(asked);
+    emit floorChanged(floorMs());
 }
 
 void Poller::setTemperature(bool on)
 {
     m_temperature = on;
-    setIntervalMs(m_intervalMs);
+    setIntervalMs(m_askedMs);
 }
 
 void Poller::start()
 {
     if (m_timer.isActive()) return;
     m_missed = 0;
-    setIntervalMs(m_intervalMs);
+    setIntervalMs(m_askedMs);
     m_timer.start();
     tick();
 }
@@ -71,8 +88,10 @@ void Poller::setPauseReason(const QString &reason)
 
 void Poller::tick()
 {
-    if (m_pending.outstanding > 0) { // the last read still waits its answer
+    if (m_pending.outstanding > 0) {
+        // The last read still waits its answer: this tick gets no row, but it is counted at once.
         ++m_missed;
+        emit tickSkipped(m_missed);
         return;
     }
     const std::int64_t now = m_now();
@@ -120,9 +139,10 @@ void Poller::finish()
 {
     if (--m_pending.outstanding > 0) return;
     // Without the channels the row is a gap, whatever the temperature did.
-    if (m_pending.channels)
+    if (m_pending.channels) {
+        measured(int(std::min<std::int64_t>(m_now() - m_pending.msecs, kMaxIntervalMs)));
         emit row(m_pending.msecs, m_pending.values, RowStatus::Ok);
-    else {
+    } else {
         ++m_missed;
         emit row(m_pending.msecs, Values{}, RowStatus::NoReply);
     }

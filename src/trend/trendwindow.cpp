@@ -271,6 +271,8 @@ void TrendWindow::build()
 
     connect(&m_poller, &Poller::row, this, &TrendWindow::onRow);
     connect(&m_poller, &Poller::pauseReasonChanged, this, &TrendWindow::updateStatus);
+    connect(&m_poller, &Poller::tickSkipped, this, &TrendWindow::updateStatus);
+    connect(&m_poller, &Poller::floorChanged, this, &TrendWindow::updateFloor);
     connect(m_interval, &QDoubleSpinBox::valueChanged, this, [this](double seconds) {
         m_poller.setIntervalMs(int(std::lround(seconds * 1000)));
         updateFloor();
@@ -360,13 +362,13 @@ void TrendWindow::closeEvent(QCloseEvent *event)
 
 void TrendWindow::updateFloor()
 {
-    // In the box's tenths of a second, rounded up: a shorter interval would only skip ticks.
-    const int floor = (m_poller.floorMs() + 99) / 100 * 100;
-    m_poller.setIntervalMs(std::max(m_poller.intervalMs(), floor));
+    // A shorter interval would only skip ticks; the one asked for comes back once reads are fast.
+    const int floor = m_poller.floorMs();
+    m_poller.setIntervalMs(m_poller.askedIntervalMs());
+    const QSignalBlocker block(m_interval);
     m_interval->setMinimum(floor / 1000.0);
     m_floor->setText(
         QCoreApplication::translate("Trend", "最短 %1 秒").arg(NumberText(float(floor / 1000.0))));
-    const QSignalBlocker block(m_interval);
     m_interval->setValue(m_poller.intervalMs() / 1000.0);
 }
 

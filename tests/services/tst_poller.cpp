@@ -48,6 +48,8 @@ private slots:
     void gapRows_data();
     void gapRows();
     void aSlowAnswerSkipsTicksAndNeverQueuesTwo();
+    void aLateModuleGetsEveryTickDoneOrCounted_data();
+    void aLateModuleGetsEveryTickDoneOrCounted();
     void intervalKeepsToTheLinesFloorAndTheMinute();
     void temperatureIsASecondReadOfTheSameRow();
     void anAnswerAfterStopMakesNoRow();
@@ -138,18 +140,57 @@ void TstPoller::gapRows()
 void TstPoller::aSlowAnswerSkipsTicksAndNeverQueuesTwo()
 {
     Rig rig;
-    rig.link.replyMs = 2500; // a queue full of button clicks ahead of the trend's read
+    rig.link.replyMs = 2450; // a queue full of button clicks ahead of the trend's read
     rig.poller.setIntervalMs(1000);
     rig.poller.start();
     rig.run(10'000);
     QCOMPARE(rig.link.mostOutstanding, 1);
     QCOMPARE(rig.rows.size(), rig.link.reads.size() - rig.link.outstanding);
-    QCOMPARE(rig.rows.size(), 3); // reads at 0, 3, 6 and 9 s; the last one still out
-    // Missed, as the trend's status line says: the ticks at 1, 2, 4, 5, 7, 8 and 10 s.
-    QCOMPARE(rig.poller.missed(), 7);
+    // The ticks at 1 and 2 s found the first read out and are counted as missed; then the interval
+    // follows what a read took: reads at 0, 4.95 and 7.45 s, the one at 9.95 s still out.
+    QCOMPARE(rig.poller.missed(), 2);
+    QCOMPARE(rig.poller.intervalMs(), 2500);
+    QCOMPARE(rig.rows.size(), 3);
     rig.poller.stop();
     for (int i = 1; i < rig.rows.size(); ++i)
         QVERIFY(rig.rows[i].msecs > rig.rows[i - 1].msecs);
+}
+
+void TstPoller::aLateModuleGetsEveryTickDoneOrCounted_data()
+{
+    QTest::addColumn<int>("lateMs"); // how much later than the line's time the module answers
+    QTest::newRow("40 ms late") << 40;
+    QTest::newRow("80 ms late") << 80;
+}
+
+void TstPoller::aLateModuleGetsEveryTickDoneOrCounted()
+{
+    QFETCH(int, lateMs);
+    Rig rig;
+    rig.link.oneReadMs = 450; // the window's read by the line's time: the floor shows 0.5 s
+    rig.link.replyMs = 500 + lateMs;
+    int floorSignals = 0;
+    QObject::connect(&rig.poller, &Poller::floorChanged, &rig.poller, [&floorSignals] { ++floorSignals; });
+    rig.poller.setIntervalMs(500);
+    QCOMPARE(rig.poller.floorMs(), 500);
+    rig.poller.start();
+    rig.run(7'000);
+    // The one tick that came while the first read was out is counted, and the floor moved to
+    // what a read really takes; after that every tick is a row, 0.6 s apart.
+    QCOMPARE(rig.poller.missed(), 1);
+    QCOMPARE(rig.poller.floorMs(), 600);
+    QCOMPARE(rig.poller.intervalMs(), 600);
+    QCOMPARE(floorSignals, 1);
+    QVERIFY(rig.rows.size() >= 10);
+    for (int i = 2; i < rig.rows.size(); ++i)
+        QCOMPARE(rig.rows[i].msecs - rig.rows[i - 1].msecs, 600);
+    // Once the module answers in time again, the interval asked for comes back.
+    rig.link.replyMs = 300;
+    rig.run(7'000);
+    QCOMPARE(rig.poller.floorMs(), 500);
+    QCOMPARE(rig.poller.intervalMs(), 500);
+    QCOMPARE(rig.poller.missed(), 1);
+    rig.poller.stop();
 }
 
 void TstPoller::intervalKeepsToTheLinesFloorAndTheMinute()
