@@ -22,6 +22,8 @@ constexpr int SafetyMs = 100; // a loaded PC or a USB adapter's latency, on top 
 Link::Link()
 {
     m_master.setChannel(&m_channel);
+    // A vanished device's name may at once stand for another one: its lock goes with it.
+    QObject::connect(&m_channel, &Channel::lost, &m_channel, [this] { m_lock.release(); });
 }
 
 Link::~Link()
