@@ -77,7 +77,8 @@ bool Link::open(const LineSettings &line)
         // The serial line behind the gateway times the answers.
         m_net->setLine({line.baud, line.parity != 'N', double(line.stopBits)});
         m_master.setChannel(m_net.get());
-        m_master.setReplyMarginMs((line.timeoutMs > 0 ? line.timeoutMs : SafetyMs) + NetAddress::GatewayMarginMs);
+        m_master.setReplyMarginMs((line.timeoutMs > 0 ? line.timeoutMs : SafetyMs) +
+                                  NetAddress::GatewayMarginMs);
         m_net->open();
         waitForConnect();
         if (!m_net->isOpen()) return failed(m_net->error());

@@ -99,7 +99,7 @@ private:
     bool m_noReply = false;
     int m_transactions = 0;
     DeviceFinder m_finder;
-    PortLock m_lock; // held while the device is open
+    PortLock m_lock;         // held while the device is open
     PortIdentity m_identity; // of the adapter opened first: it is followed wherever it comes back
     QString m_lastDevice;    // the device it was last opened at, canonical
     bool m_toldAmbiguous = false;

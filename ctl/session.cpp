@@ -32,7 +32,8 @@ int OpenLink(const Options &opt, Link &link)
     if (opt.watch && !network) opt.watch->attach(link.master(), link.channel(), opt.port, link.charUs());
     if (!link.open(line)) {
         Err(link.error());
-        if (!link.network() && AccessDenied(line.device)) Err(NoAccessMessage(opt.port, line.device)); // as the window says it
+        if (!link.network() && AccessDenied(line.device))
+            Err(NoAccessMessage(opt.port, line.device)); // as the window says it
         return Exit::Module;
     }
     if (opt.watch && network) opt.watch->attach(link.master(), link.channel(), opt.port, link.charUs());

@@ -22,7 +22,7 @@ struct LineOptions
     std::string device; // used unless pty or stream
     bool pty = false;
     bool stream = false; // RTU over TCP: the line is a connection handed over by attach()
-    std::string link; // with pty: a symlink to the slave, removed again at exit
+    std::string link;    // with pty: a symlink to the slave, removed again at exit
     bool pace = true;
     bool mismatchNoise = false; // answer garbage when the tool's line settings differ from ours
 };

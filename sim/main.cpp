@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <poll.h>
 #include <string>
-#include <optional>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -184,7 +184,8 @@ bool parseArgs(int argc, char **argv, Options &o, bool &help)
         }
     }
     if (int(o.line.pty) + int(haveDevice) + int(o.tcp.has_value()) + int(o.rtuTcp.has_value()) != 1)
-        return fail("give one of --pty, --device PATH, --tcp [HOST:]PORT or --rtu-tcp [HOST:]PORT (see --help)");
+        return fail(
+            "give one of --pty, --device PATH, --tcp [HOST:]PORT or --rtu-tcp [HOST:]PORT (see --help)");
     o.line.stream = o.rtuTcp.has_value();
     if (!o.line.link.empty() && !o.line.pty) return fail("--link goes with --pty");
     o.settings.station = station;

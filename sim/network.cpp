@@ -18,8 +18,8 @@ namespace kvsim {
 
 namespace {
 
-constexpr size_t MbapHeader = 7;   // transaction, protocol, length, unit
-constexpr size_t MaxPending = 64;  // replies a client has not taken; beyond, it is cut off
+constexpr size_t MbapHeader = 7;         // transaction, protocol, length, unit
+constexpr size_t MaxPending = 64;        // replies a client has not taken; beyond, it is cut off
 constexpr std::uint16_t MaxLength = 254; // unit id and the longest PDU
 
 std::string addressText(const sockaddr_storage &a)
@@ -68,12 +68,12 @@ std::string parseListenAddress(std::string_view text, ListenAddress &out)
     } else if (const size_t colon = text.rfind(':'); colon != std::string_view::npos) {
         host = text.substr(0, colon);
         port = text.substr(colon + 1);
-        if (host.find(':') != std::string_view::npos) return "an IPv6 address goes in brackets: [ADDRESS]:PORT";
+        if (host.find(':') != std::string_view::npos)
+            return "an IPv6 address goes in brackets: [ADDRESS]:PORT";
     }
     if (host.empty()) return "empty host";
-    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
+    if (port.empty() || port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return "expected a port number 0..65535";
     if (std::stol(std::string(port)) > 65535) return "expected a port number 0..65535";
     out.host = std::string(host);
@@ -192,7 +192,8 @@ bool TcpServer::onReadable(Client &c)
         std::vector<std::uint8_t> req(c.rx.begin(), c.rx.begin() + std::ptrdiff_t(whole));
         c.rx.erase(c.rx.begin(), c.rx.begin() + std::ptrdiff_t(whole));
         if (protocol != 0) {
-            m_log.received(req.data(), int(req.size()), "broken frame dropped: protocol id " + std::to_string(protocol));
+            m_log.received(req.data(), int(req.size()),
+                           "broken frame dropped: protocol id " + std::to_string(protocol));
             continue;
         }
         handle(c, std::move(req));
@@ -294,7 +295,8 @@ bool TcpServer::send(Client &c, std::optional<Clock::duration> &due)
             earliest(s.due - now);
             return true;
         }
-        const ssize_t n = ::send(c.fd, s.bytes.data() + s.sent, s.bytes.size() - s.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            ::send(c.fd, s.bytes.data() + s.sent, s.bytes.size() - s.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
             close(c, std::string("write failed: ") + std::strerror(errno));
             return false;

@@ -345,4 +345,3 @@ void frmMain::SendCmd(const QByteArray &request)
     m_clickCode = 0;
     SendRequest(this, m_transaction, m_decoders, code, request);
 }
-

@@ -14,8 +14,8 @@
 #include "trend/trendwindow.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -234,8 +234,9 @@ void frmMain::tellRs485(int port)
 {
     if (m_lib.sio_rs485(port) != Rs485Result::Refused || m_rs485Told.contains(port)) return;
     m_rs485Told.insert(port);
-    ShowMessage(this,
-                QCoreApplication::translate("App", "COM%1 的驱动不支持 RS-485 收发控制: 适配器须自行切换收发方向")
-                    .arg(port),
-                MsgIcon::Information, QCoreApplication::translate("App", "提示"));
+    ShowMessage(
+        this,
+        QCoreApplication::translate("App", "COM%1 的驱动不支持 RS-485 收发控制: 适配器须自行切换收发方向")
+            .arg(port),
+        MsgIcon::Information, QCoreApplication::translate("App", "提示"));
 }

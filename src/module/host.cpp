@@ -55,7 +55,8 @@ QByteArray RequestOf(ModuleHost &host, const Request &req, int channel, const QB
     QByteArray request(1, static_cast<char>(prefix.toUInt(nullptr, 16)));
     // Reads and multiple writes name their register count; a single write carries its value instead.
     if (req.function != Pdu::Fn::WriteSingle)
-        request += Pdu::Read(static_cast<std::uint8_t>(req.function), reg, static_cast<std::uint16_t>(req.count));
+        request +=
+            Pdu::Read(static_cast<std::uint8_t>(req.function), reg, static_cast<std::uint16_t>(req.count));
     else
         request += Pdu::WriteSingle(reg, 0).left(3);
     return request + data;

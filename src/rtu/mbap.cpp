@@ -6,7 +6,8 @@ namespace {
 
 std::uint16_t wordAt(const QByteArray &b, int at)
 {
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) << 8 | static_cast<std::uint8_t>(b[at + 1]));
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) << 8 |
+                                      static_cast<std::uint8_t>(b[at + 1]));
 }
 
 void appendWord(QByteArray &b, std::uint16_t v)

@@ -17,8 +17,8 @@ QByteArray Frame(std::uint16_t transaction, std::uint8_t unit, const QByteArray 
 struct Cut
 {
     enum Kind {
-        Incomplete, // the header or the frame it announces has not all come yet
-        Whole,      // `size` bytes are one frame
+        Incomplete,  // the header or the frame it announces has not all come yet
+        Whole,       // `size` bytes are one frame
         Unframeable, // its length field is outside MinLength..MaxLength: where the next frame
                      // begins cannot be told, the connection has to be given up
     } kind = Incomplete;

@@ -1,7 +1,7 @@
 #include "serial/qtpcomm.h"
 
-#include "serial/portlock.h"
 #include "serial/global.h"
+#include "serial/portlock.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr qint64 GrainUs = 10;      // a little for the clock's grain
+constexpr qint64 GrainUs = 10;       // a little for the clock's grain
 constexpr qint64 SafetyUs = 100'000; // a loaded PC or a USB adapter's latency, on top of the line time
 
 } // namespace

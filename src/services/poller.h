@@ -63,7 +63,7 @@ private:
     std::function<std::int64_t()> m_now;
     QTimer m_timer;
     int m_intervalMs = 1000;
-    int m_askedMs = 1000; // the interval asked for; the floor may hold it higher for a while
+    int m_askedMs = 1000;      // the interval asked for; the floor may hold it higher for a while
     std::vector<int> m_tookMs; // how long the last answered ticks' reads took, newest last
     bool m_temperature = false;
     QString m_pauseReason;

@@ -359,9 +359,9 @@ void Transaction::replyDeadline()
     // more time-out to be judged.
     // On a stream only while its bytes still come: garbage long gone extends nothing.
     const qint64 longestUs = qint64(m_channel->carryMs(LongestReplySize(m_awaited->frame))) * 1000;
-    const bool collecting = burst ? m_timer1.isActive() || !m_received.isEmpty()
-                                  : !m_awaited->frame.startsWith(m_received) &&
-                                        m_channel->now() - m_lastByteAt <= longestUs;
+    const bool collecting =
+        burst ? m_timer1.isActive() || !m_received.isEmpty()
+              : !m_awaited->frame.startsWith(m_received) && m_channel->now() - m_lastByteAt <= longestUs;
     if (!m_deadlineExtended && collecting) {
         m_deadlineExtended = true;
         m_deadline.start(ReplyTimeoutMs(m_awaited->frame));

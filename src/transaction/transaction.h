@@ -184,7 +184,7 @@ private:
     QPointer<Channel> m_channel;
     QTimer m_timer1;
     QTimer m_deadline;
-    QTimer m_hold; // the next request waits out a late answer
+    QTimer m_hold;                     // the next request waits out a late answer
     std::map<int, qint64> m_lateUntil; // station -> until when its late answer may come
     bool m_deadlineExtended = false;
     std::optional<Pending> m_awaited;

@@ -209,9 +209,9 @@ void TstAutoDetect::requestsRefusedWhileScanning()
     const QString during = monitor();
     const QByteArray written = m_lib->written;
 
-    click("Command8");                      // a read of the window
+    click("Command8");                                      // a read of the window
     m_window->SendCmd(QByteArray::fromHex("0003010B0001")); // as the second-port window sends
-    click("cmdOpenPort");                   // the port the scan drives
+    click("cmdOpenPort");                                   // the port the scan drives
     QCOMPARE(m_messages.size(), 3);
     for (const ShownMessage &m : m_messages) {
         QCOMPARE(m.text, QString("正在自动查找，请稍候!"));

@@ -202,7 +202,8 @@ void TstCmdline::openLog_data()
     QTest::newRow("joined") << QStringList{"--open-log=a.csv"} << QStringList{"a.csv"} << "";
     QTest::newRow("without a file") << QStringList{"--open-log", "--autodetect"} << QStringList{}
                                     << "选项 \"--open-log\" 缺少参数";
-    QTest::newRow("joined empty") << QStringList{"--open-log="} << QStringList{} << "选项 \"--open-log\" 缺少参数";
+    QTest::newRow("joined empty") << QStringList{"--open-log="} << QStringList{}
+                                  << "选项 \"--open-log\" 缺少参数";
 }
 
 void TstCmdline::openLog()

@@ -183,7 +183,8 @@ void TstFullDisk::logs()
             emit window.poller().row(1798761600000 + rows * 500, values, Trend::RowStatus::Ok);
         QVERIFY2(rows < 1000, "the disk never filled");
         QCOMPARE(told.size(), 1);
-        QVERIFY2(told.first().contains(noSpace()) && told.first().contains("记录已停止"), qPrintable(told.first()));
+        QVERIFY2(told.first().contains(noSpace()) && told.first().contains("记录已停止"),
+                 qPrintable(told.first()));
         // The samples past the stop are still kept.
         emit window.poller().row(1798761600000 + rows * 500, values, Trend::RowStatus::Ok);
         QCOMPARE(window.store().size(), std::size_t(rows + 1));
@@ -196,7 +197,8 @@ void TstFullDisk::logs()
         SimProcess sim;
         QVERIFY2(sim.start(), qPrintable(sim.error()));
         const QString csv = disk.filePath("watch.csv");
-        const QStringList watch{"watch", "ch1", "ch2", "--interval", "0.02", "--port", sim.device(), "--csv", csv};
+        const QStringList watch{"watch",  "ch1",        "ch2",   "--interval", "0.02",
+                                "--port", sim.device(), "--csv", csv};
         QByteArray before;
         if (log == Log::WatchAppendAfterTornLine) {
             const CtlResult first = RunCtl(watch + QStringList{"--count", "2"});
@@ -207,7 +209,8 @@ void TstFullDisk::logs()
             QVERIFY(f.resize(before.size()));
         }
         QVERIFY(PrivateTmpfs::Fill(4096));
-        const QStringList more = log == Log::WatchAppendAfterTornLine ? QStringList{"--append"} : QStringList{};
+        const QStringList more =
+            log == Log::WatchAppendAfterTornLine ? QStringList{"--append"} : QStringList{};
         const CtlResult r = RunCtl(watch + more + QStringList{"--count", "1000"});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(noSpace()) && r.err.contains("之后停止"), qPrintable(r.err));

@@ -73,9 +73,9 @@ void TstMainMenu::entries_data()
                                  "备份模块配置…", "恢复模块配置…", "", "打开记录…", "", "保存监视记录…", "",
                                  "退出"};
     QTest::newRow("tools") << "mnuTools"
-                           << "工具(&T)"
-                           << QStringList{"实时曲线…", "自动查找", "通迅口2", "", "通讯统计…", "记录通讯…", "显示解析",
-                                          "", "RS-485 收发控制"};
+                           << "工具(&T)" << QStringList{"实时曲线…", "自动查找",  "通迅口2",
+                                                        "",          "通讯统计…", "记录通讯…",
+                                                        "显示解析",  "",          "RS-485 收发控制"};
     QTest::newRow("help") << "mnuHelp"
                           << "帮助(&H)" << QStringList{"使用说明", "关于", "语言"};
     QTest::newRow("language") << "mnuLanguage"

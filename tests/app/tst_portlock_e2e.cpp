@@ -72,12 +72,14 @@ void TstPortLockE2E::windowAndCtlRefuseEachOther()
     watch.start(CtlProgram(), {"watch", "ch1", "--interval", "0.1", "--port", sim.device()});
     QVERIFY(watch.waitForStarted());
     QByteArray rows;
-    QTRY_VERIFY2_WITH_TIMEOUT((rows += watch.readAllStandardOutput()).contains(",ok\n"), watch.readAllStandardError(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT((rows += watch.readAllStandardOutput()).contains(",ok\n"),
+                              watch.readAllStandardError(), 20000);
     shown.clear();
     QTest::mouseClick(open, Qt::LeftButton);
     QVERIFY(!window.oComm()->PortOpen());
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.first().text, QStringLiteral("串口 COM1 正被进程 %1 (kv7310ctl) 使用").arg(watch.processId()));
+    QCOMPARE(shown.first().text,
+             QStringLiteral("串口 COM1 正被进程 %1 (kv7310ctl) 使用").arg(watch.processId()));
     ::kill(static_cast<pid_t>(watch.processId()), SIGINT);
     QVERIFY(watch.waitForFinished(10000));
     QCOMPARE(watch.exitCode(), 130);

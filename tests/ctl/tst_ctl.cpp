@@ -862,7 +862,8 @@ void TstCtl::watchMakesARemovedLogFolderAgain()
     QCOMPARE(p->exitCode(), 130);
     const QString err = QString::fromUtf8(p->readAllStandardError());
     QCOMPARE(err.count("已不在原处"), 1);
-    QVERIFY2(err.contains(QStringLiteral("记录文件 %1 已不在原处，已新建 %1 继续记录").arg(csv)), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("记录文件 %1 已不在原处，已新建 %1 继续记录").arg(csv)),
+             qPrintable(err));
     QFile f(csv);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().startsWith("time,ch1,status\n"));
@@ -871,7 +872,8 @@ void TstCtl::watchMakesARemovedLogFolderAgain()
 void TstCtl::aSecondMasterOnThePortIsRefused()
 {
     const QString csv = m_dir.filePath("first.csv");
-    QProcess *first = startCtl({"watch", "ch1", "--interval", "0.05", "--csv", csv, "--port", m_sim->device()});
+    QProcess *first =
+        startCtl({"watch", "ch1", "--interval", "0.05", "--csv", csv, "--port", m_sim->device()});
     QVERIFY(first);
     auto rows = [&] {
         QFile f(csv);
@@ -879,11 +881,13 @@ void TstCtl::aSecondMasterOnThePortIsRefused()
     };
     QTRY_VERIFY_WITH_TIMEOUT(rows() >= 2, 20000);
     const qsizetype before = received(m_log).size();
-    for (const QStringList &args : {QStringList{"read"}, QStringList{"watch", "--count", "3"}, QStringList{"dump", "-"}}) {
+    for (const QStringList &args :
+         {QStringList{"read"}, QStringList{"watch", "--count", "3"}, QStringList{"dump", "-"}}) {
         const Result second = ctl(args + QStringList{"--port", m_sim->device()});
         QCOMPARE(second.exitCode, 1);
-        QVERIFY2(second.err.contains(
-                     QStringLiteral("串口 %1 正被进程 %2 (kv7310ctl) 使用").arg(m_sim->device()).arg(first->processId())),
+        QVERIFY2(second.err.contains(QStringLiteral("串口 %1 正被进程 %2 (kv7310ctl) 使用")
+                                         .arg(m_sim->device())
+                                         .arg(first->processId())),
                  qPrintable(second.err));
         QCOMPARE(second.out, QString());
     }

@@ -13,7 +13,8 @@ namespace {
 // The module behind a gateway or a serial server as kv7310ctl names it.
 QString addressOf(const SimProcess &sim, SimProcess::Reach reach)
 {
-    return (reach == SimProcess::Reach::Tcp ? QStringLiteral("tcp://") : QStringLiteral("rtu+tcp://")) + sim.address();
+    return (reach == SimProcess::Reach::Tcp ? QStringLiteral("tcp://") : QStringLiteral("rtu+tcp://")) +
+           sim.address();
 }
 
 const QStringList Presets{"--freeze", "--set", "02F8=15", "--set", "00DC=0x10", "--set", "05F0=3435"};
@@ -83,7 +84,8 @@ void TstCtlNet::sameDocumentAsOverASerialLine()
     f.close();
     const CtlResult load = RunCtl({"load", file, "--port", addressOf(target, reach)});
     QVERIFY2(load.exitCode == 0, qPrintable(load.err));
-    const CtlResult get = RunCtl({"get", "offset1", "sensor_type", "b_value", "--port", addressOf(target, reach)});
+    const CtlResult get =
+        RunCtl({"get", "offset1", "sensor_type", "b_value", "--port", addressOf(target, reach)});
     QCOMPARE(get.exitCode, 0);
     QCOMPARE(get.out, QStringLiteral("offset1=1.5\nsensor_type=K\nb_value=3435\n"));
     QVERIFY(target.command(QStringLiteral("get 02F8")));
@@ -94,8 +96,10 @@ void TstCtlNet::gatewayExceptionsAreTheModulesSilence_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("told");
-    QTest::newRow("0A") << "gateway:0A" << "0A 不可用网关路径";
-    QTest::newRow("0B") << "gateway:0B" << "0B 网关目标设备响应失败";
+    QTest::newRow("0A") << "gateway:0A"
+                        << "0A 不可用网关路径";
+    QTest::newRow("0B") << "gateway:0B"
+                        << "0B 网关目标设备响应失败";
 }
 
 void TstCtlNet::gatewayExceptionsAreTheModulesSilence()
@@ -185,7 +189,8 @@ void TstCtlNet::independentServerAnswersAsTheModule()
         server.waitForReadyRead(200);
     if (!server.canReadLine()) QSKIP("the pymodbus server did not start (python3-pymodbus missing?)");
     const QString address = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
-    const CtlResult get = RunCtl({"get", "station", "baud", "sensor_type", "b_value", "ch1", "--port", address});
+    const CtlResult get =
+        RunCtl({"get", "station", "baud", "sensor_type", "b_value", "ch1", "--port", address});
     QVERIFY2(get.exitCode == 0, qPrintable(get.err));
     QCOMPARE(get.out, QStringLiteral("station=1\nbaud=9600\nsensor_type=PT100\nb_value=3950\nch1=25.3\n"));
     const CtlResult dump = RunCtl({"dump", "-", "--port", address});

@@ -120,7 +120,10 @@ void TstAppendLog::aShortWriteLeavesNoTornLine()
         const FileSizeLimit limited(static_cast<rlim_t>(limit));
         for (const char *ms : {"000", "500", "999"}) {
             const QByteArray row = "2027-01-01T00:00:00." + QByteArray(ms) + "+08:00,25." +
-                                   (ms[0] == '0' ? "3" : ms[0] == '5' ? "4" : "5") + ",ok\n";
+                                   (ms[0] == '0'   ? "3"
+                                    : ms[0] == '5' ? "4"
+                                                   : "5") +
+                                   ",ok\n";
             if (!log.append(row, error)) {
                 failed = true;
                 break;
@@ -148,7 +151,8 @@ void TstAppendLog::appendingEndsATornLastLineFirst()
     QCOMPARE(log.open(path, AppendLog::Existing::Append, kHeader, error), AppendLog::Outcome::Opened);
     QVERIFY(log.endedTornLine());
     QVERIFY(log.append("2026-12-31T18:50:47.805Z,25.3,ok\n", error));
-    QCOMPARE(contents(path), kHeader + "2026-12-31T18:50:47.497Z,25.3,24\n2026-12-31T18:50:47.805Z,25.3,ok\n");
+    QCOMPARE(contents(path),
+             kHeader + "2026-12-31T18:50:47.497Z,25.3,24\n2026-12-31T18:50:47.805Z,25.3,ok\n");
 }
 
 void TstAppendLog::aLostFileIsNoticedAndMadeAgain_data()

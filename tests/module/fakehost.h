@@ -34,7 +34,10 @@ public:
     std::uint16_t commReset = Guards::DefaultCommReset;
 
     void setDataCase(int code) override { dataCase = code; }
-    void SendCmd(const QByteArray &request) override { sent << GetHEXString(request); } // as the monitor shows it
+    void SendCmd(const QByteArray &request) override
+    {
+        sent << GetHEXString(request);
+    } // as the monitor shows it
     QString stationPrefix() override { return station; }
     void tell(const QString &text) override { told << text; }
     QString text(const char *control) const override { return texts.value(QString::fromLatin1(control)); }

@@ -48,7 +48,8 @@ void TstTcpChannel::modbusTcpDeliversWholeFrames()
 {
     SimProcess sim;
     // The reply comes in two pieces: the channel hands it over whole, once.
-    QVERIFY2(sim.start({"--set", "00DC=3", "--fault", "split:200"}, SimProcess::Reach::Tcp), qPrintable(sim.error()));
+    QVERIFY2(sim.start({"--set", "00DC=3", "--fault", "split:200"}, SimProcess::Reach::Tcp),
+             qPrintable(sim.error()));
     TcpChannel ch(loopback(NetAddress::Form::ModbusTcp, sim.port()));
     QCOMPARE(ch.adu(), Channel::Adu::Mbap);
     QCOMPARE(ch.framing(), Channel::Framing::Frames);
@@ -69,12 +70,14 @@ void TstTcpChannel::modbusTcpDeliversWholeFrames()
 void TstTcpChannel::rtuOverTcpDeliversBytesAndTheirEnd()
 {
     SimProcess sim;
-    QVERIFY2(sim.start({"--set", "00DC=4", "--baud", "19200"}, SimProcess::Reach::RtuTcp), qPrintable(sim.error()));
+    QVERIFY2(sim.start({"--set", "00DC=4", "--baud", "19200"}, SimProcess::Reach::RtuTcp),
+             qPrintable(sim.error()));
     TcpChannel ch(loopback(NetAddress::Form::RtuOverTcp, sim.port()));
     ch.setLine({19200, false, 1});
     QCOMPARE(ch.adu(), Channel::Adu::Rtu);
     QCOMPARE(ch.framing(), Channel::Framing::Stream);
-    QSignalSpy opened(&ch, &Channel::opened), arrived(&ch, &Channel::bytesArrived), ended(&ch, &Channel::frameEnded);
+    QSignalSpy opened(&ch, &Channel::opened), arrived(&ch, &Channel::bytesArrived),
+        ended(&ch, &Channel::frameEnded);
     QVERIFY(ch.open());
     QVERIFY(opened.wait(5000));
     QVERIFY(ch.write(WithCRC(H("01 03 00DC 0001"))));
@@ -96,7 +99,8 @@ void TstTcpChannel::refusedConnectNamesTheAddress()
     QVERIFY(ch.open());
     QVERIFY(lost.wait(5000));
     const QString why = lost.at(0).at(0).toString();
-    QVERIFY2(why.contains(QStringLiteral("tcp://127.0.0.1:%1").arg(port)) && why.contains(QStringLiteral("拒绝")),
+    QVERIFY2(why.contains(QStringLiteral("tcp://127.0.0.1:%1").arg(port)) &&
+                 why.contains(QStringLiteral("拒绝")),
              qPrintable(why));
     QCOMPARE(ch.error(), why);
     QCOMPARE(ch.state(), Channel::State::Closed);
@@ -110,7 +114,8 @@ void TstTcpChannel::dropIsToldOnceAndTheNextWriteReconnects()
     QVERIFY2(sim.start({"--set", "00DC=5"}, SimProcess::Reach::Tcp), qPrintable(sim.error()));
     TcpChannel ch(loopback(NetAddress::Form::ModbusTcp, sim.port()));
     QSignalSpy opened(&ch, &Channel::opened), dropped(&ch, &TcpChannel::dropped),
-        reconnected(&ch, &TcpChannel::reconnected), lost(&ch, &Channel::lost), arrived(&ch, &Channel::bytesArrived);
+        reconnected(&ch, &TcpChannel::reconnected), lost(&ch, &Channel::lost),
+        arrived(&ch, &Channel::bytesArrived);
     QVERIFY(ch.open());
     QVERIFY(opened.wait(5000));
     // Answered: the module has taken the connection, so the drop reaches it.
@@ -143,7 +148,8 @@ void TstTcpChannel::unframeableReplyStartsAFreshConnection()
     QTcpServer peer;
     QVERIFY(peer.listen(QHostAddress::LocalHost));
     TcpChannel ch(loopback(NetAddress::Form::ModbusTcp, peer.serverPort()));
-    QSignalSpy opened(&ch, &Channel::opened), dropped(&ch, &TcpChannel::dropped), arrived(&ch, &Channel::bytesArrived);
+    QSignalSpy opened(&ch, &Channel::opened), dropped(&ch, &TcpChannel::dropped),
+        arrived(&ch, &Channel::bytesArrived);
     QVERIFY(ch.open());
     QVERIFY(peer.waitForNewConnection(5000));
     QTcpSocket *s = peer.nextPendingConnection();
@@ -151,7 +157,8 @@ void TstTcpChannel::unframeableReplyStartsAFreshConnection()
     s->write(H("0001 0000 0001 01"));
     s->flush();
     QVERIFY(dropped.wait(5000));
-    QVERIFY2(dropped.at(0).at(0).toString().contains(QStringLiteral("格式")), qPrintable(dropped.at(0).at(0).toString()));
+    QVERIFY2(dropped.at(0).at(0).toString().contains(QStringLiteral("格式")),
+             qPrintable(dropped.at(0).at(0).toString()));
     QCOMPARE(arrived.size(), 0);
 }
 

@@ -108,7 +108,8 @@ void TstLineTiming::longestReply()
 void TstLineTiming::rates()
 {
     const std::vector<int> all(LineTiming::LineRates().begin(), LineTiming::LineRates().end());
-    QCOMPARE(all, (std::vector<int>{300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 43000, 56000, 57600, 115200}));
+    QCOMPARE(all,
+             (std::vector<int>{300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 43000, 56000, 57600, 115200}));
     const std::vector<int> pc(LineTiming::PcRates().begin(), LineTiming::PcRates().end());
     QCOMPARE(pc, (std::vector<int>{300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200}));
 }

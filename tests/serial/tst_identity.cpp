@@ -43,8 +43,8 @@ void TstIdentity::plug(const QStringList &devices)
         QDir(m_dir.filePath(d)).removeRecursively();
         QDir().mkpath(m_dir.filePath(d));
     }
-    for (const QString &spec : devices) {
-        const QStringList f = spec.split(u':');
+    for (const QString &entry : devices) {
+        const QStringList f = entry.split(u':');
         QFile device(dev(f[0]));
         QVERIFY(device.open(QIODevice::WriteOnly));
         if (!f[2].isEmpty()) {

@@ -111,8 +111,8 @@ void TstPortMap::arguments_data()
         << 5 << "/tmp/5";
     QTest::newRow("Modbus TCP") << QStringList{app, "--port", "COM3=tcp://10.0.0.7:502"} << QStringList{} << 3
                                 << "tcp://10.0.0.7:502";
-    QTest::newRow("RTU over TCP, IPv6") << QStringList{app, "--port=COM4=rtu+tcp://[::1]:4001"} << QStringList{}
-                                        << 4 << "rtu+tcp://[::1]:4001";
+    QTest::newRow("RTU over TCP, IPv6") << QStringList{app, "--port=COM4=rtu+tcp://[::1]:4001"}
+                                        << QStringList{} << 4 << "rtu+tcp://[::1]:4001";
     QTest::newRow("bad network address keeps default")
         << QStringList{app, "--port", "COM2=rtu+tcp://gw"} << QStringList{"--port COM2=rtu+tcp://gw"} << 2
         << PortMap::defaultPath(2);

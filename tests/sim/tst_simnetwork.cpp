@@ -32,7 +32,8 @@ struct Client
         QByteArray got;
         const QDeadlineTimer deadline(ms);
         while (got.size() < count && !deadline.hasExpired()) {
-            if (!socket.bytesAvailable()) socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+            if (!socket.bytesAvailable())
+                socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
             got += socket.read(count - got.size());
         }
         return got;
@@ -75,15 +76,17 @@ void TstSimNetwork::modbusTcpAnswers_data()
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("reply"); // empty: none may come
     // 00DC (sensor_type) preset to 3 below.
-    QTest::newRow("read of its station") << hex("1234 0000 0006 01 03 00DC 0001") << hex("1234 0000 0005 01 03 02 0003");
+    QTest::newRow("read of its station")
+        << hex("1234 0000 0006 01 03 00DC 0001") << hex("1234 0000 0005 01 03 02 0003");
     QTest::newRow("read of unit 0: answered by the module, under its own station")
         << hex("0001 0000 0006 00 03 00DC 0001") << hex("0001 0000 0005 01 03 02 0003");
     QTest::newRow("another unit: nobody answers") << hex("0002 0000 0006 05 03 00DC 0001") << QByteArray();
-    QTest::newRow("unknown function: exception 01") << hex("0003 0000 0006 01 07 0000 0001")
-                                                   << hex("0003 0000 0003 01 87 01");
-    QTest::newRow("unmapped register: exception 02") << hex("0004 0000 0006 01 03 0010 0001")
-                                                    << hex("0004 0000 0003 01 83 02");
-    QTest::newRow("write of one: its copy") << hex("0005 0000 0006 01 06 02F8 0007") << hex("0005 0000 0006 01 06 02F8 0007");
+    QTest::newRow("unknown function: exception 01")
+        << hex("0003 0000 0006 01 07 0000 0001") << hex("0003 0000 0003 01 87 01");
+    QTest::newRow("unmapped register: exception 02")
+        << hex("0004 0000 0006 01 03 0010 0001") << hex("0004 0000 0003 01 83 02");
+    QTest::newRow("write of one: its copy")
+        << hex("0005 0000 0006 01 06 02F8 0007") << hex("0005 0000 0006 01 06 02F8 0007");
     QTest::newRow("write of several: address and count")
         << hex("0006 0000 000B 01 10 02F8 0002 04 0001 0002") << hex("0006 0000 0006 01 10 02F8 0002");
 }
@@ -115,8 +118,8 @@ void TstSimNetwork::gatewayFaultsAnswerForTheMissingModule_data()
                                      << hex("0101 0000 0003 01 83 0A");
     QTest::newRow("0B, any unit") << "gateway:0B" << hex("0102 0000 0006 09 04 0000 0004")
                                   << hex("0102 0000 0003 09 84 0B");
-    QTest::newRow("0B, a write is not carried out") << "gateway:0b" << hex("0103 0000 0006 01 06 02F8 0009")
-                                                    << hex("0103 0000 0003 01 86 0B");
+    QTest::newRow("0B, a write is not carried out")
+        << "gateway:0b" << hex("0103 0000 0006 01 06 02F8 0009") << hex("0103 0000 0003 01 86 0B");
 }
 
 void TstSimNetwork::gatewayFaultsAnswerForTheMissingModule()
@@ -284,10 +287,14 @@ void TstSimNetwork::badListenAddressesAreRefused_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("address");
-    QTest::newRow("no port") << "--tcp" << "127.0.0.1:";
-    QTest::newRow("port too large") << "--tcp" << "70000";
-    QTest::newRow("v6 without brackets") << "--rtu-tcp" << "::1:502";
-    QTest::newRow("unclosed bracket") << "--tcp" << "[::1:502";
+    QTest::newRow("no port") << "--tcp"
+                             << "127.0.0.1:";
+    QTest::newRow("port too large") << "--tcp"
+                                    << "70000";
+    QTest::newRow("v6 without brackets") << "--rtu-tcp"
+                                         << "::1:502";
+    QTest::newRow("unclosed bracket") << "--tcp"
+                                      << "[::1:502";
 }
 
 void TstSimNetwork::badListenAddressesAreRefused()

@@ -103,7 +103,10 @@ public:
         return true;
     }
     QByteArray read() override { return std::exchange(m_in, {}); }
-    QString error() const override { return m_open ? QString() : QStringLiteral("通信错误: Input/output error"); }
+    QString error() const override
+    {
+        return m_open ? QString() : QStringLiteral("通信错误: Input/output error");
+    }
 
 private:
     bool m_open = false;

@@ -48,7 +48,8 @@ bool Enter(int kilobytes)
     if (!writeProc("/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1") ||
         !writeProc("/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1") ||
         ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", dir.constData(), "tmpfs", 0, ("size=" + QByteArray::number(kilobytes) + "k").constData()) != 0) {
+        ::mount("tmpfs", dir.constData(), "tmpfs", 0,
+                ("size=" + QByteArray::number(kilobytes) + "k").constData()) != 0) {
         g_why = QStringLiteral("mount: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         ::rmdir(dir.constData());
         return false;
@@ -76,7 +77,8 @@ QString Path()
 void Clear()
 {
     QDir dir(Path());
-    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QString &name :
+         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         QFileInfo info(dir.filePath(name));
         if (info.isDir() && !info.isSymLink())
             QDir(info.filePath()).removeRecursively();

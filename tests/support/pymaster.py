@@ -11,8 +11,8 @@ client = ModbusSerialClient(port=port, baudrate=baud, timeout=1, retries=0)
 if not client.connect():
     print("cannot open", port, file=sys.stderr)
     sys.exit(2)
-for spec in sys.argv[3:]:
-    function, station, address, value = (int(x, 0) for x in spec.split(":"))
+for item in sys.argv[3:]:
+    function, station, address, value = (int(x, 0) for x in item.split(":"))
     if function == 3:
         r = client.read_holding_registers(address, value, slave=station)
     elif function == 4:

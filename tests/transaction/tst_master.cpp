@@ -49,14 +49,17 @@ struct Rig
             rtu->open();
             channel = rtu.get();
         } else {
-            fake = std::make_unique<FakeChannel>(
-                kind == Kind::Burst ? Channel::Framing::Burst : Channel::Framing::Stream, kind == Kind::Burst ? 100 : 4);
+            fake = std::make_unique<FakeChannel>(kind == Kind::Burst ? Channel::Framing::Burst
+                                                                     : Channel::Framing::Stream,
+                                                 kind == Kind::Burst ? 100 : 4);
             channel = fake.get();
         }
         txn.setChannel(channel);
         if (kind != Kind::Burst) txn.setReplyMarginMs(100); // kv7310ctl's --timeout, short
-        QObject::connect(&txn, &Transaction::finished, [this](const Transaction::Result &r) { results << r; });
-        QObject::connect(&txn, &Transaction::recorded, [this](const Transaction::Record &r) { records << r; });
+        QObject::connect(&txn, &Transaction::finished,
+                         [this](const Transaction::Result &r) { results << r; });
+        QObject::connect(&txn, &Transaction::recorded,
+                         [this](const Transaction::Record &r) { records << r; });
         QObject::connect(&txn, &Transaction::stray, [this](const QByteArray &b, qint64) { strays << b; });
     }
     QList<FakeChannel::Write> writes() const { return fake ? fake->writes : device.writes; }
@@ -128,8 +131,14 @@ void TstMaster::replies_data()
         {"another station's answer", {{20, F("02030200FA")}}, O::NoReply, R::Foreign, {}, 1407, 230, 226},
         {"answer of two registers", {{20, F("010304000500FA")}}, O::NoReply, R::Foreign, {}, 1407, 230, 226},
         {"garbled", {{20, QByteArray::fromHex("01030200FA0000")}}, O::NoReply, R::BadCrc, {}, 1407, 230, 226},
-        {"split by 60 ms: one answer", {{20, good.left(3)}, {80, good.mid(3)}}, O::Replied, R::Replied, good, 480,
-         80, 84},
+        {"split by 60 ms: one answer",
+         {{20, good.left(3)}, {80, good.mid(3)}},
+         O::Replied,
+         R::Replied,
+         good,
+         480,
+         80,
+         84},
         {"a late answer, then the right one",
          {{20, F("01030400050006")}, {60, good}},
          O::Replied,
@@ -143,7 +152,9 @@ void TstMaster::replies_data()
         const std::pair<Kind, qint64> kinds[] = {
             {Kind::Burst, c.burstAt}, {Kind::Stream, c.streamAt}, {Kind::RtuSerial, c.rtuAt}};
         for (const auto &[kind, at] : kinds) {
-            const char *kindName = kind == Kind::Burst ? "burst" : kind == Kind::Stream ? "stream" : "rtu serial";
+            const char *kindName = kind == Kind::Burst    ? "burst"
+                                   : kind == Kind::Stream ? "stream"
+                                                          : "rtu serial";
             O outcome = c.outcome;
             R record = c.record;
             QByteArray reply = c.reply;
@@ -184,7 +195,8 @@ void TstMaster::replies()
     QCOMPARE(rig.records.size(), 1);
     QCOMPARE(rig.records[0].kind, record);
     QCOMPARE(rig.records[0].sentAt, t0 * 1000);
-    QCOMPARE(rig.records[0].echoStripped, outcome != Transaction::Outcome::NoReply && arrivals.value(0).second == WithCRC(kCh1));
+    QCOMPARE(rig.records[0].echoStripped,
+             outcome != Transaction::Outcome::NoReply && arrivals.value(0).second == WithCRC(kCh1));
     if (record == Transaction::Record::Kind::Foreign) QVERIFY(!rig.strays.isEmpty());
 }
 
@@ -201,9 +213,10 @@ void TstMaster::silenceBeforeEveryRequest()
     for (int i = 0; i < 5; ++i) {
         QVERIFY(rig.runUntil([&] { return rig.writes().size() == i + 1; }));
         const qint64 at = rig.writes()[i].atMs;
-        QVERIFY2(at - lastByte >= 4, qPrintable(QStringLiteral("request %1 %2 ms after the line's last byte")
-                                                     .arg(i)
-                                                     .arg(at - lastByte)));
+        QVERIFY2(
+            at - lastByte >= 4,
+            qPrintable(
+                QStringLiteral("request %1 %2 ms after the line's last byte").arg(i).arg(at - lastByte)));
         // The module answers at once, right after the request's 8.3 ms on the line.
         rig.arrive(9, good);
         QVERIFY(rig.runUntil([&] { return answered == i + 1; }));

@@ -28,11 +28,16 @@ struct Rig
     {
         txn.setChannel(&line);
         txn.setReplyMarginMs(200);
-        QObject::connect(&txn, &Transaction::finished, [this](const Transaction::Result &r) { results << r; });
-        QObject::connect(&txn, &Transaction::recorded, [this](const Transaction::Record &r) { records << r; });
+        QObject::connect(&txn, &Transaction::finished,
+                         [this](const Transaction::Result &r) { results << r; });
+        QObject::connect(&txn, &Transaction::recorded,
+                         [this](const Transaction::Record &r) { records << r; });
         QObject::connect(&txn, &Transaction::monitorLine, [this](const QString &l) { monitor << l; });
     }
-    bool runUntil(const std::function<bool()> &done) { return VirtualClock::instance()->runUntil(done, 10000); }
+    bool runUntil(const std::function<bool()> &done)
+    {
+        return VirtualClock::instance()->runUntil(done, 10000);
+    }
 };
 
 } // namespace
@@ -95,7 +100,8 @@ void TstMbapMaster::gatewayExceptionIsTheModulesSilence()
     QVERIFY(rig.runUntil([&] { return rig.results.size() == 1; }));
     QCOMPARE(rig.results[0].outcome, Transaction::Outcome::Exception);
     QCOMPARE(rig.records[0].kind, Transaction::Record::Kind::NoReply);
-    QVERIFY2(rig.monitor.join(u'|').contains(QStringLiteral("网关目标设备响应失败")), qPrintable(rig.monitor.join(u'|')));
+    QVERIFY2(rig.monitor.join(u'|').contains(QStringLiteral("网关目标设备响应失败")),
+             qPrintable(rig.monitor.join(u'|')));
 }
 
 void TstMbapMaster::writeToUnitZeroAwaitsNothing()

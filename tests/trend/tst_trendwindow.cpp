@@ -267,7 +267,8 @@ void TstTrendWindow::aRemovedFolderIsMadeAgainOrRecordingStops()
     QVERIFY(QDir(folder).removeRecursively());
     rig.row(kT0 + 500, channels({2}));
     QCOMPARE(rig.told.size(), 1);
-    QVERIFY2(rig.told.first().contains("已不在原处") && rig.told.first().contains(QDir::toNativeSeparators(file)),
+    QVERIFY2(rig.told.first().contains("已不在原处") &&
+                 rig.told.first().contains(QDir::toNativeSeparators(file)),
              qPrintable(rig.told.first()));
     rig.row(kT0 + 1000, channels({3}));
     QCOMPARE(rig.told.size(), 1); // told once
