@@ -397,8 +397,10 @@ int Run(const QStringList &args, Options &opt)
     }
     // Data that never reached its reader is a failure, whatever the command thought.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        Err(QCoreApplication::translate("Ctl", "无法写入标准输出: %1")
-                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        // A command that failed has told why already (a dump to a full stdout, say): once is enough.
+        if (rc == Exit::Done)
+            Err(QCoreApplication::translate("Ctl", "无法写入标准输出: %1")
+                    .arg(QString::fromLocal8Bit(std::strerror(errno))));
         std::clearerr(stdout);
         return rc == Exit::Done ? Exit::Module : rc;
     }

@@ -812,8 +812,9 @@ void TstCtl::failedStandardOutputExitsOne()
         p.start(program(), args + QStringList{"--port", m_sim->device()});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 1);
-        QVERIFY2(QString::fromUtf8(p.readAllStandardError()).contains("无法写入标准输出"),
-                 qPrintable(args.join(' ')));
+        // Told once, whichever of the command and the final flush met the full device.
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.count("无法写入标准输出") == 1, qPrintable(args.join(' ') + ": " + err));
     }
 }
 
