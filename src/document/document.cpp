@@ -14,6 +14,20 @@ using namespace RegMap;
 namespace Document {
 namespace {
 
+// A name as a message shows it: a control character (a NUL, say) as \u0000, so that no text
+// it reaches, a message box or a terminal, is cut or steered by it.
+QString Shown(const QString &name)
+{
+    QString out;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 constexpr Kind kSections[] = {Kind::Setting, Kind::Calibration, Kind::Comm};
 const char kModule[] = "KV7310";
 
@@ -137,16 +151,16 @@ std::vector<Target> Read(const QByteArray &json, QStringList &errors)
         if (name == QLatin1String("id")) continue; // each module keeps its own
         const Kind *section = sectionNamed(name);
         if (!section) {
-            errors << name + QCoreApplication::translate("Document", ": 未知的名称");
+            errors << Shown(name) + QCoreApplication::translate("Document", ": 未知的名称");
             continue;
         }
         if (!it.value().isObject()) {
-            errors << name + QCoreApplication::translate("Document", ": 应为 JSON 对象");
+            errors << Shown(name) + QCoreApplication::translate("Document", ": 应为 JSON 对象");
             continue;
         }
         const QJsonObject values = it.value().toObject();
         for (auto v = values.begin(); v != values.end(); ++v) {
-            const QString key = name + u'.' + v.key();
+            const QString key = Shown(name + u'.' + v.key());
             const std::optional<Element> e = FindKey(v.key());
             if (!e || e->row->kind != *section) {
                 errors << key + QCoreApplication::translate("Document", ": 未知的名称");

@@ -224,6 +224,9 @@ void TstDocument::hostileInput_data()
     QTest::newRow("over 1 MB") << QByteArray(1024 * 1024 + 1, ' ') << "文件超过 1024 KB";
     QTest::newRow("deep nesting") << QByteArray(5000, '[') << "不是有效的 JSON 文档";
     QTest::newRow("NUL bytes") << QByteArray("{\"settings\"\0: {}}", 17) << "不是有效的 JSON 文档";
+    // The name as written, its NUL shown: the reason after it is not cut off.
+    QTest::newRow("NUL inside a key name")
+        << QByteArray(R"({"settings": {"upp\u0000er1": 1}})") << "settings.upp\\u0000er1: 未知的名称";
     QTest::newRow("not UTF-8 key") << QByteArray("{\"settings\": {\"\xff\xfe\": 1}}")
                                    << "不是有效的 JSON 文档";
     QTest::newRow("newer format") << QByteArray(R"({"format": 3})") << "format: 格式 3 比本程序新";
