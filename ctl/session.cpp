@@ -14,15 +14,19 @@ QSettings &ToolSettings()
     return store;
 }
 
-int OpenLink(const Options &opt, Link &link)
+bool NamedLine(const Options &opt, LineSettings &line)
 {
     QString error;
-    LineSettings line = opt.line;
+    line = opt.line;
     line.device = ResolvePort(opt, error);
-    if (line.device.isEmpty()) {
-        Err(error);
-        return Exit::Usage;
-    }
+    if (line.device.isEmpty()) Err(error);
+    return !line.device.isEmpty();
+}
+
+int OpenLink(const Options &opt, Link &link)
+{
+    LineSettings line;
+    if (!NamedLine(opt, line)) return Exit::Usage;
     // A port named by its COM number takes the window's RS-485 setting unless --rs485 is given.
     if (!opt.rs485Given) line.rs485 = opt.map.rs485(PortMap::parsePortName(opt.port));
     if (!opt.byIdDir.isEmpty()) link.setFinder(DeviceFinder(opt.byIdDir));

@@ -10,6 +10,8 @@ class QSettings;
 
 // The window's own store (~/.config/kv7310tool/kv7310tool.conf): ports and guard values agree.
 QSettings &ToolSettings();
+// The line the arguments name, its device resolved; false after telling the user.
+bool NamedLine(const Options &opt, LineSettings &line);
 // Exit::Done when the port is open; a port the arguments do not name is a usage error.
 int OpenLink(const Options &opt, Link &link);
 // Tells the user what failed on which line; Exit::Module.

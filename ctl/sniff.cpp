@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "session.h"
 
 #include "rtu/adu.h"
 #include "rtu/codec.h"
@@ -189,13 +190,9 @@ int Sniff(const Options &opt)
         Err(QCoreApplication::translate("Sniff", "sniff 只能监听串口, 不能监听网络地址 %1").arg(opt.port));
         return Exit::Usage;
     }
+    LineSettings line;
+    if (!NamedLine(opt, line)) return Exit::Usage;
     QString error;
-    LineSettings line = opt.line;
-    line.device = ResolvePort(opt, error);
-    if (line.device.isEmpty()) {
-        Err(error);
-        return Exit::Usage;
-    }
     StopSignal stop;
     if (!stop.install(error)) {
         Err(error);
