@@ -96,6 +96,7 @@ private slots:
     void aBadFileWritesNothing();
     void closingTheWindowEndsTrendAndBackup();
     void aWriteThroughTheWindowLeavesAMarkOnTheTrend();
+    void logsOfCtlWatchAndOfTheTrendOpenWithTheSameSamples();
 
 private:
     QList<ShownMessage> m_messages;
@@ -279,6 +280,40 @@ void TstTrendE2E::aWriteThroughTheWindowLeavesAMarkOnTheTrend()
     QVERIFY(trend->marks()[0].msecs >= before &&
             trend->marks()[0].msecs <= QDateTime::currentMSecsSinceEpoch());
     trend->close();
+}
+
+void TstTrendE2E::logsOfCtlWatchAndOfTheTrendOpenWithTheSameSamples()
+{
+    QTemporaryDir folder;
+    Bench b; // the module's values frozen: both logs read the same
+    QVERIFY2(b.start({"--set", "0028=253", "--set", "002A=0xF800"}, m_dir.filePath("sim-logs.log")),
+             qPrintable(b.sim.error()));
+    b.window->menu()->trend()->trigger();
+    Trend::TrendWindow *trend = b.window->trend();
+    QVERIFY(trend && trend->startRecording(folder.path()));
+    QTRY_VERIFY_WITH_TIMEOUT(trend->store().size() >= 3, 20000);
+    const QString trendLog = trend->recorder().currentFile();
+    trend->close();
+    b.closePort();
+    const QString ctlLog = folder.filePath("watch.csv");
+    QProcess ctl;
+    ctl.start(qEnvironmentVariable("KV7310CTL"),
+              {"watch", "--csv", ctlLog, "--count", "3", "--interval", "0.5", "--port", b.sim.device(),
+               "--baud", "9600", "--station", "1"});
+    QVERIFY(ctl.waitForFinished(30000));
+    QCOMPARE(ctl.exitCode(), 0);
+    QStringList told;
+    Trend::TrendWindow a({trendLog}, [&](const QString &t) { told << t; });
+    Trend::TrendWindow c({ctlLog}, [&](const QString &t) { told << t; });
+    QVERIFY(a.loaded() && c.loaded());
+    QCOMPARE(told, QStringList{});
+    QCOMPARE(c.store().size(), std::size_t(3));
+    QVERIFY(a.store().size() >= 3);
+    for (std::size_t i = 0; i < 3; ++i)
+        for (int s = 0; s < 8; ++s)
+            QCOMPARE(c.store().value(i, s), a.store().value(i, s));
+    QCOMPARE(*c.store().value(0, 0), 25.3);
+    QVERIFY(!c.store().value(0, 2)); // the failed channel is a gap in both
 }
 
 QTEST_MAIN(TstTrendE2E)
