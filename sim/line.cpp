@@ -1,5 +1,6 @@
 #include "line.h"
 
+#include "framing.h"
 #include "rtu/linetiming.h"
 #include "serial/termiosspeed.h"
 #include "ttyspeed.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -35,52 +35,6 @@ std::string describe(const LineSettings &s)
     const char *stop = s.stopCode == 1 ? "1.5" : s.stopCode == 2 ? "2" : "1";
     return std::to_string(RegMap::RateOf(s.baudCode)) + " 8" + parityChar(s.parityCode) + stop;
 }
-
-std::uint16_t crc16(const std::uint8_t *p, size_t n)
-{
-    std::uint16_t crc = 0xFFFF;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int b = 0; b < 8; ++b)
-            crc = static_cast<std::uint16_t>((crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1);
-    }
-    return crc;
-}
-
-// Length of a request whose function tells it once `rx` holds enough of it; 0 when only the
-// line's silence can end it (functions the module does not know, a write of several whose byte
-// count has not arrived yet).
-size_t knownLength(const std::vector<std::uint8_t> &rx)
-{
-    if (rx.size() < 2) return 0;
-    switch (rx[1]) {
-    case 3:
-    case 4:
-    case 6:
-        return 8;
-    case 0x10:
-        return rx.size() >= 7 ? 9 + size_t(rx[6]) : 0;
-    default:
-        return 0;
-    }
-}
-
-// True while the bytes so far cannot be a whole request yet: a lone station byte, a function whose
-// length says more is due, a write of several whose byte count has not come.
-bool moreDue(const std::vector<std::uint8_t> &rx)
-{
-    if (rx.size() < 2) return true;
-    const size_t length = knownLength(rx);
-    return length ? rx.size() < length : rx[1] == 0x10 && rx.size() < 7;
-}
-
-bool crcHolds(const std::uint8_t *p, size_t n)
-{
-    return n >= 4 && crc16(p, n - 2) == (p[n - 2] | p[n - 1] << 8);
-}
-
-// Anything longer is no request of this module: the line is flooded.
-constexpr size_t MaxRequest = 512;
 
 // Raw 8-bit line with the module's settings, for the slave end we hold open.
 void makeRaw(int fd, const LineSettings &s)
@@ -284,83 +238,6 @@ void Line::takeFrames(bool silence)
                            req.size() < 4 ? "broken frame dropped: too short"
                                           : "broken frame dropped: bad CRC");
     }
-}
-
-std::vector<std::uint8_t> Line::noise(std::vector<std::uint8_t> frame)
-{
-    const auto next = [this] {
-        m_noiseSeed = m_noiseSeed * 1103515245u + 12345u;
-        return static_cast<std::uint8_t>(m_noiseSeed >> 16);
-    };
-    // Two bytes in front, one behind (built in one go: GCC 12 at -O2 misreads an insert here).
-    std::vector<std::uint8_t> out(frame.size() + 3);
-    out[0] = next();
-    out[1] = next();
-    std::copy(frame.begin(), frame.end(), out.begin() + 2);
-    out.back() = next();
-    // The whole burst must fail the frame check, whatever the dice gave.
-    const size_t n = out.size();
-    if (crc16(out.data(), n - 2) == (out[n - 2] | out[n - 1] << 8)) out[n - 1] ^= 0x5A;
-    return out;
-}
-
-void Line::handle(std::vector<std::uint8_t> req, Clock::time_point lastByte, bool lineMatches,
-                  const std::string &why)
-{
-    const int length = static_cast<int>(req.size());
-    if (!lineMatches) {
-        m_log.received(req.data(), length, why);
-        if (m_options.mismatchNoise && !m_out) schedule(noise({0xFF, 0x00, 0xFF}), lastByte, false);
-        return;
-    }
-    const int station = req[0];
-    if (station != m_line.station && station != 0 && !m_faults.gateway) {
-        m_log.received(req.data(), length, "for station " + std::to_string(station) + ", not ours");
-        return;
-    }
-    if (station == 0 && m_faults.stationZero == StationZero::Ignore) {
-        m_log.received(req.data(), length, "not answered (fault station0:ignore)");
-        return;
-    }
-    if (m_faults.silent) {
-        m_log.received(req.data(), length, "not answered (fault silent)");
-        return;
-    }
-    if (m_out) {
-        m_log.received(req.data(), length, "not answered: still sending");
-        return;
-    }
-    Responder::Answer a = m_responder.answer(req, m_line.station);
-    // A write to station 0 is a broadcast: every module carries it out, none answers.
-    const bool broadcast = station == 0 && (req[1] == 0x06 || req[1] == 0x10);
-    if (broadcast) {
-        std::string note = "broadcast: carried out, not answered";
-        if (a.bytes.empty() && !a.why.empty())
-            note = a.why;
-        else if (a.bytes.size() > 2 && (a.bytes[1] & 0x80)) {
-            char text[64];
-            std::snprintf(text, sizeof text, "broadcast: refused (exception %02X), not answered",
-                          static_cast<unsigned>(a.bytes[2]));
-            note = text;
-        }
-        m_log.received(req.data(), length, note);
-        m_applyNow = a.applyLineAfter;
-        return;
-    }
-    if (a.bytes.empty()) {
-        m_log.received(req.data(), length, a.why);
-        return;
-    }
-    m_log.received(req.data(), length);
-    if (station == 0 && m_faults.stationZero == StationZero::AsZero) {
-        // Some modules answer station 0 under address 0.
-        a.bytes[0] = 0;
-        const std::uint16_t crc = crc16(a.bytes.data(), a.bytes.size() - 2);
-        a.bytes[a.bytes.size() - 2] = static_cast<std::uint8_t>(crc & 0xFF);
-        a.bytes.back() = static_cast<std::uint8_t>(crc >> 8);
-    }
-    if (m_faults.noise) a.bytes = noise(std::move(a.bytes));
-    schedule(std::move(a.bytes), lastByte, a.applyLineAfter);
 }
 
 void Line::schedule(std::vector<std::uint8_t> bytes, Clock::time_point requestEnd, bool applyAfter)
