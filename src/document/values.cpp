@@ -1,5 +1,7 @@
 #include "document/values.h"
 
+#include "lang/language.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
@@ -68,14 +70,17 @@ QString codeList(const Row &row, Source source)
     return names.join(QStringLiteral(", "));
 }
 
-// The list entry a text names: its ASCII name, its window text, or the number a numeric text spells.
+// The list entry a text names: its ASCII name, its window text in Chinese or in English, or the
+// number a numeric text spells.
 const Code *codeOfName(const Row &row, const QString &text)
 {
     const QString t = text.trimmed();
+    const auto names = [&t](const QString &s) {
+        return !s.isEmpty() && s.compare(t, Qt::CaseInsensitive) == 0;
+    };
     for (const Code &c : row.codes) {
-        const QString name = CodeName(row, c.value);
-        if ((!name.isEmpty() && name.compare(t, Qt::CaseInsensitive) == 0) ||
-            QString::fromUtf8(c.text).compare(t, Qt::CaseInsensitive) == 0)
+        if (names(CodeName(row, c.value)) || names(QString::fromUtf8(c.text)) ||
+            names(Language::English("Code", c.text)))
             return &c;
     }
     bool ok = false;

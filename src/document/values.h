@@ -33,9 +33,9 @@ enum class Source {
     CommandLine, // typed: names and numbers, within the row's allowed range only
 };
 
-// A value as the element's words. A code is taken by its CodeName(), the window's list text or
-// a number that spells a numeric list text ("1" for stop bits "1.0"), in any letter case, else
-// as the code's own number. `why` says what is wrong.
+// A value as the element's words. A code is taken by its CodeName(), the window's list text in
+// Chinese or in English ("RES(ohm)") or a number that spells a numeric list text ("1" for stop
+// bits "1.0"), in any letter case, else as the code's own number. `why` says what is wrong.
 std::optional<Words> EncodeValue(const RegMap::Element &e, const QJsonValue &value, QString &why,
                                  Source source);
 // A command-line text as the JSON value it stands for: a number where it reads as one.

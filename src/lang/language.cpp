@@ -72,6 +72,15 @@ Lang Current()
     return g_current;
 }
 
+namespace {
+
+bool loadEnglish(QTranslator &translator)
+{
+    return translator.load(QStringLiteral(":/i18n/kv7310_en.qm"));
+}
+
+} // namespace
+
 bool Install(Lang lang)
 {
     if (!QCoreApplication::instance()) return false;
@@ -83,12 +92,17 @@ bool Install(Lang lang)
     g_current = Lang::Chinese;
     if (lang == Lang::Chinese) return true;
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QStringLiteral(":/i18n/kv7310_en.qm")) ||
-        !QCoreApplication::installTranslator(translator.get()))
-        return false;
+    if (!loadEnglish(*translator) || !QCoreApplication::installTranslator(translator.get())) return false;
     g_translator = translator.release();
     g_current = lang;
     return true;
+}
+
+QString English(const char *context, const char *source)
+{
+    static QTranslator translator;
+    static const bool loaded = loadEnglish(translator);
+    return loaded ? translator.translate(context, source) : QString();
 }
 
 } // namespace Language

@@ -29,4 +29,8 @@ Lang Current();
 // the English texts could not be loaded; Chinese stays then.
 bool Install(Lang lang);
 
+// `source` of `context` in English whatever language is in use (a value typed as the English
+// window shows it reads alike under either); empty where no English text is held.
+QString English(const char *context, const char *source);
+
 } // namespace Language

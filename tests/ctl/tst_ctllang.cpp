@@ -72,7 +72,7 @@ void TstCtlLang::helpInEnglish()
 }
 
 // A read table and an error in English; a backup written under either language is the same
-// document and loads under the other.
+// document and loads under the other; a value typed as English shows it is taken.
 void TstCtlLang::moduleInEitherLanguage()
 {
     if (SimProcess::program().isEmpty()) QSKIP("kv7310sim is not built (KV7310SIM unset)");
@@ -104,6 +104,13 @@ void TstCtlLang::moduleInEitherLanguage()
     QCOMPARE(zhUnderEn.exitCode, 0);
     QVERIFY2(zhUnderEn.out.contains("the module matches the file"),
              qPrintable(zhUnderEn.out + zhUnderEn.err));
+
+    // What get prints in English is taken back as it stands.
+    const CtlResult set =
+        RunCtl(QStringList{"set", "sensor_type=RES(ohm)", "sensor_enable2=Off"} + port, 60000, english);
+    QVERIFY2(set.exitCode == 0, qPrintable(set.out + set.err));
+    const CtlResult got = RunCtl(QStringList{"get", "sensor_type", "sensor_enable2"} + port, 60000, english);
+    QCOMPARE(got.out, QString("sensor_type=RES(ohm)\nsensor_enable2=Off\n"));
 }
 
 QTEST_GUILESS_MAIN(TstCtlLang)

@@ -122,8 +122,11 @@ void TstDocument::documentValues_data()
     QTest::addColumn<QList<QJsonValue>>("accepted");
     QTest::newRow("enable") << "sensor_enable1" << 1 << QJsonValue("on")
                             << QList<QJsonValue>{"ON", "开启", 1};
+    QTest::newRow("disable") << "sensor_enable1" << 0 << QJsonValue("off")
+                             << QList<QJsonValue>{"Off", "关闭", " off ", 0};
     QTest::newRow("sensor type") << "sensor_type" << 0x1E << QJsonValue("RES")
-                                 << QList<QJsonValue>{"res", "RES(电阻)", "res(电阻)", 0x1E};
+                                 << QList<QJsonValue>{"res",      "RES(电阻)", "res(电阻)",
+                                                      "RES(ohm)", "res(OHM)",  0x1E};
     QTest::newRow("thermistor") << "sensor_type" << 0x1F << QJsonValue("NTC(1K)")
                                 << QList<QJsonValue>{"ntc(1k)"};
     QTest::newRow("thermocouple") << "sensor_type" << 0x10 << QJsonValue("K") << QList<QJsonValue>{"k"};
