@@ -4,8 +4,7 @@
 // dump, from its first request byte to its last reply byte, against the bound of its bytes and
 // those silences (and the module's own turnarounds, which kv7310ctl cannot shorten).
 //   kv_bench_linegaps [runs=5]     (KV7310SIM and KV7310CTL name the programs)
-#include "linerelay.h"
-#include "simprocess.h"
+#include "benchline.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -27,7 +26,7 @@ struct Dump
     double ms = 0;       // first request byte to last reply byte
     double bytesMs = 0;  // every byte's character time
     double gapsMs = 0;   // the least silence before each request but the first
-    double moduleMs = 0; // the module's turnarounds: request's last byte to reply's first
+    double moduleMs = 0; // the module's turnarounds
     int transactions = 0;
 };
 
@@ -41,10 +40,9 @@ Dump measure(const QList<LineRelay::Burst> &bursts, const LineRelay &relay)
         if (bursts[i].from < 0) {
             ++d.transactions;
             if (i > 0) d.gapsMs += relay.minimumGapNs() / 1e6;
-        } else if (i > 0 && bursts[i - 1].from < 0) {
-            d.moduleMs += double(bursts[i].startNs - bursts[i - 1].endNs) / 1e6;
         }
     }
+    d.moduleMs = TurnaroundsMs(bursts);
     return d;
 }
 
@@ -54,28 +52,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const QString ctl = qEnvironmentVariable("KV7310CTL");
-    if (SimProcess::program().isEmpty() || ctl.isEmpty()) {
-        std::fprintf(stderr, "set KV7310SIM and KV7310CTL to the built programs\n");
-        return 2;
-    }
+    const QString ctl = CtlProgram();
+    if (ctl.isEmpty()) return 2;
     QTemporaryDir dir;
     std::printf("%-7s %5s %9s %9s %9s %6s | %9s %9s %9s %7s %7s\n", "baud", "gaps", "min ms", "median",
                 "bound", "below", "dump ms", "bound", "+module", "ratio", "+mod");
     int failures = 0;
     for (const int baud : {9600, 115200}) {
-        SimProcess sim;
-        if (!sim.start({"--freeze", "--baud", QString::number(baud)})) {
-            std::fprintf(stderr, "%s\n", qPrintable(sim.error()));
-            return 1;
-        }
-        LineRelay::Options o;
-        o.baud = baud;
-        LineRelay relay(o);
-        if (!relay.addModule(sim.device()) || !relay.start()) {
-            std::fprintf(stderr, "%s\n", qPrintable(relay.error()));
-            return 1;
-        }
+        BenchLine line;
+        if (!line.start(baud)) return 1;
+        LineRelay &relay = line.relay();
         QList<double> gaps;
         Dump best;
         for (int r = 0; r < runs; ++r) {

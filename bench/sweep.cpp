@@ -3,9 +3,8 @@
 // needs. A dead address: its request, the longest reply, the time-out and a silence; the module's
 // two reads: their bytes, silences and the module's turnarounds, as the relay saw them.
 //   kv_bench_sweep [timeout-ms=100] [rates=9600,300]     (KV7310SIM and KV7310CTL name the programs)
-#include "linerelay.h"
+#include "benchline.h"
 #include "rtu/linetiming.h"
-#include "simprocess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,29 +17,17 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int timeoutMs = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
     const QStringList rates = QString::fromLatin1(argc > 2 ? argv[2] : "9600,300").split(u',');
-    const QString ctl = qEnvironmentVariable("KV7310CTL");
-    if (SimProcess::program().isEmpty() || ctl.isEmpty()) {
-        std::fprintf(stderr, "set KV7310SIM and KV7310CTL to the built programs\n");
-        return 2;
-    }
+    const QString ctl = CtlProgram();
+    if (ctl.isEmpty()) return 2;
     constexpr int Module = 123;
     std::printf("%-6s %8s %10s %10s %10s %7s\n", "baud", "timeout", "sweep s", "process s", "budget s",
                 "ratio");
     int failures = 0;
     for (const QString &rate : rates) {
         const int baud = rate.toInt();
-        SimProcess sim;
-        if (!sim.start({"--freeze", "--baud", rate, "--station", QString::number(Module)})) {
-            std::fprintf(stderr, "%s\n", qPrintable(sim.error()));
-            return 1;
-        }
-        LineRelay::Options o;
-        o.baud = baud;
-        LineRelay relay(o);
-        if (!relay.addModule(sim.device()) || !relay.start()) {
-            std::fprintf(stderr, "%s\n", qPrintable(relay.error()));
-            return 1;
-        }
+        BenchLine bench;
+        if (!bench.start(baud, {"--station", QString::number(Module)})) return 1;
+        LineRelay &relay = bench.relay();
         QProcess p;
         QElapsedTimer wall;
         wall.start();
@@ -64,12 +51,7 @@ int main(int argc, char **argv)
         const double silenceMs = LineTiming::SilenceUs(line) / 1000.0;
         // A read of one register: 8 bytes asked, 7 answered.
         const double deadMs = 8 * charMs + 7 * charMs + timeoutMs + silenceMs;
-        double turnaroundMs = 0;
-        const QList<LineRelay::Burst> bursts = relay.bursts();
-        for (qsizetype i = 1; i < bursts.size(); ++i)
-            if (bursts[i].from >= 0 && bursts[i - 1].from < 0)
-                turnaroundMs += double(bursts[i].startNs - bursts[i - 1].endNs) / 1e6;
-        const double foundMs = 2 * (15 * charMs + silenceMs) + turnaroundMs;
+        const double foundMs = 2 * (15 * charMs + silenceMs) + TurnaroundsMs(relay.bursts());
         const double budgetS = (246 * deadMs + foundMs) / 1000.0;
         const double ratio = sweepS / budgetS;
         std::printf("%-6d %6d ms %10.2f %10.2f %10.2f %7.3f\n", baud, timeoutMs, sweepS, processS, budgetS,
