@@ -3,6 +3,7 @@
 #include "rtu/mbap.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcTcp, "kv.net.tcp", QtWarningMsg)
@@ -186,6 +187,14 @@ int TcpChannel::carryMs(int bytes) const
     return int(std::ceil(us / 1000.0));
 }
 
+int TcpChannel::frameEndMs() const
+{
+    // The serial server forwards what its line carried: the frame has ended once its line has
+    // been quiet for 3.5 characters, and no sooner than the network lets a pause be told.
+    const int line = int(std::ceil(LineTiming::SilenceUs(m_line) / 1000.0));
+    return std::max(line, NetworkSilenceFloorMs);
+}
+
 void TcpChannel::onReadyRead()
 {
     const QByteArray got = m_socket.readAll();
@@ -193,9 +202,7 @@ void TcpChannel::onReadyRead()
     const qint64 at = now();
     if (m_address.form == NetAddress::Form::RtuOverTcp) {
         emit bytesArrived(got, at);
-        // The serial server forwards what its line carried; the frame has ended once its line
-        // has been quiet for 3.5 characters (and for a network's jitter on top).
-        m_silence.start(int(std::ceil(LineTiming::SilenceUs(m_line) / 1000.0)) + 2);
+        m_silence.start(frameEndMs());
         return;
     }
     m_rx.append(got);

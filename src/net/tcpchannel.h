@@ -23,6 +23,10 @@ public:
     static constexpr int ConnectTimeoutMs = NetAddress::ConnectTimeoutMs;
     static constexpr int BackoffMs = NetAddress::BackoffMs;
     static constexpr int GatewayMarginMs = NetAddress::GatewayMarginMs;
+    // RTU over TCP: the serial server sends what its line carried in segments of its own, and
+    // the network and a loaded host may hold one back for some ms, however fast the line. A
+    // quiet shorter than this is no frame's end, or one reply would be taken for two.
+    static constexpr int NetworkSilenceFloorMs = 10;
 
     explicit TcpChannel(const NetAddress &address, QObject *parent = nullptr);
     ~TcpChannel() override;
@@ -47,6 +51,8 @@ public:
     State state() const override { return m_state; }
     bool write(const QByteArray &bytes) override;
     int carryMs(int bytes) const override;
+    // RTU over TCP: the quiet after the last byte that ends a frame, in ms.
+    int frameEndMs() const;
     qint64 now() const override { return m_clock.nsecsElapsed() / 1000; }
     QString name() const override { return m_address.text(); }
     QString error() const override { return m_error; }

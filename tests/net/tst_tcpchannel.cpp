@@ -38,6 +38,8 @@ class TstTcpChannel : public QObject
 private slots:
     void modbusTcpDeliversWholeFrames();
     void rtuOverTcpDeliversBytesAndTheirEnd();
+    void rtuFrameEndHasANetworkFloor_data();
+    void rtuFrameEndHasANetworkFloor();
     void refusedConnectNamesTheAddress();
     void dropIsToldOnceAndTheNextWriteReconnects();
     void unframeableReplyStartsAFreshConnection();
@@ -81,10 +83,36 @@ void TstTcpChannel::rtuOverTcpDeliversBytesAndTheirEnd()
     QVERIFY(ch.open());
     QVERIFY(opened.wait(5000));
     QVERIFY(ch.write(WithCRC(H("01 03 00DC 0001"))));
-    QVERIFY(ended.wait(5000));
-    QCOMPARE(joined(arrived), WithCRC(H("01 03 02 0004")));
+    // However the reply is cut on its way (a loaded host may hold a piece back longer than any
+    // floor), all of it arrives and an end is told after its last byte, no sooner than the quiet.
+    const QByteArray reply = WithCRC(H("01 03 02 0004"));
+    QTRY_COMPARE_WITH_TIMEOUT(joined(arrived).toHex(' '), reply.toHex(' '), 5000);
+    const qint64 lastByteAt = arrived.last().at(1).toLongLong();
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty() && ended.last().at(0).toLongLong() >= lastByteAt, 5000);
+    const qint64 quietUs = ended.last().at(0).toLongLong() - lastByteAt;
+    QVERIFY2(quietUs >= (ch.frameEndMs() - 1) * 1000, qPrintable(QString::number(quietUs)));
     // The serial server's line paces the reply: 7 characters at 19200 baud and the silence.
     QVERIFY(ch.carryMs(7) >= 5);
+}
+
+void TstTcpChannel::rtuFrameEndHasANetworkFloor_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("endMs");
+    // 3.5 characters of 11 bits; at 9600 baud and faster no more than the network floor.
+    QTest::newRow("115200: the floor") << 115200 << TcpChannel::NetworkSilenceFloorMs;
+    QTest::newRow("9600: the floor") << 9600 << TcpChannel::NetworkSilenceFloorMs;
+    QTest::newRow("1200: the line's silence") << 1200 << 33;
+    QTest::newRow("300: the line's silence") << 300 << 129;
+}
+
+void TstTcpChannel::rtuFrameEndHasANetworkFloor()
+{
+    QFETCH(int, baud);
+    QFETCH(int, endMs);
+    TcpChannel ch(loopback(NetAddress::Form::RtuOverTcp, 1));
+    ch.setLine({baud, true, 1});
+    QCOMPARE(ch.frameEndMs(), endMs);
 }
 
 void TstTcpChannel::refusedConnectNamesTheAddress()
