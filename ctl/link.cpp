@@ -81,7 +81,7 @@ bool Link::open(const LineSettings &line)
                                   NetAddress::GatewayMarginMs);
         m_net->open();
         waitForConnect();
-        if (!m_net->isOpen()) return failed(m_net->error());
+        if (!m_net->isOpen()) return netFailed();
         m_wanted = true;
         return true;
     }
@@ -108,9 +108,9 @@ bool Link::ensureOpen()
         if (m_net->isOpen() && m_net->connected()) return true;
         if (!m_wanted) return failed(QCoreApplication::translate("Ctl", "串口未打开!"));
         // Dropped (the gateway rebooted): connected again, unless the last try was too recent.
-        if (m_net->isOpen() ? !m_net->connectAgain() : !m_net->open()) return failed(m_net->error());
+        if (m_net->isOpen() ? !m_net->connectAgain() : !m_net->open()) return netFailed();
         waitForConnect();
-        return (m_net->isOpen() && m_net->connected()) || failed(m_net->error());
+        return (m_net->isOpen() && m_net->connected()) || netFailed();
     }
     if (m_channel.isOpen()) return true;
     // A vanished device's name may soon stand for another one: its lock goes with it.
@@ -162,6 +162,14 @@ bool Link::failed(const QString &text, bool noReply)
 {
     m_error = text;
     m_noReply = noReply;
+    m_errorNamesLine = false;
+    return false;
+}
+
+bool Link::netFailed()
+{
+    failed(m_net->error());
+    m_errorNamesLine = true;
     return false;
 }
 
@@ -214,6 +222,7 @@ bool Link::exchange(int station, const QByteArray &pdu, QByteArray &reply)
         return failed(ExceptionLine(result->reply));
     case Transaction::Outcome::Cancelled:
         if (StopSignal::received()) return failed(QCoreApplication::translate("Link", "已中断"));
+        if (m_net && !m_net->error().isEmpty()) return netFailed();
         return failed(channel().error().isEmpty() ? QCoreApplication::translate("Ctl", "串口未打开!")
                                                   : channel().error());
     case Transaction::Outcome::NoReply:

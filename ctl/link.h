@@ -65,6 +65,8 @@ public:
     bool readAt(int station, int address, int count, std::vector<std::uint16_t> &out);
 
     QString error() const { return m_error; }
+    // The error is the network channel's own, which names its address already.
+    bool errorNamesLine() const { return m_errorNamesLine; }
     bool lastWasNoReply() const { return m_noReply; }
     // The driver refused the RS-485 mode asked for: the adapter must switch by itself.
     bool rs485Refused() const { return m_device.rs485Refused(); }
@@ -85,6 +87,8 @@ private:
     // Where the adapter is now, by its identity; false (error set) when it cannot be told.
     bool followAdapter();
     bool failed(const QString &text, bool noReply = false);
+    // The network channel's error, naming its address.
+    bool netFailed();
     // Runs the event loop until the channel's clock reads `us`.
     void waitUntil(qint64 us);
 
@@ -97,6 +101,7 @@ private:
     LineSettings m_line;
     QString m_error;
     bool m_noReply = false;
+    bool m_errorNamesLine = false;
     int m_transactions = 0;
     DeviceFinder m_finder;
     PortLock m_lock;         // held while the device is open

@@ -51,7 +51,11 @@ int LinkFailed(const Link &link)
 {
     const LineSettings &l = link.line();
     if (link.network()) {
-        Err(QCoreApplication::translate("Ctl", "%1 (%2, 站 %3)").arg(link.error(), l.device).arg(l.station));
+        // A lost connection is the address's, told in the text: the station has no part in it.
+        if (link.errorNamesLine())
+            Err(link.error());
+        else
+            Err(QCoreApplication::translate("Ctl", "%1 (%2, 站 %3)").arg(link.error(), l.device).arg(l.station));
         return Exit::Module;
     }
     Err(QCoreApplication::translate("Ctl", "%1 (%2, %3 %4%5%6, 站 %7)")

@@ -8,7 +8,62 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
+
+// A gateway that takes the connection and closes it on the first request, in a thread of its
+// own: the test's thread waits for kv7310ctl meanwhile.
+class ClosingPeer
+{
+public:
+    ClosingPeer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_fd, 4) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &size) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ClosingPeer()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int c = ::accept(m_fd, nullptr, nullptr);
+            if (c < 0) continue;
+            pollfd q{c, POLLIN, 0};
+            char buf[300];
+            if (::poll(&q, 1, 10000) > 0) (void)::read(c, buf, sizeof buf);
+            ::close(c);
+        }
+    }
+
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 // The module behind a gateway or a serial server as kv7310ctl names it.
 QString addressOf(const SimProcess &sim, SimProcess::Reach reach)
@@ -36,6 +91,8 @@ private slots:
     void gatewayExceptionsAreTheModulesSilence_data();
     void gatewayExceptionsAreTheModulesSilence();
     void refusedConnectNamesTheAddress();
+    void lostConnectionNamesTheAddressOnce_data();
+    void lostConnectionNamesTheAddressOnce();
     void scanSweepsStationsNotRates();
     void droppedConnectionCostsOneSample();
     void independentServerAnswersAsTheModule();
@@ -125,6 +182,30 @@ void TstCtlNet::refusedConnectNamesTheAddress()
     const CtlResult bad = RunCtl({"read", "--port", "rtu+tcp://127.0.0.1"});
     QCOMPARE(bad.exitCode, 2);
     QVERIFY2(bad.err.contains(QStringLiteral("须给出端口")), qPrintable(bad.err));
+}
+
+void TstCtlNet::lostConnectionNamesTheAddressOnce_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("Chinese") << "zh"
+                             << "对方关闭了连接";
+    QTest::newRow("English") << "en"
+                             << "closed";
+}
+
+void TstCtlNet::lostConnectionNamesTheAddressOnce()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, reason);
+    ClosingPeer peer;
+    QVERIFY(peer.port());
+    const QString address = QStringLiteral("tcp://127.0.0.1:%1").arg(peer.port());
+    const CtlResult r = RunCtl({"get", "ch1", "--lang", lang, "--port", address});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.count(address) == 1 && r.err.contains(reason), qPrintable(r.err));
+    // One line: the failure, with nothing of a station the connection had no part in.
+    QCOMPARE(r.err.count(u'\n'), 1);
 }
 
 void TstCtlNet::scanSweepsStationsNotRates()
