@@ -435,6 +435,10 @@ The plots are drawn with QCustomPlot (GPL-3).</translation>
         <source>RS-485 收发控制</source>
         <translation>RS-485 direction control</translation>
     </message>
+    <message>
+        <source>串口已断开</source>
+        <translation>Serial port disconnected</translation>
+    </message>
 </context>
 <context>
     <name>AppendLog</name>

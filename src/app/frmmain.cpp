@@ -299,7 +299,7 @@ void frmMain::cmdClosePort_Click()
 void frmMain::oComm_PortLost()
 {
     if (scanRunning()) return; // to a scan a lost port is an attempt without answer
-    m_transaction.cancel();
+    m_link->dropAll(QCoreApplication::translate("App", "串口已断开"));
     // The channel has closed the port already; the panel follows, and the user hears it once.
     SetButtonState();
     setLineSettingsEnabled(true);

@@ -32,7 +32,8 @@ std::optional<std::vector<std::uint16_t>> wordsOf(const QByteArray &reply, std::
     return words;
 }
 
-QString why(const Transaction::Result &r)
+// `dropped`: why the window dropped the requests that waited, when it said so.
+QString why(const Transaction::Result &r, const QString &dropped = {})
 {
     switch (r.outcome) {
     case Transaction::Outcome::Replied:
@@ -43,7 +44,7 @@ QString why(const Transaction::Result &r)
     case Transaction::Outcome::NoReply:
         return QCoreApplication::translate("App", "无应答");
     case Transaction::Outcome::Cancelled:
-        return QCoreApplication::translate("App", "已取消");
+        return dropped.isEmpty() ? QCoreApplication::translate("App", "已取消") : dropped;
     case Transaction::Outcome::Broadcast:
         return QCoreApplication::translate("App", "广播无应答");
     }
@@ -91,6 +92,13 @@ void WindowLink::requestEnded(const Transaction::Result &r)
     if (caption && r.code != ConfigCode) note(*caption);
 }
 
+void WindowLink::dropAll(const QString &reason)
+{
+    *m_dropped = reason;
+    m_window.transaction.cancel();
+    m_dropped->clear();
+}
+
 void WindowLink::note(const QString &text)
 {
     if (m_note) m_note(QDateTime::currentMSecsSinceEpoch(), text);
@@ -134,8 +142,8 @@ void WindowLink::read(std::uint8_t station, std::uint16_t first, std::uint16_t c
     const bool shown = traffic == Traffic::Shown;
     const Transaction::Submitted s = m_window.transaction.submit(
         shown ? ConfigCode : TrendCode, readRequest(station, first, count),
-        [done, count](const Transaction::Result &r) {
-            if (r.outcome != Transaction::Outcome::Replied) return done(std::nullopt, why(r));
+        [done, count, dropped = m_dropped](const Transaction::Result &r) {
+            if (r.outcome != Transaction::Outcome::Replied) return done(std::nullopt, why(r, *dropped));
             const auto words = wordsOf(r.reply, count);
             done(words, words ? QString() : QCoreApplication::translate("App", "应答长度不符"));
         },
@@ -159,7 +167,10 @@ void WindowLink::write(std::uint8_t station, std::uint16_t first, const std::vec
     for (std::uint16_t w : words)
         request.append(char(w >> 8)).append(char(w & 0xFF));
     const Transaction::Submitted s = m_window.transaction.submit(
-        ConfigCode, request, [done](const Transaction::Result &r) { done(writtenOf(r.outcome), why(r)); },
+        ConfigCode, request,
+        [done, dropped = m_dropped](const Transaction::Result &r) {
+            done(writtenOf(r.outcome), why(r, *dropped));
+        },
         true);
     if (const QString no = refused(s); !no.isEmpty())
         QTimer::singleShot(0, m_window.context, [done, no] { done(Written::NotSent, no); });

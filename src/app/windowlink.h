@@ -4,6 +4,7 @@
 #include "transaction/transaction.h"
 
 #include <QString>
+#include <memory>
 
 class QObject;
 class Transaction;
@@ -39,6 +40,9 @@ public:
     // what a later write changes. The restore's own writes are one mark, `note`d at its end.
     void requestEnded(const Transaction::Result &result);
     void note(const QString &text);
+    // Drops every request that waits, as the line has gone: a backup or restore under way tells
+    // `reason` instead of a cancel the user never made.
+    void dropAll(const QString &reason);
     void read(std::uint8_t station, std::uint16_t first, std::uint16_t count, Traffic traffic,
               ReadDone done) override;
     void write(std::uint8_t station, std::uint16_t first, const std::vector<std::uint16_t> &words,
@@ -48,4 +52,6 @@ private:
     Window m_window;
     WriteNote m_note;
     Trend::WriteNotes m_writes;
+    // Shared with the requests' callbacks, which the transaction may run after the link is gone.
+    std::shared_ptr<QString> m_dropped = std::make_shared<QString>();
 };

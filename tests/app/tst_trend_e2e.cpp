@@ -21,12 +21,14 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -95,6 +97,8 @@ private slots:
     void backupIsTheDumpAndRestoresOntoAnotherModule();
     void aBadFileWritesNothing();
     void closingTheWindowEndsTrendAndBackup();
+    void aBackupTellsWhyItStopped_data();
+    void aBackupTellsWhyItStopped();
     void aWriteThroughTheWindowLeavesAMarkOnTheTrend();
     void logsOfCtlWatchAndOfTheTrendOpenWithTheSameSamples();
 
@@ -256,6 +260,54 @@ void TstTrendE2E::closingTheWindowEndsTrendAndBackup()
     QCoreApplication::processEvents();
     QVERIFY(!QFile::exists(m_dir.filePath("late.json")));
     QCOMPARE(m_messages.size(), 0);
+}
+
+void TstTrendE2E::aBackupTellsWhyItStopped_data()
+{
+    QTest::addColumn<QString>("stop"); // a command to the module, or "cancel": the user's button
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("module falls silent") << "fault silent" << "无应答";
+    QTest::newRow("module gone with its line") << "quit" << "串口已断开";
+    QTest::newRow("user cancels") << "cancel" << "已取消";
+}
+
+void TstTrendE2E::aBackupTellsWhyItStopped()
+{
+    QFETCH(QString, stop);
+    QFETCH(QString, reason);
+    Bench b;
+    QVERIFY2(b.start({}, m_dir.filePath("sim-stop.log")), qPrintable(b.sim.error()));
+    const QString file = m_dir.filePath("stopped.json");
+    BackupDialog *backup = b.window->backupTo(file);
+    QVERIFY(backup);
+    QSignalSpy done(backup, &BackupDialog::done);
+    // Midway: the module has taken the first read.
+    QTRY_VERIFY_WITH_TIMEOUT(b.simLog().contains(" 03 "), 10000);
+    if (stop == "cancel") {
+        QPushButton *button = nullptr;
+        for (QPushButton *p : backup->findChildren<QPushButton *>())
+            if (p->text() == "取消") button = p;
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (stop == "quit") {
+        b.sim.command(stop); // its answer may be lost with the module
+    } else {
+        QVERIFY(b.sim.command(stop));
+    }
+    QVERIFY(!done.isEmpty() || done.wait(30000)); // a cancel ends it at once
+    QCOMPARE(done.first().first().toBool(), false);
+    QVERIFY(!QFile::exists(file));
+    const auto told = std::find_if(m_messages.cbegin(), m_messages.cend(), [](const ShownMessage &m) {
+        return m.text.startsWith("备份未完成，未保存文件: ");
+    });
+    QVERIFY(told != m_messages.cend());
+    if (stop == "cancel")
+        QCOMPARE(told->text, QString("备份未完成，未保存文件: 已取消"));
+    else
+        QVERIFY2(QRegularExpression("^备份未完成，未保存文件: 读取寄存器 [0-9A-F]{4} 失败: " + reason + "$")
+                     .match(told->text)
+                     .hasMatch(),
+                 qPrintable(told->text));
 }
 
 void TstTrendE2E::aWriteThroughTheWindowLeavesAMarkOnTheTrend()
