@@ -164,8 +164,9 @@ void Transaction::judgeStream(bool ended)
         return;
     case ReplyFit::BadCrc:
     case ReplyFit::TooShort:
-        // Kept: the rest may follow after a pause longer than the line's silence.
-        if (!m.reply.isEmpty()) m_lastFit = m.fit;
+        // Kept: the rest may follow after a pause longer than the line's silence. The first bytes
+        // of the request itself are its echo cut by such a pause, not a damaged answer.
+        if (!m.reply.isEmpty() && !frame.startsWith(m_received)) m_lastFit = m.fit;
         return;
     case ReplyFit::EchoOnly:
         return;
