@@ -55,7 +55,9 @@ int LinkFailed(const Link &link)
         if (link.errorNamesLine())
             Err(link.error());
         else
-            Err(QCoreApplication::translate("Ctl", "%1 (%2, 站 %3)").arg(link.error(), l.device).arg(l.station));
+            Err(QCoreApplication::translate("Ctl", "%1 (%2, 站 %3)")
+                    .arg(link.error(), l.device)
+                    .arg(l.station));
         return Exit::Module;
     }
     Err(QCoreApplication::translate("Ctl", "%1 (%2, %3 %4%5%6, 站 %7)")
