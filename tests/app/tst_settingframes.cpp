@@ -1,31 +1,24 @@
-#include "app/frmmain.h"
-#include "app/msgbox.h"
 #include "app/windowlink.h"
-#include "fakepcomm.h"
 #include "rtu/codec.h"
-#include "serial/ccomm.h"
-#include "settings/settings.h"
 #include "virtualtry.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTest>
-#include <memory>
 
 // The settings frames of the main window (input configuration and calibration) as a user meets
 // them: the frames on the wire, the sensor type's enable rule, typed lists and refused input.
-class TstSettingFrames : public QObject
+class TstSettingFrames : public QObject, WindowFixture
 {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
+    void init() { setUp({1}); }
+    void cleanup() { tearDown(); }
 
     void frames_data();
     void frames();
@@ -43,57 +36,24 @@ private slots:
 
 private:
     std::unique_ptr<frmMain> openWindow();
-    template <class T> T *get(frmMain &w, const char *name)
-    {
-        return w.findChild<T *>(QString::fromLatin1(name));
-    }
-    void click(frmMain &w, const char *name);
     void decodeReply(frmMain &w, const QByteArray &reply);
     // "control=text" or "list=#index" for each entry.
     void fill(frmMain &w, const QStringList &ui);
-
-    FakePComm m_lib;
-    FakeTick m_tick; // read off the virtual clock
-    QList<ShownMessage> m_messages;
 };
-
-void TstSettingFrames::init()
-{
-    m_lib = FakePComm();
-    m_lib.present = {1};
-    m_messages.clear();
-    SetMessageHook([this](const ShownMessage &m) { m_messages << m; });
-    Settings::Open()->clear();
-    VirtualClock::instance()->setTick(&m_tick);
-}
-
-void TstSettingFrames::cleanup()
-{
-    SetMessageHook({});
-    VirtualClock::instance()->setTick(nullptr);
-}
 
 std::unique_ptr<frmMain> TstSettingFrames::openWindow()
 {
-    auto w = std::make_unique<frmMain>(m_lib, m_tick);
-    w->show();
+    auto w = makeWindow();
     click(*w, "cmdOpenPort");
     get<QLineEdit>(*w, "Slaveaddr")->setText("1");
     return w;
-}
-
-void TstSettingFrames::click(frmMain &w, const char *name)
-{
-    auto *button = get<QPushButton>(w, name);
-    QVERIFY2(button, name);
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // Hands the window a reply and waits until it has been taken and decoded.
 void TstSettingFrames::decodeReply(frmMain &w, const QByteArray &reply)
 {
     m_lib.toRead = reply;
-    VTRY_VERIFY(m_lib.toRead.isEmpty() && w.oComm()->DataLen() == 0 && !w.Timer1().isActive());
+    VTRY_VERIFY(replyTaken(w));
 }
 
 void TstSettingFrames::fill(frmMain &w, const QStringList &ui)
