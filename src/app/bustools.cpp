@@ -34,10 +34,10 @@ BusStatsWindow *BusTools::showStats()
     return m_stats;
 }
 
-bool BusTools::startTrace(const QString &folder)
+bool BusTools::startTrace(const QString &folder, std::int64_t splitBytes)
 {
     QString error;
-    if (m_watch.trace().startFolder(folder, 0, &error)) return true;
+    if (m_watch.trace().startFolder(folder, splitBytes, &error)) return true;
     ShowMessage(m_window, error, MsgIcon::Warning, tr("记录通讯"));
     return false;
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <cstdint>
 
 class BusStatsWindow;
 class Channel;
@@ -22,8 +23,12 @@ public:
 
     // The one window of the figures, opened or brought to the front.
     BusStatsWindow *showStats();
-    // The traffic log into `folder`; false after telling the user why.
-    bool startTrace(const QString &folder);
+    // A busy line fills a day's file fast: a new one starts at this size too, small enough for
+    // an editor to open.
+    static constexpr std::int64_t TraceSplitBytes = 100 * 1024 * 1024;
+    // The traffic log into `folder`, a file a day and at `splitBytes`; false after telling the
+    // user why.
+    bool startTrace(const QString &folder, std::int64_t splitBytes = TraceSplitBytes);
     void stopTrace() { m_watch.trace().stop(); }
     bool tracing() { return m_watch.trace().active(); }
 
