@@ -439,6 +439,20 @@ The plots are drawn with QCustomPlot (GPL-3).</translation>
         <source>串口已断开</source>
         <translation>Serial port disconnected</translation>
     </message>
+    <message>
+        <source>7. 实时曲线中勾选&quot;光标&quot;后单击曲线放置光标A、B，统计表列出两光标处的数值及其间的最小、最大、平均、标准差；&quot;添加标记…&quot;在曲线上加注释，通过本软件写入模块时自动加标记。
+8. 文件 &gt; 打开记录：打开实时曲线或 kv7310ctl 记录的CSV文件（可一次选择分割的多个文件），查看曲线、光标和统计。
+9. 工具 &gt; 通讯统计：按串口和站列出请求、应答、无应答、CRC错误、异常和应答时间；&quot;清零&quot;重新计数。
+10. 工具 &gt; 记录通讯：把每一帧连同时间、帧前静默和解析存入所选文件夹，每天或文件达到 100 MB 时换新文件；工具 &gt; 显示解析：在监视框中每帧下显示其含义。
+11. 工具 &gt; 自动查找：查找模块所在的串口和波特率；工具 &gt; 通迅口2：模块第二个通信口的设置；工具 &gt; RS-485 收发控制：请串口驱动切换收发 (RTS)。
+12. 帮助 &gt; 语言：选择中文或 English，下次启动时生效。</source>
+        <translation>7. In the live trend, tick &quot;Cursors&quot; and click the plot to place cursors A and B: the table gives the values at both and the min, max, mean and standard deviation between them; &quot;Add mark…&quot; puts a note on the plot, and every write to the module made through this tool is marked by itself.
+8. File &gt; Open Log: opens CSV logs of the live trend or of kv7310ctl (the files of a split log at once) with the same plot, cursors and statistics.
+9. Tools &gt; Line Statistics: requests, answers, no answers, CRC errors, exceptions and response times per port and station; &quot;Reset&quot; starts counting again.
+10. Tools &gt; Traffic Log: writes every frame with its time, the silence before it and its meaning into a folder of your choice, a new file each day and at 100 MB; Tools &gt; Show Decoding: shows each frame&apos;s meaning below it in the monitor.
+11. Tools &gt; Auto find: looks for the port and baud rate a module answers on; Tools &gt; Port 2: the settings of the module&apos;s second port; Tools &gt; RS-485 direction control: asks the port&apos;s driver to switch the line direction (RTS).
+12. Help &gt; Language: Chinese or English, from the next start.</translation>
+    </message>
 </context>
 <context>
     <name>AppendLog</name>

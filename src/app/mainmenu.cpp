@@ -72,7 +72,7 @@ MainMenu::MainMenu(QWidget *window) : QMenuBar(window)
 
 QString MainMenu::HelpText()
 {
-    return QCoreApplication::translate(
+    const QString steps = QCoreApplication::translate(
         "App",
         "1. 在\"通迅口\"中选择串口、波特率、停止位和校验，点击\"打开\"。\n"
         "2. 在\"站地址\"中输入模块的站地址（广播请用0）。\n"
@@ -80,6 +80,19 @@ QString MainMenu::HelpText()
         "4. 工具 > 实时曲线：按设定的间隔读取CH1~CH8，画出曲线并可记录为CSV文件。\n"
         "5. 文件 > 备份模块配置 / 恢复模块配置：把模块的设置和校准值存入文件，或从文件写回模块。\n"
         "6. 监视框右键菜单 > 显示时间：在每行前显示时间；文件 > 保存监视记录：把监视框的内容存入文件。");
+    const QString more = QCoreApplication::translate(
+        "App", "7. 实时曲线中勾选\"光标\"后单击曲线放置光标A、B，统计表列出两光标处的数值及其间的"
+               "最小、最大、平均、标准差；\"添加标记…\"在曲线上加注释，通过本软件写入模块时自动加标记。\n"
+               "8. 文件 > 打开记录：打开实时曲线或 kv7310ctl 记录的CSV文件（可一次选择分割的多个文件），"
+               "查看曲线、光标和统计。\n"
+               "9. 工具 > 通讯统计：按串口和站列出请求、应答、无应答、CRC错误、异常和应答时间；"
+               "\"清零\"重新计数。\n"
+               "10. 工具 > 记录通讯：把每一帧连同时间、帧前静默和解析存入所选文件夹，每天或文件达到 "
+               "100 MB 时换新文件；工具 > 显示解析：在监视框中每帧下显示其含义。\n"
+               "11. 工具 > 自动查找：查找模块所在的串口和波特率；工具 > 通迅口2：模块第二个通信口的设置；"
+               "工具 > RS-485 收发控制：请串口驱动切换收发 (RTS)。\n"
+               "12. 帮助 > 语言：选择中文或 English，下次启动时生效。");
+    return steps + u'\n' + more;
 }
 
 QString MainMenu::AboutText()

@@ -3,6 +3,7 @@
 #include "app/monitor.h"
 #include "app/msgbox.h"
 #include "fakepcomm.h"
+#include "lang/language.h"
 #include "settings/settings.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +31,8 @@ private slots:
     void entries();
     void autoDetectEntryRunsTheScanAndKeepsTheButtonHidden();
     void entriesOpenTheirWindowsAndMessages();
+    void usageNamesEveryEntry_data();
+    void usageNamesEveryEntry();
     void languageIsRememberedForTheNextStart();
     void rs485EntryKeepsThePortsSetting();
     void monitorKeepsItsLastLines();
@@ -123,6 +127,34 @@ void TstMainMenu::entriesOpenTheirWindowsAndMessages()
     w->menu()->exit()->trigger();
     QVERIFY(!w->isVisible());
     QVERIFY(!w->oComm()); // closed as by the window's close button: port and channel released
+}
+
+void TstMainMenu::usageNamesEveryEntry_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
+// 帮助 > 使用说明 tells of every entry of the menus but the self-evident ones.
+void TstMainMenu::usageNamesEveryEntry()
+{
+    QFETCH(bool, english);
+    const auto back = qScopeGuard([] { Language::Install(Language::Lang::Chinese); });
+    if (english) QVERIFY(Language::Install(Language::Lang::English));
+    auto w = makeWindow();
+    const QString usage = MainMenu::HelpText();
+    QVERIFY(!usage.isEmpty());
+    const QList<QAction *> evident{w->menu()->exit(), w->menu()->help(), w->menu()->about(),
+                                   w->menu()->chinese(), w->menu()->english()};
+    for (const char *menu : {"mnuFile", "mnuTools", "mnuHelp"}) {
+        for (QAction *a : w->menu()->findChild<QMenu *>(menu)->actions()) {
+            if (a->isSeparator() || evident.contains(a)) continue;
+            QString name = a->menu() ? a->menu()->title() : a->text();
+            name.remove(QStringLiteral("…")).remove(u'&');
+            QVERIFY2(usage.contains(name), qPrintable(name));
+        }
+    }
 }
 
 // 工具 > RS-485 收发控制 for the chosen port: kept in the settings as kv7310ctl reads them, asked
