@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,11 +50,15 @@ private slots:
     void files_data();
     void files();
     void everyProgramHasAManualPage();
+    void chinesePagesAreLevelWithTheEnglishOnes_data();
+    void chinesePagesAreLevelWithTheEnglishOnes();
 
 private:
     QString at(const QString &path) const { return m_root.filePath(path); }
     void checkDesktopEntry(const QString &file);
     void checkManualPage(const QString &file, const QString &program);
+    // A manual page as man shows it, lines wide enough to hold a paragraph, no word hyphenated.
+    QString rendered(const QString &file);
     QTemporaryDir m_root;
 };
 
@@ -197,6 +202,50 @@ void TstInstall::everyProgramHasAManualPage()
         ++seen;
     }
     QVERIFY(seen > 0);
+}
+
+QString TstInstall::rendered(const QString &file)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MANWIDTH", "250");
+    env.insert("LC_ALL", "C.UTF-8");
+    const Run r = run("man", {"-E", "UTF-8", "-l", file}, env);
+    if (r.exitCode != 0) return {};
+    return QString(r.out).remove(QRegularExpression(QStringLiteral("\u2010\n\\s*")));
+}
+
+void TstInstall::chinesePagesAreLevelWithTheEnglishOnes_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("kv7310tool") << "kv7310tool";
+#ifdef KV_HAVE_SIM
+    QTest::newRow("kv7310ctl") << "kv7310ctl";
+    QTest::newRow("kv7310sim") << "kv7310sim";
+#endif
+}
+
+void TstInstall::chinesePagesAreLevelWithTheEnglishOnes()
+{
+    QFETCH(QString, program);
+    if (QStandardPaths::findExecutable("man").isEmpty()) QSKIP("man is not installed");
+    const QString zh = at("usr/share/man/zh_CN/man1/" + program + ".1.gz");
+    QVERIFY2(QFileInfo::exists(zh), qPrintable("write packaging/man/zh_CN/" + program + ".1"));
+    const QString english = rendered(at("usr/share/man/man1/" + program + ".1.gz"));
+    const QString chinese = rendered(zh);
+    QVERIFY(!english.isEmpty() && !chinese.isEmpty());
+    // The same sections, and every option the English page explains.
+    const auto headings = [](const QString &text) {
+        return int(
+            text.count(QRegularExpression(QStringLiteral("^\\S"), QRegularExpression::MultilineOption)));
+    };
+    QCOMPARE(headings(chinese), headings(english));
+    static const QRegularExpression option(QStringLiteral("--[a-z0-9][a-z0-9-]*"));
+    for (auto it = option.globalMatch(english); it.hasNext();) {
+        const QString name = it.next().captured();
+        if (name == "--option") continue; // "--option=value": any option, in the page's language
+        QVERIFY2(chinese.contains(QRegularExpression(QRegularExpression::escape(name) + "(?![a-z0-9-])")),
+                 qPrintable(name + " is missing from packaging/man/zh_CN/" + program + ".1"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstInstall)
