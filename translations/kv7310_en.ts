@@ -453,6 +453,26 @@ The plots are drawn with QCustomPlot (GPL-3).</translation>
 11. Tools &gt; Auto find: looks for the port and baud rate a module answers on; Tools &gt; Port 2: the settings of the module&apos;s second port; Tools &gt; RS-485 direction control: asks the port&apos;s driver to switch the line direction (RTS).
 12. Help &gt; Language: Chinese or English, from the next start.</translation>
     </message>
+    <message>
+        <source>已连接 %1</source>
+        <translation>Connected to %1</translation>
+    </message>
+    <message>
+        <source>网络端口: 波特率、停止位和校验在PC端不起作用, 只用于计算应答时间; 网关的串口须与模块一致</source>
+        <translation>Network port: baud rate, stop bits and parity do nothing on the PC side; they only time the answers. The gateway&apos;s serial side must match the module</translation>
+    </message>
+    <message>
+        <source>, 下一个请求时重新连接</source>
+        <translation>, connecting again at the next request</translation>
+    </message>
+    <message>
+        <source>已重新连接 %1</source>
+        <translation>Connected again to %1</translation>
+    </message>
+    <message>
+        <source>正在连接 %1 …</source>
+        <translation>Connecting to %1 …</translation>
+    </message>
 </context>
 <context>
     <name>AppendLog</name>

@@ -2,7 +2,9 @@
 
 #include "app/busstatswindow.h"
 #include "app/msgbox.h"
+#include "channel/channel.h"
 #include "rtu/adu.h"
+#include "rtu/mbap.h"
 #include "rtu/pdu.h"
 #include "services/busdecode.h"
 
@@ -51,7 +53,10 @@ QString BusTools::decodingOf(const QString &monitorLine)
     const bool sent = monitorLine.startsWith(sentHead);
     if (!sent && !monitorLine.startsWith(receivedHead)) return {};
     const QByteArray frame = QByteArray::fromHex(monitorLine.section(u'\n', 1).toLatin1());
-    const QByteArray pdu = Rtu::Split(frame).pdu;
+    // A Modbus TCP line shows its frames with their header, ahead of the PDU.
+    const Channel *line = m_master.channel();
+    const bool mbap = line && line->adu() == Channel::Adu::Mbap;
+    const QByteArray pdu = mbap ? frame.mid(Mbap::HeaderSize) : Rtu::Split(frame).pdu;
     QString text;
     if (sent) {
         m_request = pdu;

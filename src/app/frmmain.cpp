@@ -9,6 +9,7 @@
 #include "app/msgbox.h"
 #include "app/portinfo.h"
 #include "app/portlist.h"
+#include "app/portline.h"
 #include "app/scrollfit.h"
 #include "app/sendrequest.h"
 #include "app/taborder.h"
@@ -143,6 +144,11 @@ frmMain::~frmMain()
     hide();
 }
 
+cComm *frmMain::oComm() const
+{
+    return m_line ? &m_line->serial() : nullptr;
+}
+
 QWidget *frmMain::control(const QString &name) const
 {
     return form().find(name);
@@ -152,19 +158,22 @@ void frmMain::Form_Load()
 {
     AllowMonitor = true;
     newAutoComm();
-    m_oComm = std::make_unique<cComm>(m_lib, m_tick);
-    m_transaction.setChannel(m_oComm.get());
-    m_bus->attach(*m_oComm);
-    connect(m_oComm.get(), &cComm::PortLost, this, &frmMain::oComm_PortLost);
+    m_line = std::make_unique<PortLine>(m_lib, m_tick, m_options.ports, m_transaction);
+    cComm &serial = m_line->serial();
+    m_bus->attach(serial);
+    connect(&serial, &cComm::PortLost, this, &frmMain::oComm_PortLost);
+    connect(m_line.get(), &PortLine::channelChanged, this, [this](Channel &channel) { m_bus->attach(channel); });
+    connect(m_line.get(), &PortLine::notice, this, &frmMain::AppendMonitor);
+    connect(m_line.get(), &PortLine::openFailed, this, &frmMain::lineOpenFailed);
     ctl<QComboBox>("StopBit")->setCurrentIndex(0);
     ctl<QComboBox>("Parity")->setCurrentIndex(0);
-    m_oComm->InitObject(&m_timerPCComm);
+    serial.InitObject(&m_timerPCComm);
     SetButtonState();
 
     std::array<int, 100> ports{};
     QElapsedTimer probe;
     probe.start();
-    const int n = m_oComm->GetComPortList(ports);
+    const int n = m_line->GetComPortList(ports);
     qCInfo(lcTiming, "port probe: %d of 100 ports opened in %.1f ms", n, double(probe.nsecsElapsed()) / 1e6);
     const std::unique_ptr<QSettings> store = Settings::Open();
     m_restartGuard = Settings::RestartGuard(*store);
@@ -188,9 +197,9 @@ void frmMain::Form_Load()
     PortList::ReprobeOnOpen(
         comboPort,
         [this]() -> std::optional<std::vector<int>> {
-            if (!m_oComm || scanRunning()) return std::nullopt;
+            if (!m_line || scanRunning()) return std::nullopt;
             std::array<int, 100> found{};
-            const int count = m_oComm->GetComPortList(found);
+            const int count = m_line->GetComPortList(found);
             return std::vector<int>(found.begin(), found.begin() + count);
         },
         m_options.ports);
@@ -210,8 +219,8 @@ void frmMain::Form_Unload()
     stopLineJobs();
     m_transaction.cancel();
     m_transaction.Timer1().stop();
-    if (m_oComm) m_oComm->CloseComm();
-    m_oComm.reset(); // stops the poll timer and closes the port once more
+    if (m_line) m_line->close();
+    m_line.reset(); // stops the poll timer and closes the port once more
     // The second-port window works only through this one: it goes with it.
     if (m_comm2) m_comm2->close();
 }
@@ -224,7 +233,7 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::SetButtonState()
 {
-    const bool open = m_oComm && m_oComm->PortOpen();
+    const bool open = m_line && m_line->portOpen();
     ctl<QComboBox>("ComboPort")->setEnabled(!open);
     ctl<QPushButton>("cmdOpenPort")->setEnabled(!open);
     ctl<QPushButton>("cmdClosePort")->setEnabled(open);
@@ -252,17 +261,18 @@ void frmMain::cmdOpenPort_Click()
 {
     auto *comboPort = ctl<QComboBox>("ComboPort");
     const QString item = comboPort->currentText();
-    if (item.isEmpty() || !m_oComm || refuseWhileScanning()) return;
+    if (item.isEmpty() || !m_line || refuseWhileScanning()) return;
     const int port = item.mid(3).toInt();
     const int baud = ctl<QComboBox>("Combt")->currentText().toInt();
     const int stopBit = ctl<QComboBox>("StopBit")->currentIndex();
     const int parity = ctl<QComboBox>("Parity")->currentIndex();
-    const int result = m_oComm->OpenComm(port, baud, stopBit, parity);
+    QString why;
+    const int result = m_line->open(port, baud, stopBit, parity, &why);
     SetButtonState();
     const std::unique_ptr<QSettings> store = Settings::Open();
     Settings::WritePosition(*store, QStringLiteral("ComPort"), comboPort->currentIndex());
     Settings::WritePosition(*store, QStringLiteral("Baudrate"), ctl<QComboBox>("Combt")->currentIndex());
-    if (m_oComm->PortOpen()) {
+    if (m_line->portOpen()) {
         setLineSettingsEnabled(false);
         showOpenedDevice(port);
         tellRs485(port);
@@ -276,6 +286,7 @@ void frmMain::cmdOpenPort_Click()
                     PortInUseMessage(QStringLiteral("COM%1").arg(port),
                                      PortHolderOf(m_options.ports.devicePath(port))),
                     MsgIcon::Warning, QCoreApplication::translate("App", "警告"));
+    if (!why.isEmpty()) ShowMessage(this, why, MsgIcon::Warning, QCoreApplication::translate("App", "警告"));
 }
 
 void frmMain::showOpenedDevice(int port)
@@ -291,9 +302,16 @@ void frmMain::showOpenedDevice(int port)
 void frmMain::cmdClosePort_Click()
 {
     m_transaction.cancel();
-    if (m_oComm) m_oComm->CloseComm();
+    if (m_line) m_line->close();
     SetButtonState();
     setLineSettingsEnabled(true);
+}
+
+void frmMain::lineOpenFailed(const QString &reason)
+{
+    SetButtonState();
+    setLineSettingsEnabled(true);
+    ShowMessage(this, reason, MsgIcon::Warning, QCoreApplication::translate("App", "警告"));
 }
 
 void frmMain::oComm_PortLost()

@@ -15,6 +15,7 @@
 
 class cComm;
 class PComm;
+class PortLine;
 class TickSource;
 class QComboBox;
 class QPlainTextEdit;
@@ -52,7 +53,9 @@ public:
     void SetButtonState();
     void AppendMonitor(const QString &text);
 
-    cComm *oComm() const { return m_oComm.get(); }
+    // The serial channel, and the line that chooses between it and a network port's.
+    cComm *oComm() const;
+    PortLine *line() const { return m_line.get(); }
     QTimer &Timer1() { return m_transaction.Timer1(); }
     Transaction &transaction() { return m_transaction; }
     ReplyDispatch &decoders() { return m_decoders; }
@@ -92,6 +95,7 @@ private:
     void Command33_Click();
     void oComm_OnComm();
     void oComm_PortLost();
+    void lineOpenFailed(const QString &reason);
     void setLineSettingsEnabled(bool enabled);
     void showAutoDetect();
 
@@ -129,7 +133,7 @@ private:
     PComm &m_lib;
     MainOptions m_options;
     QSet<int> m_rs485Told; // ports whose driver's refusal of RS-485 the user has heard
-    std::unique_ptr<cComm> m_oComm;
+    std::unique_ptr<PortLine> m_line;
     QTimer m_timerPCComm;
     int m_clickCode = 0;
     QPointer<COMM2> m_comm2;

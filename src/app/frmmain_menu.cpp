@@ -5,6 +5,7 @@
 #include "app/mainmenu.h"
 #include "app/monitor.h"
 #include "app/msgbox.h"
+#include "app/portline.h"
 #include "app/windowlink.h"
 #include "lang/language.h"
 #include "serial/ccomm.h"
@@ -77,7 +78,7 @@ void frmMain::connectMenu()
     connect(m_menu->chinese(), &QAction::triggered, this, [=] { chooseLanguage(Language::Lang::Chinese); });
     connect(m_menu->english(), &QAction::triggered, this, [=] { chooseLanguage(Language::Lang::English); });
     m_link = std::make_unique<WindowLink>(
-        WindowLink::Window{m_transaction, [this] { return m_oComm.get(); }, [this] { return scanRunning(); },
+        WindowLink::Window{m_transaction, [this] { return m_line.get(); }, [this] { return scanRunning(); },
                            [this] {
                                const auto *box = ctl<QLineEdit>("Slaveaddr");
                                return box ? box->text() : QString();
@@ -106,13 +107,13 @@ void frmMain::connectMenu()
 }
 
 // Both need the line: refused at once, as a click would be, while it is closed or scanned.
-static bool lineReady(frmMain &w, cComm *comm, bool scanning)
+static bool lineReady(frmMain &w, const PortLine *line, bool scanning)
 {
     if (scanning) {
         ShowMessage(&w, QCoreApplication::translate("App", "正在自动查找，请稍候!"), MsgIcon::Information);
         return false;
     }
-    if (!comm || !comm->PortOpen()) {
+    if (!line || !line->ready()) {
         ShowMessage(&w, QCoreApplication::translate("App", "串口未打开!"), MsgIcon::Information);
         return false;
     }
@@ -121,7 +122,7 @@ static bool lineReady(frmMain &w, cComm *comm, bool scanning)
 
 BackupDialog *frmMain::backupTo(const QString &path)
 {
-    if (!lineReady(*this, m_oComm.get(), scanRunning())) return nullptr;
+    if (!lineReady(*this, m_line.get(), scanRunning())) return nullptr;
     auto *dialog = new BackupDialog(*m_link, path, this);
     dialog->show();
     return dialog;
@@ -129,7 +130,7 @@ BackupDialog *frmMain::backupTo(const QString &path)
 
 RestoreDialog *frmMain::restoreFrom(const QString &path)
 {
-    if (!lineReady(*this, m_oComm.get(), scanRunning())) return nullptr;
+    if (!lineReady(*this, m_line.get(), scanRunning())) return nullptr;
     auto *dialog = new RestoreDialog(*m_link, this);
     if (!dialog->load(path)) {
         delete dialog;

@@ -1,6 +1,7 @@
 #include "app/frmmain.h"
 
 #include "app/msgbox.h"
+#include "app/portline.h"
 #include "app/portlist.h"
 #include "rtu/adu.h"
 #include "rtu/pdu.h"
@@ -22,7 +23,7 @@ void frmMain::Command1_Click()
     ctl<QPushButton>("Command1")->setEnabled(false);
     newAutoComm();
     m_transaction.pause();
-    m_oAC->InitComm(m_oComm.get(), &m_transaction.Timer1(), probe);
+    m_oAC->InitComm(&m_line->serial(), &m_transaction.Timer1(), probe);
     m_oAC->StartAutoDetect();
 }
 

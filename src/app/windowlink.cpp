@@ -1,10 +1,9 @@
 #include "app/windowlink.h"
 
+#include "app/portline.h"
 #include "rtu/numtext.h"
 #include "rtu/pdu.h"
 #include "rtu/reply.h"
-#include "serial/ccomm.h"
-#include "serial/global.h"
 #include "transaction/transaction.h"
 
 #include <QCoreApplication>
@@ -106,8 +105,8 @@ void WindowLink::note(const QString &text)
 
 bool WindowLink::portOpen() const
 {
-    const cComm *c = m_window.comm();
-    return c && c->PortOpen();
+    const PortLine *line = m_window.line();
+    return line && line->ready();
 }
 
 bool WindowLink::scanRunning() const
@@ -127,12 +126,9 @@ int WindowLink::transactionMs(std::uint16_t count) const
     // The reply's wait without the margin for a slow module, the request's own time and one
     // poll of the channel.
     const QByteArray request = readRequest(1, 0x28, count);
-    const int timeout = m_window.transaction.ReplyTimeoutMs(request) - Transaction::ReplyMarginMs;
+    const int timeout = m_window.transaction.ReplyTimeoutMs(request) - m_window.transaction.replyMarginMs();
     int baud = 9600;
-    if (const cComm *c = m_window.comm()) {
-        const int b = c->PortOpen() ? Global::CodeToBaud(c->BaudCode()) : 0;
-        if (b > 0) baud = b;
-    }
+    if (const PortLine *line = m_window.line(); line && line->baud() > 0) baud = line->baud();
     return timeout + int(std::ceil(8 * 11 * 1000.0 / baud)) + 50;
 }
 

@@ -8,7 +8,7 @@
 
 class QObject;
 class Transaction;
-class cComm;
+class PortLine;
 
 // The main window's line for the services: their requests go through the window's transaction
 // queue like a click's, under reply codes no window decodes.
@@ -23,7 +23,7 @@ public:
     struct Window
     {
         Transaction &transaction;
-        std::function<const cComm *()> comm;
+        std::function<const PortLine *()> line;
         std::function<bool()> scanning;
         std::function<QString()> stationText; // the station box
         QObject *context;                     // refusals are told from the event loop while it lives

@@ -1,0 +1,242 @@
+#include "app/frmmain.h"
+#include "app/msgbox.h"
+#include "app/portline.h"
+#include "channel/channel.h"
+#include "rtu/codec.h"
+#include "serial/portmap.h"
+#include "serial/qtpcomm.h"
+#include "serial/tick.h"
+#include "settings/settings.h"
+#include "simprocess.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTest>
+#include <memory>
+
+// The window over a COM number mapped to a network address, against the simulated module on
+// 127.0.0.1: the port is listed, opened and closed like a serial one, and the module operations
+// go through the gateway's connection.
+class TstNetworkE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listedWithItsAddress();
+    void readsAndWritesOneValueOfEachGroup_data();
+    void readsAndWritesOneValueOfEachGroup();
+    void rtuOverTcpReads();
+    void refusedConnectToldOnce();
+    void closeAndOpenAgain();
+
+private:
+    static constexpr int NetPort = 5;
+
+    template <class T> T *get(const char *name) { return m_window->findChild<T *>(QString::fromLatin1(name)); }
+    void click(const char *name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
+    QString monitor() { return get<QPlainTextEdit>("txtMonitor")->toPlainText(); }
+    QString shown(const QString &control);
+    void enter(const QString &control, const QString &value);
+    // A window whose only port is COM5 = `address`.
+    void startWindow(const QString &address);
+    // The module (as `reach`) and the window, COM5 open and connected, station 1.
+    void startModule(SimProcess::Reach reach);
+    bool connected() { return m_window->line()->network() && m_window->line()->channel().isOpen(); }
+
+    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<QtPComm> m_lib;
+    std::unique_ptr<frmMain> m_window;
+    SystemTick m_tick;
+    QList<ShownMessage> m_messages;
+};
+
+void TstNetworkE2E::initTestCase()
+{
+    if (SimProcess::program().isEmpty()) QSKIP("the simulated module is not built (KV7310SIM unset)");
+}
+
+void TstNetworkE2E::init()
+{
+    m_messages.clear();
+    SetMessageHook([this](const ShownMessage &m) { m_messages << m; });
+    Settings::Open()->clear();
+}
+
+void TstNetworkE2E::cleanup()
+{
+    m_window.reset();
+    m_lib.reset();
+    m_sim.reset();
+    SetMessageHook({});
+}
+
+void TstNetworkE2E::startWindow(const QString &address)
+{
+    m_window.reset();
+    PortMap map;
+    for (int p = 1; p <= 100; ++p)
+        map.setOverride(p, QStringLiteral("/nonexistent/com%1").arg(p));
+    map.setOverride(NetPort, address);
+    m_lib = std::make_unique<QtPComm>(map);
+    MainOptions options;
+    options.ports = map;
+    m_window = std::make_unique<frmMain>(*m_lib, m_tick, options);
+    m_window->show();
+}
+
+void TstNetworkE2E::startModule(SimProcess::Reach reach)
+{
+    m_sim = std::make_unique<SimProcess>();
+    QVERIFY2(m_sim->start({"--freeze"}, reach), qPrintable(m_sim->error()));
+    const QString scheme = reach == SimProcess::Reach::Tcp ? "tcp://" : "rtu+tcp://";
+    startWindow(scheme + m_sim->address());
+    QCOMPARE(get<QComboBox>("ComboPort")->currentText(), QString("COM5"));
+    get<QComboBox>("Combt")->setCurrentText("9600");
+    click("cmdOpenPort");
+    QTRY_VERIFY(connected());
+    get<QLineEdit>("Slaveaddr")->setText("1");
+}
+
+QString TstNetworkE2E::shown(const QString &control)
+{
+    const QByteArray name = control.toLatin1();
+    if (auto *combo = get<QComboBox>(name.constData())) return combo->currentText();
+    return get<QLineEdit>(name.constData())->text();
+}
+
+void TstNetworkE2E::enter(const QString &control, const QString &value)
+{
+    const QByteArray name = control.toLatin1();
+    if (auto *combo = get<QComboBox>(name.constData()))
+        combo->setCurrentIndex(value.mid(1).toInt());
+    else
+        get<QLineEdit>(name.constData())->setText(value);
+}
+
+void TstNetworkE2E::listedWithItsAddress()
+{
+    startWindow("tcp://127.0.0.1:1502");
+    auto *ports = get<QComboBox>("ComboPort");
+    QCOMPARE(ports->count(), 1); // no serial device answers here
+    QCOMPARE(ports->itemText(0), QString("COM5"));
+    QCOMPARE(ports->itemData(0, Qt::ToolTipRole).toString(), QString("tcp://127.0.0.1:1502"));
+    QVERIFY(m_messages.isEmpty()); // "未发现串口!" is not said while a port is offered
+}
+
+void TstNetworkE2E::readsAndWritesOneValueOfEachGroup_data()
+{
+    QTest::addColumn<QStringList>("setup");   // module commands
+    QTest::addColumn<QStringList>("entered"); // control=text or list=#index, before the write
+    QTest::addColumn<QString>("write");       // empty: a read only
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QStringList>("stored"); // REG=value the module holds after the write
+    QTest::addColumn<QString>("shown");      // control=text after the read
+    auto row = [](const char *name, QStringList setup, QStringList entered, const char *write, const char *read,
+                  QStringList stored, const char *shown) {
+        QTest::newRow(name) << setup << entered << QString(write) << QString(read) << stored
+                            << QString::fromUtf8(shown);
+    };
+    row("measurements: CH1", {"set 0028=253"}, {}, "", "Command8", {}, "CH1=25.3");
+    row("input: sensor type K", {}, {"Array_type=#2"}, "Command26", "Command27", {"00DC=16"}, "Array_type=K");
+    row("calibration: offset 2", {}, {"just2=-0.5"}, "Command13", "Command14", {"02F9=65531"}, "just2=-0.5");
+    row("communication: stop bits", {}, {"usart_stop=#2"}, "Command64", "Command65", {}, "usart_stop=2.0");
+}
+
+void TstNetworkE2E::readsAndWritesOneValueOfEachGroup()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QStringList, entered);
+    QFETCH(QString, write);
+    QFETCH(QString, read);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, shown);
+    startModule(SimProcess::Reach::Tcp);
+    for (const QString &c : setup)
+        QVERIFY2(m_sim->command(c), qPrintable(m_sim->error()));
+    for (const QString &e : entered)
+        enter(e.section('=', 0, 0), e.section('=', 1));
+    if (!write.isEmpty()) {
+        click(write.toLatin1().constData());
+        QTRY_COMPARE(int(monitor().count("接收: ")), 1);
+        for (const QString &s : stored) {
+            QVERIFY(m_sim->command("get " + s.section('=', 0, 0)));
+            QCOMPARE(m_sim->lastLines().value(0), s);
+        }
+        for (const QString &e : entered)
+            if (get<QLineEdit>(e.section('=', 0, 0).toLatin1().constData())) enter(e.section('=', 0, 0), "9");
+    }
+    click(read.toLatin1().constData());
+    QTRY_COMPARE(this->shown(shown.section('=', 0, 0)), shown.section('=', 1));
+    // The monitor shows the frames as they went, header first: transaction id, protocol 0,
+    // length, unit 1, and no CRC.
+    QVERIFY2(monitor().contains(QRegularExpression("发送: \\n00 0[12] 00 00 00 06 01 ")), qPrintable(monitor()));
+    QVERIFY2(monitor().contains(QRegularExpression("接收: \\n00 0[12] 00 00 00 [0-9A-F]{2} 01 ")),
+             qPrintable(monitor()));
+    QVERIFY2(!monitor().contains("无应答") && !monitor().contains("异常"), qPrintable(monitor()));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TstNetworkE2E::rtuOverTcpReads()
+{
+    startModule(SimProcess::Reach::RtuTcp);
+    QVERIFY(m_sim->command("set 0029=-17"));
+    click("Command9");
+    QTRY_COMPARE(get<QLineEdit>("CH2")->text(), QString("-1.7"));
+    // The RTU frame itself, its CRC included.
+    QVERIFY2(monitor().contains(GetHEXString(WithCRC(QByteArray::fromHex("010300290001")))), qPrintable(monitor()));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TstNetworkE2E::refusedConnectToldOnce()
+{
+    // A port nothing listens on: taken from the system, then given back.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const QString address = QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort());
+    server.close();
+    startWindow(address);
+    click("cmdOpenPort");
+    QTRY_COMPARE(m_messages.size(), 1);
+    const QString text = m_messages[0].text;
+    QVERIFY2(text.contains(address) && text.count("127.0.0.1") == 1, qPrintable(text));
+    QVERIFY2(text.contains("连接被拒绝"), qPrintable(text));
+    // The panel is closed again and lets the user choose anew.
+    QVERIFY(get<QPushButton>("cmdOpenPort")->isEnabled());
+    QVERIFY(!get<QPushButton>("cmdClosePort")->isEnabled());
+    QVERIFY(get<QComboBox>("Combt")->isEnabled());
+    QVERIFY(!m_window->line()->network());
+    QTest::qWait(200);
+    QCOMPARE(m_messages.size(), 1);
+}
+
+void TstNetworkE2E::closeAndOpenAgain()
+{
+    startModule(SimProcess::Reach::Tcp);
+    QVERIFY(!get<QPushButton>("cmdOpenPort")->isEnabled());
+    QVERIFY(!get<QComboBox>("Combt")->isEnabled());
+    click("cmdClosePort");
+    QVERIFY(!m_window->line()->portOpen());
+    QVERIFY(get<QPushButton>("cmdOpenPort")->isEnabled());
+    // Closed, the window refuses a read as for a serial port.
+    click("Command8");
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].text, QString("串口未打开!"));
+    m_messages.clear();
+    QVERIFY(m_sim->command("set 0028=99"));
+    click("cmdOpenPort");
+    QTRY_VERIFY(connected());
+    click("Command8");
+    QTRY_COMPARE(get<QLineEdit>("CH1")->text(), QString("9.9"));
+    QVERIFY(m_messages.isEmpty());
+}
+
+QTEST_MAIN(TstNetworkE2E)
+#include "tst_network_e2e.moc"
