@@ -126,7 +126,8 @@ void TstPortLock::aHeldPortIsRefusedWithItsHolder()
         writeLockFile(lockFile, pid, "true");
     } else if (held == "flock") {
         QVERIFY(holder.start("flock", {"--exclusive", "--no-fork", device, "sleep", "60"}));
-        QTRY_VERIFY(PortHolderOf(device).has_value());
+        // flock holds the device a moment before it becomes sleep: wait for the program it runs.
+        QTRY_COMPARE(PortHolderOf(device).value_or(PortHolder{}).program, QString("sleep"));
     }
     const std::optional<PortHolder> who = PortHolderOf(device);
     QCOMPARE(who.has_value(), refused);
