@@ -147,7 +147,10 @@ bool TstSimLine::openPort(qint32 baud, QSerialPort::Parity parity, QSerialPort::
 {
     m_port.close();
     m_port.setPortName(m_ptyPath);
-    if (!m_port.open(QIODevice::ReadWrite)) return false;
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        qWarning("%s: %s", qPrintable(m_ptyPath), qPrintable(m_port.errorString()));
+        return false;
+    }
     return m_port.setBaudRate(baud) && m_port.setDataBits(QSerialPort::Data8) && m_port.setParity(parity) &&
            m_port.setStopBits(stop) && m_port.setFlowControl(QSerialPort::NoFlowControl);
 }
