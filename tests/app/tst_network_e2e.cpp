@@ -1,4 +1,8 @@
+#include "app/bustools.h"
+#include "app/comm2.h"
+#include "app/configdialogs.h"
 #include "app/frmmain.h"
+#include "app/mainmenu.h"
 #include "app/msgbox.h"
 #include "app/portline.h"
 #include "channel/channel.h"
@@ -8,8 +12,15 @@
 #include "serial/tick.h"
 #include "settings/settings.h"
 #include "simprocess.h"
+#include "trend/trendwindow.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,6 +47,9 @@ private slots:
     void rtuOverTcpReads();
     void refusedConnectToldOnce();
     void closeAndOpenAgain();
+    void trendPollsAndTheFiguresCount();
+    void backupIsTheDumpOverTheSameAddress();
+    void secondPortThroughTheGateway();
 
 private:
     static constexpr int NetPort = 5;
@@ -51,6 +65,9 @@ private:
     void startModule(SimProcess::Reach reach);
     bool connected() { return m_window->line()->network() && m_window->line()->channel().isOpen(); }
 
+    QString address() const { return "tcp://" + m_sim->address(); }
+
+    QTemporaryDir m_dir;
     std::unique_ptr<SimProcess> m_sim;
     std::unique_ptr<QtPComm> m_lib;
     std::unique_ptr<frmMain> m_window;
@@ -235,6 +252,68 @@ void TstNetworkE2E::closeAndOpenAgain()
     QTRY_VERIFY(connected());
     click("Command8");
     QTRY_COMPARE(get<QLineEdit>("CH1")->text(), QString("9.9"));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TstNetworkE2E::trendPollsAndTheFiguresCount()
+{
+    startModule(SimProcess::Reach::Tcp);
+    QVERIFY(m_sim->command("set 0028=253"));
+    m_window->menu()->trend()->trigger();
+    Trend::TrendWindow *trend = m_window->trend();
+    QVERIFY(trend && trend->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(trend->store().size() >= 2, 10000);
+    QCOMPARE(trend->store().status(0), Trend::RowStatus::Ok);
+    QCOMPARE(*trend->store().value(0, 0), 25.3);
+    // 通讯统计 counts the connection's requests under its address.
+    const BusStats::Row row = m_window->bus()->watch().stats().rowFor(address(), 1);
+    QVERIFY2(row.sent >= 2 && row.answered >= 2 && row.noReply == 0,
+             qPrintable(m_window->bus()->watch().stats().text()));
+    trend->close();
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TstNetworkE2E::backupIsTheDumpOverTheSameAddress()
+{
+    if (qEnvironmentVariable("KV7310CTL").isEmpty()) QSKIP("kv7310ctl is not built");
+    startModule(SimProcess::Reach::Tcp);
+    QVERIFY(m_sim->command("set 02F8=15"));
+    const QString file = m_dir.filePath("net.json");
+    BackupDialog *backup = m_window->backupTo(file);
+    QVERIFY(backup);
+    QSignalSpy done(backup, &BackupDialog::done);
+    QVERIFY(done.wait(30000));
+    QCOMPARE(done.first().first().toBool(), true);
+    click("cmdClosePort");
+    QProcess ctl;
+    const QString ctlFile = m_dir.filePath("net-ctl.json");
+    ctl.start(qEnvironmentVariable("KV7310CTL"),
+              {"dump", ctlFile, "--port", address(), "--baud", "9600", "--station", "1"});
+    QVERIFY(ctl.waitForFinished(30000));
+    QCOMPARE(ctl.exitCode(), 0);
+    QFile a(file), b(ctlFile);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray window = a.readAll();
+    QCOMPARE(window, b.readAll());
+    QVERIFY(window.contains("\"offset1\": 1.5"));
+}
+
+// COMM2 asks station 00: unit 0 over Modbus TCP, answered by the module; its writes await none.
+void TstNetworkE2E::secondPortThroughTheGateway()
+{
+    startModule(SimProcess::Reach::Tcp);
+    QVERIFY(m_sim->command("set 010B=8"));
+    click("Command33");
+    COMM2 *second = m_window->comm2();
+    QVERIFY(second);
+    second->findChild<QPushButton *>("Command7")->click();
+    QTRY_COMPARE(second->findChild<QComboBox *>("COMM2")->currentText(), QString("43000"));
+    QVERIFY2(monitor().contains(QRegularExpression("发送: \\n00 0[0-9A-F] 00 00 00 06 00 03 01 0B 00 01")),
+             qPrintable(monitor()));
+    second->findChild<QComboBox *>("usart2_stop")->setCurrentText("2.0");
+    second->findChild<QPushButton *>("Command64")->click();
+    QTRY_VERIFY(m_sim->command("get 010C") && m_sim->lastLines() == QStringList{"010C=2"});
+    QVERIFY2(!monitor().contains("无应答"), qPrintable(monitor()));
     QVERIFY(m_messages.isEmpty());
 }
 
