@@ -2399,8 +2399,12 @@ Recording stopped</translation>
         <translation>recording to %1</translation>
     </message>
     <message>
-        <source>漏采 %1 次</source>
-        <translation>%1 polls missed</translation>
+        <source>无应答 %1 次</source>
+        <translation>%1 polls unanswered</translation>
+    </message>
+    <message>
+        <source>漏采 %1 次 (上一次读取未完成)</source>
+        <translation>%1 polls missed (previous read unfinished)</translation>
     </message>
 </context>
 <context>

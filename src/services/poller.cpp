@@ -65,6 +65,7 @@ void Poller::start()
 {
     if (m_timer.isActive()) return;
     m_missed = 0;
+    m_skipped = 0;
     setIntervalMs(m_askedMs);
     m_timer.start();
     tick();
@@ -91,6 +92,7 @@ void Poller::tick()
     if (m_pending.outstanding > 0) {
         // The last read still waits its answer: this tick gets no row, but it is counted at once.
         ++m_missed;
+        ++m_skipped;
         emit tickSkipped(m_missed);
         return;
     }

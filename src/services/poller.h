@@ -42,6 +42,8 @@ public:
     // Polls that brought no values since start(): ticks skipped while the last read still
     // waited, and reads the module did not answer.
     int missed() const { return m_missed; }
+    // Of those, the ticks skipped because the last read still waited.
+    int skipped() const { return m_skipped; }
     // Why no values come, or empty while they do.
     QString pauseReason() const { return m_pauseReason; }
 
@@ -68,6 +70,7 @@ private:
     bool m_temperature = false;
     QString m_pauseReason;
     int m_missed = 0;
+    int m_skipped = 0;
     // The row being read: its time, what came so far and how many reads are still out.
     struct Pending
     {

@@ -504,8 +504,10 @@ void TrendWindow::updateStatus()
     else if (!m_poller.pauseReason().isEmpty())
         parts << m_poller.pauseReason();
     parts << QCoreApplication::translate("Trend", "%1 个采样").arg(m_store.size());
-    if (m_poller.missed() > 0)
-        parts << QCoreApplication::translate("Trend", "漏采 %1 次").arg(m_poller.missed());
+    if (const int unanswered = m_poller.missed() - m_poller.skipped(); unanswered > 0)
+        parts << QCoreApplication::translate("Trend", "无应答 %1 次").arg(unanswered);
+    if (m_poller.skipped() > 0)
+        parts << QCoreApplication::translate("Trend", "漏采 %1 次 (上一次读取未完成)").arg(m_poller.skipped());
     if (!m_sensorType && m_link.portOpen())
         parts << QCoreApplication::translate("Trend", "传感器类型未读到，CH1~CH4 单位未知");
     if (m_recorder.active())

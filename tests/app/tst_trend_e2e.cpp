@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -42,7 +44,7 @@ struct Bench
     std::unique_ptr<frmMain> window;
     SystemTick tick;
 
-    bool start(const QStringList &extra, const QString &logPath)
+    bool start(const QStringList &extra, const QString &logPath, const QString &baud = "9600")
     {
         log = logPath;
         QFile::remove(log);
@@ -54,7 +56,7 @@ struct Bench
         lib = std::make_unique<QtPComm>(map);
         window = std::make_unique<frmMain>(*lib, tick);
         window->show();
-        window->findChild<QComboBox *>("Combt")->setCurrentText("9600");
+        window->findChild<QComboBox *>("Combt")->setCurrentText(baud);
         QTest::mouseClick(window->findChild<QPushButton *>("cmdOpenPort"), Qt::LeftButton);
         window->findChild<QLineEdit *>("Slaveaddr")->setText("1");
         return window->oComm()->PortOpen();
@@ -100,6 +102,8 @@ private slots:
     void aBackupTellsWhyItStopped_data();
     void aBackupTellsWhyItStopped();
     void aWriteThroughTheWindowLeavesAMarkOnTheTrend();
+    void aLateModuleGetsEveryTickDoneOrMarked_data();
+    void aLateModuleGetsEveryTickDoneOrMarked();
     void logsOfCtlWatchAndOfTheTrendOpenWithTheSameSamples();
 
 private:
@@ -366,6 +370,98 @@ void TstTrendE2E::logsOfCtlWatchAndOfTheTrendOpenWithTheSameSamples()
             QCOMPARE(c.store().value(i, s), a.store().value(i, s));
     QCOMPARE(*c.store().value(0, 0), 25.3);
     QVERIFY(!c.store().value(0, 2)); // the failed channel is a gap in both
+}
+
+void TstTrendE2E::aLateModuleGetsEveryTickDoneOrMarked_data()
+{
+    QTest::addColumn<int>("lateMs"); // how much later than at once the module answers
+    QTest::newRow("40 ms late") << 40;
+    QTest::newRow("80 ms late") << 80;
+    QTest::newRow("300 ms late") << 300;
+}
+
+void TstTrendE2E::aLateModuleGetsEveryTickDoneOrMarked()
+{
+    QFETCH(int, lateMs);
+    Bench b;
+    QVERIFY2(b.start({"--baud", "115200", "--fault", QString("late:%1").arg(lateMs)}, m_dir.filePath("sim-late.log"),
+                     "115200"),
+             qPrintable(b.sim.error()));
+    b.window->menu()->trend()->trigger();
+    Trend::TrendWindow *trend = b.window->trend();
+    QVERIFY(trend);
+    Trend::Poller &poller = trend->poller();
+    auto *floor = trend->findChild<QLabel *>("lblFloor");
+    QCOMPARE(floor->text(), QString("最短 0.5 秒")); // the line's time alone, nothing measured yet
+    // When each tick was skipped; the floor shown at each row once its read has ended; and the
+    // interval in force from each moment it may have moved (a read ended, the user chose).
+    QList<qint64> skips;
+    std::map<qint64, int> floorAt;
+    std::multimap<qint64, int> intervalFrom;
+    const auto now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    intervalFrom.emplace(0, poller.intervalMs()); // its first tick came with the window
+    connect(&poller, &Trend::Poller::tickSkipped, trend, [&] { skips << now(); });
+    connect(&poller, &Trend::Poller::row, trend, [&](std::int64_t msecs, const Trend::Values &, Trend::RowStatus) {
+        intervalFrom.emplace(now(), poller.intervalMs());
+        QCOMPARE(floor->text(), QString("最短 %1 秒").arg(poller.floorMs() / 1000.0));
+        floorAt[msecs] = poller.floorMs();
+    });
+    trend->findChild<QDoubleSpinBox *>("spnInterval")->setValue(0.5);
+    intervalFrom.emplace(now(), poller.intervalMs());
+    QVERIFY(trend->startRecording(m_dir.path()));
+    const std::size_t first = trend->store().size();
+    QTRY_VERIFY_WITH_TIMEOUT(trend->store().size() >= first + 12, 60000);
+    const QString file = trend->recorder().currentFile();
+    trend->stopRecording();
+
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = f.readAll().split('\n');
+    QVERIFY(lines.size() >= 12);
+    QVERIFY(lines.takeLast().isEmpty()); // every row ended
+    lines.removeFirst();                  // the header
+    QList<qint64> rows;
+    for (const QByteArray &line : lines) {
+        const QDateTime at = QDateTime::fromString(QString::fromLatin1(line.left(line.indexOf(','))), Qt::ISODateWithMs);
+        QVERIFY2(at.isValid(), line.constData());
+        rows << at.toMSecsSinceEpoch();
+    }
+    // Between two rows every tick that made none is counted: a gap of n intervals holds n - 1
+    // skipped ticks. A tick late by up to nine tenths of an interval (a loaded machine) is no
+    // tick lost; the interval may have moved with the floor meanwhile.
+    for (int i = 1; i < rows.size(); ++i) {
+        const qint64 gap = rows[i] - rows[i - 1];
+        auto from = intervalFrom.upper_bound(rows[i - 1]);
+        --from; // the one in force at the earlier row's tick
+        int most = from->second, least = from->second;
+        for (auto it = from; it != intervalFrom.end() && it->first <= rows[i]; ++it) {
+            most = std::max(most, it->second);
+            least = std::min(least, it->second);
+        }
+        const auto k = std::count_if(skips.cbegin(), skips.cend(),
+                                     [&](qint64 t) { return t > rows[i - 1] && t < rows[i]; });
+        const QString what = QString("rows %1 and %2: %3 ms apart, %4 skipped, interval %5..%6 ms")
+                                 .arg(i - 1)
+                                 .arg(i)
+                                 .arg(gap)
+                                 .arg(k)
+                                 .arg(least)
+                                 .arg(most);
+        QVERIFY2(k >= (gap - most * 9 / 10) / most, qPrintable(what));
+        QVERIFY2(k <= std::llround(double(gap) / least), qPrintable(what));
+        // A tick skipped: the earlier row's read took longer than 0.5 s, and the floor says so.
+        if (k > 0) QVERIFY2(floorAt[rows[i - 1]] >= 600, qPrintable(what));
+    }
+    // This window's line judges a reply no sooner than 400 ms after its last byte (a quiet of
+    // more than 100 ms, then Timer1): the floor holds the module's lateness on top of that, in
+    // tenths of a second. The status line says how many ticks went and why.
+    QVERIFY2(poller.floorMs() >= (lateMs + 400 + 99) / 100 * 100, qPrintable(floor->text()));
+    QVERIFY(poller.intervalMs() >= poller.floorMs());
+    QCOMPARE(poller.skipped(), int(skips.size()));
+    const QString status = trend->findChild<QLabel *>("lblStatus")->text();
+    if (!skips.isEmpty())
+        QVERIFY2(status.contains(QString("漏采 %1 次 (上一次读取未完成)").arg(skips.size())), qPrintable(status));
+    trend->close();
 }
 
 QTEST_MAIN(TstTrendE2E)

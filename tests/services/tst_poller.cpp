@@ -119,6 +119,7 @@ void TstPoller::gapRows()
     const qsizetype readsBefore = rig.link.reads.size();
     rig.run(3000);
     QCOMPARE(rig.poller.pauseReason(), reason);
+    QCOMPARE(rig.poller.skipped(), 0); // a gap row is a tick done, not one skipped
     // A paused line is left alone: no request goes while it is closed or scanned.
     if (!open || scanning || !station) QCOMPARE(rig.link.reads.size(), readsBefore);
     rig.link.open = true;
@@ -178,6 +179,7 @@ void TstPoller::aLateModuleGetsEveryTickDoneOrCounted()
     // The one tick that came while the first read was out is counted, and the floor moved to
     // what a read really takes; after that every tick is a row, 0.6 s apart.
     QCOMPARE(rig.poller.missed(), 1);
+    QCOMPARE(rig.poller.skipped(), 1);
     QCOMPARE(rig.poller.floorMs(), 600);
     QCOMPARE(rig.poller.intervalMs(), 600);
     QCOMPARE(floorSignals, 1);
