@@ -2,20 +2,19 @@
 #include "app/msgbox.h"
 #include "app/portline.h"
 #include "channel/channel.h"
+#include "modbuspeer.h"
 #include "serial/portmap.h"
 #include "serial/qtpcomm.h"
 #include "serial/tick.h"
 #include "settings/settings.h"
 
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTest>
 #include <memory>
 
@@ -29,7 +28,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void readsWhatTheServerHolds_data();
     void readsWhatTheServerHolds();
@@ -47,8 +45,7 @@ private:
     // A window whose only port is COM5 = the server, opened and connected, station 1.
     void openWindow();
 
-    QProcess m_server;
-    quint16 m_port = 0;
+    PyModbusModule m_server;
     std::unique_ptr<QtPComm> m_lib;
     std::unique_ptr<frmMain> m_window;
     SystemTick m_tick;
@@ -57,22 +54,8 @@ private:
 
 void TstNetworkPeer::initTestCase()
 {
-    const QString python = QStringLiteral("/usr/bin/python3");
-    if (QProcess::execute(python, {"-c", "import pymodbus.server"}) != 0)
-        QSKIP("python3-pymodbus is missing (bash tools/deps.sh)");
-    // A port nobody uses: taken from the system, then given to the server.
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    m_port = probe.serverPort();
-    probe.close();
-    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.start(python,
-                   {QStringLiteral(KV_TEST_SUPPORT_DIR "/pymodbus_module.py"), QString::number(m_port)});
-    QVERIFY(m_server.waitForStarted(5000));
-    const QDeadlineTimer ready(20000);
-    while (!m_server.canReadLine() && !ready.hasExpired() && m_server.state() == QProcess::Running)
-        m_server.waitForReadyRead(200);
-    QVERIFY2(m_server.canReadLine(), "the pymodbus server did not start");
+    if (!PyModbusModule::available()) QSKIP("python3-pymodbus is missing (bash tools/deps.sh)");
+    QVERIFY2(m_server.start(), "the pymodbus server did not start");
 }
 
 void TstNetworkPeer::init()
@@ -89,18 +72,12 @@ void TstNetworkPeer::cleanup()
     SetMessageHook({});
 }
 
-void TstNetworkPeer::cleanupTestCase()
-{
-    m_server.kill();
-    m_server.waitForFinished(5000);
-}
-
 void TstNetworkPeer::openWindow()
 {
     PortMap map;
     for (int p = 1; p <= 100; ++p)
         map.setOverride(p, QStringLiteral("/nonexistent/com%1").arg(p));
-    map.setOverride(NetPort, QStringLiteral("tcp://127.0.0.1:%1").arg(m_port));
+    map.setOverride(NetPort, m_server.address());
     m_lib = std::make_unique<QtPComm>(map);
     MainOptions options;
     options.ports = map;
@@ -169,8 +146,8 @@ void TstNetworkPeer::writeLandsInTheServer()
     // Another master of the server's finds it there too.
     if (QStandardPaths::findExecutable("mbpoll").isEmpty()) return;
     QProcess mbpoll;
-    mbpoll.start("mbpoll", {"-m", "tcp", "-p", QString::number(m_port), "-a", "1", "-0", "-1", "-t", "4",
-                            "-r", QString::number(0x02F9), "-c", "1", "127.0.0.1"});
+    mbpoll.start("mbpoll", {"-m", "tcp", "-p", QString::number(m_server.port()), "-a", "1", "-0", "-1", "-t",
+                            "4", "-r", QString::number(0x02F9), "-c", "1", "127.0.0.1"});
     QVERIFY(mbpoll.waitForFinished(30000));
     QCOMPARE(mbpoll.exitCode(), 0);
     QVERIFY2(mbpoll.readAllStandardOutput().contains("[761]: \t65531"),

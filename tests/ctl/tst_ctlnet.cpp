@@ -1,7 +1,7 @@
 #include "ctlrun.h"
+#include "modbuspeer.h"
 #include "simprocess.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -254,22 +254,10 @@ void TstCtlNet::droppedConnectionCostsOneSample()
 
 void TstCtlNet::independentServerAnswersAsTheModule()
 {
-    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
-        QSKIP("python3-pymodbus is missing (bash tools/deps.sh)");
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(KV_TEST_SUPPORT_DIR "/pymodbus_module.py"), QString::number(port)});
-    QVERIFY(server.waitForStarted(5000));
-    const QDeadlineTimer ready(20000);
-    while (!server.canReadLine() && !ready.hasExpired() && server.state() == QProcess::Running)
-        server.waitForReadyRead(200);
-    if (!server.canReadLine()) QSKIP("the pymodbus server did not start (python3-pymodbus missing?)");
-    const QString address = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+    if (!PyModbusModule::available()) QSKIP("python3-pymodbus is missing (bash tools/deps.sh)");
+    PyModbusModule server;
+    QVERIFY2(server.start(), "the pymodbus server did not start");
+    const QString address = server.address();
     const CtlResult get =
         RunCtl({"get", "station", "baud", "sensor_type", "b_value", "ch1", "--port", address});
     QVERIFY2(get.exitCode == 0, qPrintable(get.err));
@@ -277,8 +265,6 @@ void TstCtlNet::independentServerAnswersAsTheModule()
     const CtlResult dump = RunCtl({"dump", "-", "--port", address});
     QVERIFY2(dump.exitCode == 0, qPrintable(dump.err));
     QVERIFY(dump.out.contains(QStringLiteral("\"id\": 23117")));
-    server.kill();
-    server.waitForFinished(5000);
 }
 
 QTEST_GUILESS_MAIN(TstCtlNet)
