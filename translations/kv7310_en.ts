@@ -1953,7 +1953,7 @@ then log out and in again.</translation>
     </message>
     <message>
         <source>无采样</source>
-        <translation>no samples</translation>
+        <translation>no data</translation>
     </message>
     <message>
         <source>错误</source>
@@ -1961,7 +1961,7 @@ then log out and in again.</translation>
     </message>
     <message>
         <source>模块温度</source>
-        <translation>Module temp.</translation>
+        <translation>Module</translation>
     </message>
     <message>
         <source>测量值</source>
@@ -2126,7 +2126,7 @@ then log out and in again.</translation>
     </message>
     <message>
         <source>标准差</source>
-        <translation>Std dev</translation>
+        <translation>SD</translation>
     </message>
     <message>
         <source>最小、最大、平均、标准差：显示的时间段内或光标之间</source>

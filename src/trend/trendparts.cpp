@@ -30,7 +30,9 @@ QCustomPlot *MakePlot(QWidget *parent)
 {
     auto *plot = new QCustomPlot(parent);
     plot->setObjectName(QStringLiteral("plotTrend"));
-    plot->setMinimumHeight(200);
+    // Its legend would hold it as wide as the entries a row it has now; it wraps them anew
+    // when the table beside it takes more room.
+    plot->setMinimumSize(300, 200);
     auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
     ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss\nMM-dd"));
     plot->xAxis->setTicker(ticker);

@@ -367,13 +367,14 @@ void TrendWindow::fillStats()
 
 void TrendWindow::fitStatsPane()
 {
-    // Beside the plot the table gets the width of its columns, up to half the window.
+    // Beside the plot the table gets the width of its columns, up to a little over half the
+    // window: at the smallest one that is all of them, in English too.
     if (m_body->orientation() != Qt::Horizontal || !m_statsPane->isVisible()) return;
     const int needed = m_stats->horizontalHeader()->length() + 2 * m_stats->frameWidth() + 4;
     const QList<int> sizes = m_body->sizes();
     if (sizes.size() != 2 || sizes[1] >= needed) return;
     const int total = sizes[0] + sizes[1];
-    const int pane = std::min(needed, total / 2);
+    const int pane = std::min(needed, total * 11 / 20);
     m_body->setSizes({total - pane, pane});
 }
 

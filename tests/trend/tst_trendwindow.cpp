@@ -1,5 +1,6 @@
 #include "document/csvlog.h"
 #include "fakelink.h"
+#include "lang/language.h"
 #include "services/marks.h"
 #include "trend/cursors.h"
 #include "trend/trendparts.h"
@@ -13,9 +14,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -89,6 +92,8 @@ private slots:
     void marksGoBesideTheRecordAndComeBackWithIt();
     void logsOfCtlAndOfTheTrendShowTheSameSamples();
     void aLogWithABadLineAndOneSplitAcrossTwoDays();
+    void statisticsFitBesideThePlotAtTheSmallestSize_data();
+    void statisticsFitBesideThePlotAtTheSmallestSize();
     void opensBesideTheMainWindowOrOverIt_data();
     void opensBesideTheMainWindowOrOverIt();
     void initTestCase();
@@ -566,6 +571,45 @@ void TstTrendWindow::opensBesideTheMainWindowOrOverIt_data()
     QTest::newRow("room on the right") << QRect(0, 0, 684, 930) << true;
     QTest::newRow("room on the left") << QRect(1236, 0, 684, 930) << true;
     QTest::newRow("no room: over it") << QRect(400, 100, 1200, 930) << false;
+}
+
+void TstTrendWindow::statisticsFitBesideThePlotAtTheSmallestSize_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
+// In the smallest window the table beside the plot shows each of its columns whole, in either
+// language, with the widest it holds: the module temperature's row, both cursors on gaps.
+void TstTrendWindow::statisticsFitBesideThePlotAtTheSmallestSize()
+{
+    QFETCH(bool, english);
+    const auto back = qScopeGuard([] { Language::Install(Language::Lang::Chinese); });
+    if (english) QVERIFY(Language::Install(Language::Lang::English));
+    Rig rig;
+    rig.w->setSensorType(0);
+    rig.w->resize(rig.w->minimumSize());
+    QTest::mouseClick(rig.w->findChild<QCheckBox *>("chkTemperature"), Qt::LeftButton);
+    Values low, high;
+    low.fill(-253);
+    high.fill(1004);
+    rig.row(kT0, low);
+    rig.row(kT0 + 1000, high);
+    rig.row(kT0 + 2000, low);
+    rig.row(kT0 + 3000, Values{}, RowStatus::NoReply);
+    rig.row(kT0 + 4000, Values{}, RowStatus::PortClosed);
+    QTest::mouseClick(rig.w->findChild<QCheckBox *>("chkCursors"), Qt::LeftButton);
+    rig.w->cursors().set(0, kT0 - 1);
+    rig.w->cursors().set(1, kT0 + 4000);
+    rig.settle();
+    QCOMPARE(rig.w->size(), rig.w->minimumSize());
+    auto *table = rig.w->findChild<QTableWidget *>("tblStats");
+    QCOMPARE(rig.cell(kTemperature, ColA), QCoreApplication::translate("Services", "无采样"));
+    QTRY_VERIFY2(
+        table->horizontalHeader()->length() <= table->viewport()->width(),
+        qPrintable(
+            QString("%1 > %2").arg(table->horizontalHeader()->length()).arg(table->viewport()->width())));
 }
 
 void TstTrendWindow::opensBesideTheMainWindowOrOverIt()
