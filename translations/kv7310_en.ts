@@ -473,6 +473,16 @@ The plots are drawn with QCustomPlot (GPL-3).</translation>
         <source>正在连接 %1 …</source>
         <translation>Connecting to %1 …</translation>
     </message>
+    <message>
+        <source>%1 经网关连接: 模块改用新的通讯参数后, 网关的串口须随之改为相同设置, 否则无法再与模块通讯。<byte value="xd"/>
+是否继续?</source>
+        <translation>%1 is reached through a gateway: once the module uses the new communication settings, the gateway&apos;s serial side must be set the same, or the module can no longer be reached.<byte value="xd"/>
+Go on?</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
 </context>
 <context>
     <name>AppendLog</name>
@@ -1858,6 +1868,10 @@ Each command&apos;s description and options: kv7310ctl COMMAND --help
     <message>
         <source>从站返回异常: </source>
         <translation>Slave returned an exception: </translation>
+    </message>
+    <message>
+        <source>模块无应答 (网关: %1 %2)</source>
+        <translation>No answer from the module (gateway: %1 %2)</translation>
     </message>
 </context>
 <context>

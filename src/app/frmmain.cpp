@@ -357,9 +357,27 @@ QString frmMain::stationPrefix()
     return *prefix;
 }
 
+// A write of the module's line settings (or their reset) over a network port changes the line
+// behind the gateway, which the gateway does not follow by itself.
+static bool changesGatewayLine(const QByteArray &request)
+{
+    if (request.size() < 4 || (std::uint8_t(request[1]) != 0x06 && std::uint8_t(request[1]) != 0x10)) return false;
+    const int reg = (std::uint8_t(request[2]) << 8) | std::uint8_t(request[3]);
+    for (const RegMap::Row *row : {&RegMap::Reg::Baud, &RegMap::Reg::StopBits, &RegMap::Reg::Parity, &RegMap::Reg::CommReset})
+        if (reg == row->address) return true;
+    return false;
+}
+
 void frmMain::SendCmd(const QByteArray &request)
 {
     const int code = m_clickCode;
     m_clickCode = 0;
+    if (m_line && m_line->network() && changesGatewayLine(request) &&
+        !Confirm(this,
+                 QCoreApplication::translate("App", "%1 经网关连接: 模块改用新的通讯参数后, 网关的串口须随之改为相同设置, "
+                                                    "否则无法再与模块通讯。\r\n是否继续?")
+                     .arg(m_line->channel().name()),
+                 QCoreApplication::translate("App", "确认")))
+        return;
     SendRequest(this, m_transaction, m_decoders, code, request);
 }

@@ -38,6 +38,8 @@ void TellWriteFailure(const ReplyDispatch &decoders, const Transaction::Result &
     QString reason;
     if (result.outcome == Transaction::Outcome::NoReply) {
         reason = QCoreApplication::translate("App", "无应答");
+    } else if (result.outcome == Transaction::Outcome::Exception && IsGatewaySilence(result.reply)) {
+        reason = GatewaySilenceText(result.reply);
     } else if (result.outcome == Transaction::Outcome::Exception && result.reply.size() >= 3) {
         const int code = static_cast<std::uint8_t>(result.reply[2]);
         reason = Pdu::ExceptionName(code);

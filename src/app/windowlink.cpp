@@ -38,6 +38,7 @@ QString why(const Transaction::Result &r, const QString &dropped = {})
     case Transaction::Outcome::Replied:
         return {};
     case Transaction::Outcome::Exception:
+        if (IsGatewaySilence(r.reply)) return GatewaySilenceText(r.reply);
         return r.reply.size() >= 3 ? Pdu::ExceptionName(std::uint8_t(r.reply[2]))
                                    : QCoreApplication::translate("App", "异常应答");
     case Transaction::Outcome::NoReply:
@@ -50,13 +51,14 @@ QString why(const Transaction::Result &r, const QString &dropped = {})
     return {};
 }
 
-ModuleLink::Written writtenOf(Transaction::Outcome outcome)
+ModuleLink::Written writtenOf(const Transaction::Result &r)
 {
-    switch (outcome) {
+    switch (r.outcome) {
     case Transaction::Outcome::Replied:
         return ModuleLink::Written::Confirmed;
     case Transaction::Outcome::Exception:
-        return ModuleLink::Written::Refused;
+        // A gateway's 0A or 0B: the module was not reached.
+        return IsGatewaySilence(r.reply) ? ModuleLink::Written::NoAnswer : ModuleLink::Written::Refused;
     case Transaction::Outcome::NoReply:
     case Transaction::Outcome::Broadcast:
         return ModuleLink::Written::NoAnswer;
@@ -165,7 +167,7 @@ void WindowLink::write(std::uint8_t station, std::uint16_t first, const std::vec
     const Transaction::Submitted s = m_window.transaction.submit(
         ConfigCode, request,
         [done, dropped = m_dropped](const Transaction::Result &r) {
-            done(writtenOf(r.outcome), why(r, *dropped));
+            done(writtenOf(r), why(r, *dropped));
         },
         true);
     if (const QString no = refused(s); !no.isEmpty())

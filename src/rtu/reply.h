@@ -19,3 +19,5 @@ QString ExceptionLine(int code);
 // An exception answer 0A or 0B: a gateway's word that the module did not answer, its silence
 // rather than a refusal. `reply` is an RTU frame (station, function, code, CRC).
 bool IsGatewaySilence(const QByteArray &reply);
+// Such an answer as the user reads it: "模块无应答 (网关: 0B 网关目标设备响应失败)".
+QString GatewaySilenceText(const QByteArray &reply);

@@ -257,7 +257,8 @@ void Transaction::echoReceived(const QByteArray &reply, bool exception)
     // Over Modbus TCP the frame as it came, MBAP header included.
     const QByteArray &shown = mbap() && !m_wireReply.isEmpty() ? m_wireReply : reply;
     emit monitorLine(QCoreApplication::translate("Transaction", "接收: \r\n") + GetHEXString(shown));
-    if (exception) emit monitorLine(ExceptionLine(reply));
+    // A gateway's 0A or 0B is the module's silence, and said so.
+    if (exception) emit monitorLine(IsGatewaySilence(reply) ? GatewaySilenceText(reply) : ExceptionLine(reply));
 }
 
 void Transaction::noteStray(const QByteArray &bytes)

@@ -6,6 +6,7 @@
 #include "app/msgbox.h"
 #include "app/portline.h"
 #include "channel/channel.h"
+#include "regmap/regmap.h"
 #include "rtu/codec.h"
 #include "serial/portmap.h"
 #include "serial/qtpcomm.h"
@@ -50,6 +51,10 @@ private slots:
     void trendPollsAndTheFiguresCount();
     void backupIsTheDumpOverTheSameAddress();
     void secondPortThroughTheGateway();
+    void gatewaySilenceToldByName_data();
+    void gatewaySilenceToldByName();
+    void lineSettingsWriteAsksFirst();
+    void dropMidTrendToldOnceAndValuesResume();
 
 private:
     static constexpr int NetPort = 5;
@@ -89,6 +94,7 @@ void TstNetworkE2E::init()
 
 void TstNetworkE2E::cleanup()
 {
+    SetConfirmAnswer(true);
     m_window.reset();
     m_lib.reset();
     m_sim.reset();
@@ -156,15 +162,16 @@ void TstNetworkE2E::readsAndWritesOneValueOfEachGroup_data()
     QTest::addColumn<QString>("read");
     QTest::addColumn<QStringList>("stored"); // REG=value the module holds after the write
     QTest::addColumn<QString>("shown");      // control=text after the read
+    QTest::addColumn<int>("questions");      // the write's confirmation
     auto row = [](const char *name, QStringList setup, QStringList entered, const char *write, const char *read,
-                  QStringList stored, const char *shown) {
+                  QStringList stored, const char *shown, int questions) {
         QTest::newRow(name) << setup << entered << QString(write) << QString(read) << stored
-                            << QString::fromUtf8(shown);
+                            << QString::fromUtf8(shown) << questions;
     };
-    row("measurements: CH1", {"set 0028=253"}, {}, "", "Command8", {}, "CH1=25.3");
-    row("input: sensor type K", {}, {"Array_type=#2"}, "Command26", "Command27", {"00DC=16"}, "Array_type=K");
-    row("calibration: offset 2", {}, {"just2=-0.5"}, "Command13", "Command14", {"02F9=65531"}, "just2=-0.5");
-    row("communication: stop bits", {}, {"usart_stop=#2"}, "Command64", "Command65", {}, "usart_stop=2.0");
+    row("measurements: CH1", {"set 0028=253"}, {}, "", "Command8", {}, "CH1=25.3", 0);
+    row("input: sensor type K", {}, {"Array_type=#2"}, "Command26", "Command27", {"00DC=16"}, "Array_type=K", 0);
+    row("calibration: offset 2", {}, {"just2=-0.5"}, "Command13", "Command14", {"02F9=65531"}, "just2=-0.5", 0);
+    row("communication: stop bits", {}, {"usart_stop=#2"}, "Command64", "Command65", {}, "usart_stop=2.0", 1);
 }
 
 void TstNetworkE2E::readsAndWritesOneValueOfEachGroup()
@@ -175,6 +182,7 @@ void TstNetworkE2E::readsAndWritesOneValueOfEachGroup()
     QFETCH(QString, read);
     QFETCH(QStringList, stored);
     QFETCH(QString, shown);
+    QFETCH(int, questions);
     startModule(SimProcess::Reach::Tcp);
     for (const QString &c : setup)
         QVERIFY2(m_sim->command(c), qPrintable(m_sim->error()));
@@ -198,7 +206,9 @@ void TstNetworkE2E::readsAndWritesOneValueOfEachGroup()
     QVERIFY2(monitor().contains(QRegularExpression("接收: \\n00 0[12] 00 00 00 [0-9A-F]{2} 01 ")),
              qPrintable(monitor()));
     QVERIFY2(!monitor().contains("无应答") && !monitor().contains("异常"), qPrintable(monitor()));
-    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(m_messages.size(), questions);
+    for (const ShownMessage &m : m_messages)
+        QCOMPARE(m.icon, MsgIcon::Question);
 }
 
 void TstNetworkE2E::rtuOverTcpReads()
@@ -315,6 +325,100 @@ void TstNetworkE2E::secondPortThroughTheGateway()
     QTRY_VERIFY(m_sim->command("get 010C") && m_sim->lastLines() == QStringList{"010C=2"});
     QVERIFY2(!monitor().contains("无应答"), qPrintable(monitor()));
     QVERIFY(m_messages.isEmpty());
+}
+
+void TstNetworkE2E::gatewaySilenceToldByName_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("0A") << "gateway:0A" << "模块无应答 (网关: 0A 不可用网关路径)";
+    QTest::newRow("0B") << "gateway:0B" << "模块无应答 (网关: 0B 网关目标设备响应失败)";
+}
+
+// A gateway whose module is missing answers in its stead: the module's silence, by the code's name.
+void TstNetworkE2E::gatewaySilenceToldByName()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, told);
+    startModule(SimProcess::Reach::Tcp);
+    QVERIFY(m_sim->command("fault " + fault));
+    click("Command8");
+    QTRY_VERIFY2(monitor().contains(told), qPrintable(monitor()));
+    QCOMPARE(get<QLineEdit>("CH1")->text(), QString(" "));
+    QVERIFY(!monitor().contains("从站返回异常"));
+    QVERIFY(m_messages.isEmpty());
+    // A write that never reached the module says so in its box.
+    get<QLineEdit>("just2")->setText("1");
+    click("Command13");
+    QTRY_COMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].text.endsWith(": " + told), qPrintable(m_messages[0].text));
+    const BusStats::Row row = m_window->bus()->watch().stats().rowFor(address(), 1);
+    QCOMPARE(row.noReply, 2); // counted as silence, not as refusals
+}
+
+// Over a gateway the module's new line settings cut it off unless the gateway follows: asked first.
+void TstNetworkE2E::lineSettingsWriteAsksFirst()
+{
+    startModule(SimProcess::Reach::Tcp);
+    get<QComboBox>("bt")->setCurrentText("19200");
+    SetConfirmAnswer(false);
+    click("Command6");
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].icon, MsgIcon::Question);
+    QVERIFY2(m_messages[0].text.contains(address()) && m_messages[0].text.contains("网关的串口"),
+             qPrintable(m_messages[0].text));
+    QTest::qWait(100);
+    QVERIFY2(!monitor().contains("发送"), qPrintable(monitor())); // declined: nothing went
+    SetConfirmAnswer(true);
+    click("Command6");
+    QTRY_COMPARE(int(monitor().count("接收: ")), 1);
+    QVERIFY(m_sim->command("get 001F"));
+    QCOMPARE(m_sim->lastLines().value(0), QString("001F=") + QString::number(RegMap::BaudCodeOf(19200)));
+    // Other writes ask nothing.
+    m_messages.clear();
+    get<QLineEdit>("just1")->setText("0.5");
+    click("Command12");
+    QTRY_COMPARE(int(monitor().count("接收: ")), 2);
+    QVERIFY(m_messages.isEmpty());
+}
+
+// The gateway reboots while the trend polls: one notice, the polls keep their pace (no burst of
+// what waited), and the values come again over a new connection.
+void TstNetworkE2E::dropMidTrendToldOnceAndValuesResume()
+{
+    startModule(SimProcess::Reach::Tcp);
+    QVERIFY(m_sim->command("set 0028=253"));
+    QList<qint64> writes;
+    connect(&m_window->line()->channel(), &Channel::written, this,
+            [&writes](const QByteArray &, qint64 at) { writes << at; });
+    m_window->menu()->trend()->trigger();
+    Trend::TrendWindow *trend = m_window->trend();
+    const Trend::SampleStore &store = trend->store();
+    QTRY_VERIFY_WITH_TIMEOUT(store.size() >= 2, 10000);
+    // A poll on its way, its answer 400 ms off, when the connection goes.
+    QVERIFY(m_sim->command("fault late:400"));
+    const qsizetype before = writes.size();
+    QTRY_VERIFY_WITH_TIMEOUT(writes.size() > before, 10000);
+    const std::size_t dropAt = store.size();
+    QVERIFY(m_sim->command("drop"));
+    QVERIFY(m_sim->command("fault none"));
+    QTRY_VERIFY_WITH_TIMEOUT(monitor().contains("的连接已断开"), 10000);
+    const qsizetype writesAt = writes.size();
+    // The awaited poll ends unanswered; then values again, over a new connection.
+    QTRY_VERIFY_WITH_TIMEOUT(store.size() > dropAt, 10000);
+    QCOMPARE(store.status(dropAt), Trend::RowStatus::NoReply);
+    QTRY_VERIFY_WITH_TIMEOUT(writes.size() >= writesAt + 3 && store.status(store.size() - 1) == Trend::RowStatus::Ok,
+                             30000);
+    QCOMPARE(*store.value(store.size() - 1, 0), 25.3);
+    QVERIFY(monitor().contains("已重新连接"));
+    QCOMPARE(int(monitor().count("的连接已断开")), 1);
+    QVERIFY(!monitor().contains("串口已断开"));
+    QVERIFY(m_window->line()->portOpen());
+    QVERIFY(m_messages.isEmpty());
+    // The polls after the drop went one by one, never in a burst.
+    for (qsizetype i = writesAt + 1; i < writes.size(); ++i)
+        QVERIFY2(writes[i] - writes[i - 1] >= 200'000, qPrintable(QString::number(writes[i] - writes[i - 1])));
+    trend->close();
 }
 
 QTEST_MAIN(TstNetworkE2E)

@@ -225,7 +225,7 @@ void TstRequestCycle::replyHandling_data()
     QTest::newRow("exception 04") << WithCRC(QByteArray::fromHex("018304")) << " " << true
                                   << "从站返回异常: 04 从站设备故障";
     QTest::newRow("exception 0B") << WithCRC(QByteArray::fromHex("01830B")) << " " << true
-                                  << "从站返回异常: 0B 网关目标设备响应失败";
+                                  << "模块无应答 (网关: 0B 网关目标设备响应失败)";
     QTest::newRow("exception 0C, no name")
         << WithCRC(QByteArray::fromHex("01830C")) << " " << true << "从站返回异常: 0C";
 }
