@@ -1,14 +1,6 @@
 #include "app/bustools.h"
-#include "app/comm2.h"
-#include "app/frmmain.h"
-#include "app/msgbox.h"
 #include "rtu/codec.h"
-#include "serial/ccomm.h"
-#include "serial/portmap.h"
-#include "serial/qtpcomm.h"
-#include "serial/tick.h"
-#include "settings/settings.h"
-#include "simprocess.h"
+#include "simwindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,25 +8,21 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
 // The real window and channel on a pseudo-terminal, against the simulated module: a click goes
 // to the wire, the module answers, and the answer lands in the field.
-class TstEndToEnd : public QObject
+class TstEndToEnd : public QObject, SimWindowFixture
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+    void initTestCase() { setUpCase(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void reads_data();
     void reads();
@@ -49,114 +37,7 @@ private slots:
     void settingsWriteThenRead();
     void badInputReachesNoModule();
     void busFiguresTraceAndDecoding();
-
-    // Communication parameters, restart, reset and the second-port window.
-    void communicationOnTheWire_data();
-    void communicationOnTheWire();
-    void restartTakesTheNewStationAndBaudRate();
-    void resetInsideItsWindow();
-    void resetOutsideItsWindow();
-    void secondPortOnTheWire();
-    void replyAfterSecondPortClosed();
-
-private:
-    template <class T> T *get(const char *name)
-    {
-        return m_window->findChild<T *>(QString::fromLatin1(name));
-    }
-    void click(const char *name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
-    QString text(const char *name) { return get<QLineEdit>(name)->text(); }
-    // Sets a box's text, or a list's entry by "#index".
-    void enter(const QString &control, const QString &value);
-    // The text a box or a list shows.
-    QString shown(const QString &control);
-    // Clicks and waits until the module's answer has been echoed.
-    void clickAndWaitEcho(const char *name) { clickAndWaitEcho(get<QPushButton>(name)); }
-    void clickAndWaitEcho(QPushButton *button);
-    QString monitor() { return get<QPlainTextEdit>("txtMonitor")->toPlainText(); }
-    bool openPort(const char *baud);
-    // A fresh module (with `extra` options), window and open port at 9600, station 1.
-    void startModule(const QStringList &extra = {});
-    bool reopenPort(const char *baud);
-    // Waits until the module has logged a line holding `text` (a frame in hex, a note).
-    bool simLogged(const QString &text, int times = 1) { return simLog().count(text) >= times; }
-    template <class T> T *second(const char *name)
-    {
-        if (!m_window->comm2() || !m_window->comm2()->isVisible()) click("Command33");
-        return m_window->comm2()->findChild<T *>(QString::fromLatin1(name));
-    }
-    static QString hexOf(const char *hex) { return GetHEXString(QByteArray::fromHex(hex)); }
-    // The same with its CRC appended.
-    static QString frameOf(const char *hex) { return GetHEXString(WithCRC(QByteArray::fromHex(hex))); }
-    QString simLog()
-    {
-        QFile f(m_simLog);
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
-
-    std::unique_ptr<SimProcess> m_sim;
-    std::unique_ptr<QtPComm> m_lib;
-    std::unique_ptr<frmMain> m_window;
-    SystemTick m_tick;
-    QList<ShownMessage> m_messages;
-    QString m_simLog; // every frame the module received and sent
 };
-
-void TstEndToEnd::initTestCase()
-{
-    if (SimProcess::program().isEmpty()) QSKIP("the simulated module is not built (KV7310SIM unset)");
-}
-
-void TstEndToEnd::init()
-{
-    m_messages.clear();
-    SetMessageHook([this](const ShownMessage &m) { m_messages << m; });
-    Settings::Open()->clear();
-    startModule();
-}
-
-void TstEndToEnd::startModule(const QStringList &extra)
-{
-    m_window.reset();
-    m_lib.reset();
-    m_sim = std::make_unique<SimProcess>();
-    m_simLog = QDir::temp().filePath(QStringLiteral("kv_e2e_%1.log").arg(QCoreApplication::applicationPid()));
-    QFile::remove(m_simLog);
-    QVERIFY2(m_sim->start(QStringList{"--freeze", "--log", m_simLog} + extra), qPrintable(m_sim->error()));
-    PortMap map;
-    // Only COM1 exists for this window, whatever devices the machine has.
-    for (int p = 2; p <= 100; ++p)
-        map.setOverride(p, QStringLiteral("/nonexistent/com%1").arg(p));
-    map.setOverride(1, m_sim->device());
-    m_lib = std::make_unique<QtPComm>(map);
-    m_window = std::make_unique<frmMain>(*m_lib, m_tick);
-    m_window->show();
-    QCOMPARE(get<QComboBox>("ComboPort")->currentText(), QString("COM1"));
-    QVERIFY(openPort("9600"));
-    get<QLineEdit>("Slaveaddr")->setText("1");
-}
-
-void TstEndToEnd::cleanup()
-{
-    m_window.reset();
-    m_lib.reset();
-    m_sim.reset();
-    QFile::remove(m_simLog);
-    SetMessageHook({});
-}
-
-bool TstEndToEnd::openPort(const char *baud)
-{
-    get<QComboBox>("Combt")->setCurrentText(QString::fromLatin1(baud));
-    click("cmdOpenPort");
-    return m_window->oComm()->PortOpen();
-}
-
-bool TstEndToEnd::reopenPort(const char *baud)
-{
-    click("cmdClosePort");
-    return openPort(baud);
-}
 
 void TstEndToEnd::reads_data()
 {
@@ -334,29 +215,6 @@ void TstEndToEnd::wrongLineSettingsGetNoAnswer()
     QCOMPARE(text("CH1"), QString(" "));
 }
 
-void TstEndToEnd::enter(const QString &control, const QString &value)
-{
-    const QByteArray name = control.toLatin1();
-    if (auto *combo = get<QComboBox>(name.constData()))
-        combo->setCurrentIndex(value.mid(1).toInt());
-    else
-        get<QLineEdit>(name.constData())->setText(value);
-}
-
-QString TstEndToEnd::shown(const QString &control)
-{
-    const QByteArray name = control.toLatin1();
-    if (auto *combo = get<QComboBox>(name.constData())) return combo->currentText();
-    return text(name.constData());
-}
-
-void TstEndToEnd::clickAndWaitEcho(QPushButton *button)
-{
-    const int before = int(monitor().count("接收: "));
-    QTest::mouseClick(button, Qt::LeftButton);
-    QTRY_COMPARE(int(monitor().count("接收: ")), before + 1);
-}
-
 // 工具 > 通讯统计, 记录通讯 and 显示解析 on the window's own requests.
 void TstEndToEnd::busFiguresTraceAndDecoding()
 {
@@ -483,170 +341,6 @@ void TstEndToEnd::badInputReachesNoModule()
     QTRY_COMPARE(text("CH2"), QString("11.1"));
     QCOMPARE(simLog().count(" RX "), 1);
     QCOMPARE(monitor().count("发送: "), 1);
-}
-
-// Each button's request as the module took it, and what its answer shows.
-void TstEndToEnd::communicationOnTheWire_data()
-{
-    QTest::addColumn<QString>("control"); // set before the click; empty: none
-    QTest::addColumn<QString>("value");   // a text, or a list entry by "#index"
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("request"); // as the module logs it, CRC included
-    QTest::addColumn<QString>("field");   // shows the answer; empty: none
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("stored"); // "REG=VALUE" the module holds afterwards; empty: none
-    auto row = [](const char *tag, const char *control, const char *value, const char *button,
-                  const char *request, const char *field, const char *shown, const char *stored) {
-        QTest::newRow(tag) << QString(control) << QString(value) << QString(button) << hexOf(request)
-                           << QString(field) << QString::fromUtf8(shown) << QString(stored);
-    };
-    row("read station", "", "", "Command20", "0103001E0001E40C", "fhGPRSaddr", "1", "");
-    row("read baud", "", "", "Command7", "0103001F0001B5CC", "bt", "9600", "");
-    row("read stop bits", "", "", "Command65", "0103002200012400", "usart_stop", "1.0", "");
-    row("read parity", "", "", "Command57", "01030023000175C0", "usart_PS", "NONE", "");
-    row("read ID", "", "", "Command58", "010300210001D400", "random_ID", "23117", "");
-    row("write station 17", "fhGPRSaddr", "17", "Command21", "0106001E001129C0", "", "", "001E=17");
-    row("write 115200", "bt", "#11", "Command6", "0106001F000BF9CB", "", "", "001F=11");
-    row("write stop 2.0", "usart_stop", "#2", "Command64", "010600220002A801", "", "", "0022=2");
-    row("write EVEN", "usart_PS", "#2", "Command60", "010600230002F9C1", "", "", "0023=2");
-}
-
-void TstEndToEnd::communicationOnTheWire()
-{
-    QFETCH(QString, control);
-    QFETCH(QString, value);
-    QFETCH(QString, button);
-    QFETCH(QString, request);
-    QFETCH(QString, field);
-    QFETCH(QString, shown);
-    QFETCH(QString, stored);
-    if (!control.isEmpty()) enter(control, value);
-    click(button.toLatin1().constData());
-    QTRY_VERIFY2(simLogged("RX " + request), qPrintable(simLog()));
-    QTRY_COMPARE(monitor().count("接收: "), 1);
-    QVERIFY(m_messages.isEmpty());
-    if (!field.isEmpty()) QCOMPARE(this->shown(field), shown);
-    if (!stored.isEmpty()) {
-        QVERIFY(m_sim->command("get " + stored.section('=', 0, 0)));
-        QCOMPARE(m_sim->lastLines(), QStringList{stored});
-    }
-}
-
-// The module runs on with its old line until the restart; the tool then reaches it only at the new
-// baud rate and station.
-void TstEndToEnd::restartTakesTheNewStationAndBaudRate()
-{
-    get<QComboBox>("bt")->setCurrentText("19200");
-    clickAndWaitEcho("Command6");
-    get<QLineEdit>("fhGPRSaddr")->setText("17");
-    clickAndWaitEcho("Command21");
-    QVERIFY(simLogged("RX " + frameOf("0106001F0006")) && simLogged("RX " + frameOf("0106001E0011")));
-    clickAndWaitEcho("Command59");
-    QVERIFY2(simLogged("line 19200 8N1, station 17"), qPrintable(simLog()));
-    QVERIFY(m_messages.isEmpty());
-
-    // The old line, and the new rate with the old station, get no answer.
-    click("Command8");
-    QTRY_VERIFY(simLogged("RX " + hexOf("0103002800010402") + "  garbled"));
-    QVERIFY(reopenPort("19200"));
-    click("Command8");
-    QTRY_VERIFY(simLogged("for station 1, not ours"));
-    get<QLineEdit>("Slaveaddr")->setText("17");
-    click("Command8");
-    QTRY_COMPARE(text("CH1"), QString("25.3"));
-    click("Command20");
-    QTRY_COMPARE(text("fhGPRSaddr"), QString("17"));
-}
-
-// A restart opens the reset's 2 s window again: the reset confirms, and the module is back at
-// 9600 8N1, station 1.
-void TstEndToEnd::resetInsideItsWindow()
-{
-    get<QComboBox>("bt")->setCurrentText("38400");
-    clickAndWaitEcho("Command6");
-    clickAndWaitEcho("Command59");
-    QVERIFY2(simLogged("line 38400 8N1, station 1"), qPrintable(simLog()));
-    QVERIFY(reopenPort("38400"));
-    click("Command32");
-    QTRY_VERIFY2(simLogged("line 9600 8N1, station 1"), qPrintable(simLog()));
-    QTRY_COMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].text, QString("复位成功"));
-    QCOMPARE(m_messages[0].icon, MsgIcon::NoIcon);
-    QVERIFY(reopenPort("9600"));
-    click("Command7");
-    QTRY_COMPARE(get<QComboBox>("bt")->currentText(), QString("9600"));
-}
-
-// Past its window the module takes the reset without an answer: the window says so, nothing changes.
-void TstEndToEnd::resetOutsideItsWindow()
-{
-    startModule({"--reset-window", "0"});
-    if (QTest::currentTestFailed()) return;
-    click("Command32");
-    QTRY_VERIFY2(simLogged("reset not taken"), qPrintable(simLog()));
-    QCOMPARE(m_window->DataCase, 17);
-    // The next request's answer shows the module unchanged.
-    QVERIFY(m_sim->command("set 0028=253"));
-    click("Command8"); // goes once the reset has timed out
-    QTRY_COMPARE_WITH_TIMEOUT(text("CH1"), QString("25.3"), 8000);
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].text, QString("复位通信参数失败: 无应答"));
-    QCOMPARE(m_messages[0].icon, MsgIcon::NoIcon);
-    QCOMPARE(monitor().count("接收: "), 1);
-    QVERIFY(monitor().contains("无应答: 01 06 01 09 A5 5A"));
-}
-
-void TstEndToEnd::secondPortOnTheWire()
-{
-    get<QLineEdit>("Slaveaddr")->setText("5"); // COMM2 sends to station 00 whatever it holds
-    second<QPushButton>("Command7")->click();
-    QTRY_VERIFY(simLogged("RX " + hexOf("0003010B0001F5E5")));
-    QTRY_COMPARE(second<QComboBox>("COMM2")->currentText(), QString("9600"));
-
-    // Writes to station 00 are broadcasts: the module carries them out and does not answer.
-    second<QComboBox>("COMM2")->setCurrentText("43000"); // writable here
-    second<QPushButton>("Command6")->click();
-    QTRY_VERIFY(simLogged("RX " + hexOf("0006010B0008F9E3") + "  broadcast: carried out"));
-    second<QComboBox>("usart2_stop")->setCurrentText("2.0");
-    second<QPushButton>("Command64")->click();
-    QTRY_VERIFY(simLogged("RX " + hexOf("0006010C0002C825") + "  broadcast: carried out"));
-    second<QComboBox>("usart2_PS")->setCurrentText("ODD");
-    second<QPushButton>("Command60")->click();
-    QTRY_VERIFY(simLogged("RX " + hexOf("0006010D0001D9E4") + "  broadcast: carried out"));
-    QCOMPARE(monitor().count("接收: "), 1); // the read's answer only
-    for (const char *reg : {"010B=8", "010C=2", "010D=1"}) {
-        QVERIFY(m_sim->command(QStringLiteral("get ") + QString(reg).section('=', 0, 0)));
-        QCOMPARE(m_sim->lastLines(), QStringList{reg});
-    }
-
-    // Read back into a window opened afresh.
-    m_window->comm2()->close();
-    QCOMPARE(second<QComboBox>("COMM2")->currentIndex(), -1);
-    for (const char *read : {"Command7", "Command65", "Command57"})
-        clickAndWaitEcho(second<QPushButton>(read));
-    QCOMPARE(second<QComboBox>("COMM2")->currentText(), QString("43000"));
-    QCOMPARE(second<QComboBox>("usart2_stop")->currentText(), QString("2.0"));
-    QCOMPARE(second<QComboBox>("usart2_PS")->currentText(), QString("ODD"));
-    // The main port's settings are another matter.
-    QCOMPARE(get<QComboBox>("bt")->currentIndex(), -1);
-    QVERIFY(m_messages.isEmpty());
-}
-
-void TstEndToEnd::replyAfterSecondPortClosed()
-{
-    QVERIFY(m_sim->command("fault late:1500")); // far longer than closing the window takes
-    second<QPushButton>("Command7")->click();
-    QTRY_VERIFY(simLogged("RX " + hexOf("0003010B0001F5E5")));
-    QPointer<COMM2> comm2 = m_window->comm2();
-    comm2->close();
-    QTRY_VERIFY(!comm2);
-    QVERIFY(!simLogged("TX ")); // the answer is still to come
-    QTRY_COMPARE_WITH_TIMEOUT(monitor().count("接收: "), 1, 8000);
-    QCOMPARE(m_window->DataCase, 22);
-    QCOMPARE(second<QComboBox>("COMM2")->currentIndex(), -1);
-    QVERIFY(m_sim->command("fault none"));
-    second<QPushButton>("Command7")->click();
-    QTRY_COMPARE(second<QComboBox>("COMM2")->currentText(), QString("9600"));
 }
 
 QTEST_MAIN(TstEndToEnd)
