@@ -243,7 +243,7 @@ QString HelpText(const QString &command)
         for (const OptionRow &o : kOptions)
             if (c->options & o.group) text += optionLine(o);
         text += QCoreApplication::translate("Ctl", "  --help                  本帮助\n");
-        return text + QCoreApplication::translate("Ctl", kExitCodes);
+        return text + u'\n' + QCoreApplication::translate("Ctl", kExitCodes);
     }
     QString text = QCoreApplication::translate(
         "Ctl", "kv7310ctl: 在命令行上读取、记录、备份、克隆和查找 KV7310 模块。\n\n子命令:\n");

@@ -11,6 +11,7 @@
 #include "services/busdecode.h"
 #include "services/buspairing.h"
 #include "services/busstats.h"
+#include "services/buswatch.h"
 #include "stopsignal.h"
 
 #include <QCoreApplication>
@@ -105,20 +106,60 @@ QStringList Problems(const Exchange &e, const Rtu::Adu &asked, const Rtu::Adu &g
     return out;
 }
 
+// Local wall time of a moment on the steady clock, as reckoned when the listener started.
+class WallClock
+{
+public:
+    std::int64_t ms(std::int64_t steadyNs) const { return m_wallMs + (steadyNs - m_steadyNs) / 1'000'000; }
+
+private:
+    std::int64_t m_wallMs = QDateTime::currentMSecsSinceEpoch();
+    std::int64_t m_steadyNs = nowNs();
+};
+
+// The frames of an exchange in the traffic log, as its master would have logged them: the
+// request sent, the answer received or no answer. False when the log could not write.
+bool TraceExchange(TrafficLog &log, const Exchange &e, const WallClock &clock, QString &error)
+{
+    using D = TrafficLog::Direction;
+    const auto silenceUs = [](const FrameSplitter::Frame &f) {
+        return f.silenceNs < 0 ? -1 : f.silenceNs / 1000;
+    };
+    const Rtu::Adu asked = Rtu::Split(e.request.bytes);
+    const bool hasRequest = !e.request.bytes.isEmpty();
+    if (hasRequest && !log.write({clock.ms(e.request.startNs), D::Sent, silenceUs(e.request), e.request.bytes,
+                                  BusDecode::RequestText(asked.pdu)},
+                                 &error))
+        return false;
+    if (!e.reply.bytes.isEmpty()) {
+        const Rtu::Adu got = Rtu::Split(e.reply.bytes);
+        QStringList says;
+        if (e.outcome == Outcome::Replied || e.outcome == Outcome::Exception)
+            says << BusDecode::ReplyText(asked.pdu, got.pdu);
+        // The silence stands in the line itself.
+        Exchange plain = e;
+        plain.shortSilence = false;
+        says << Problems(plain, asked, got);
+        says.removeAll(QString());
+        return log.write({clock.ms(e.reply.startNs), D::Received, silenceUs(e.reply), e.reply.bytes,
+                          says.join(QStringLiteral("  "))},
+                         &error);
+    }
+    if (e.outcome == Outcome::NoReply)
+        return log.write({clock.ms(e.request.endNs), D::NoReply, -1, {}, {}}, &error);
+    return true;
+}
+
 class Printer
 {
 public:
-    Printer(const Options &opt)
-        : m_opt(opt), m_wallMs(QDateTime::currentMSecsSinceEpoch()), m_steadyNs(nowNs())
-    {
-    }
+    Printer(const Options &opt, const WallClock &clock) : m_opt(opt), m_clock(clock) {}
 
     bool print(const Exchange &e)
     {
         const bool hasRequest = !e.request.bytes.isEmpty();
         const FrameSplitter::Frame &first = hasRequest ? e.request : e.reply;
-        const QDateTime at =
-            QDateTime::fromMSecsSinceEpoch(m_wallMs + (first.startNs - m_steadyNs) / 1'000'000);
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(m_clock.ms(first.startNs));
         const Rtu::Adu asked = hasRequest ? Rtu::Split(e.request.bytes) : Rtu::Adu{};
         const Rtu::Adu got = Rtu::Split(e.reply.bytes);
         const bool framed = e.outcome != Outcome::Noise;
@@ -171,8 +212,7 @@ public:
 
 private:
     const Options &m_opt;
-    std::int64_t m_wallMs;
-    std::int64_t m_steadyNs;
+    const WallClock &m_clock;
 };
 
 } // namespace
@@ -213,7 +253,9 @@ int Sniff(const Options &opt)
     BusPairing pairing(std::int64_t(opt.line.timeoutMs) * 1'000'000, silenceNs);
     BusStats stats;
     std::int64_t noise = 0;
-    Printer printer(opt);
+    const WallClock clock;
+    Printer printer(opt, clock);
+    TrafficLog *trace = opt.watch && opt.watch->trace().active() ? &opt.watch->trace() : nullptr;
     bool outputFailed = false;
     const auto pass = [&] {
         for (const auto &f : splitter.take())
@@ -225,6 +267,13 @@ int Sniff(const Options &opt)
             else if (e.outcome == Outcome::Stray)
                 stats.stray(opt.port, Rtu::Split(e.reply.bytes).station);
             if (!outputFailed && !printer.print(e)) outputFailed = true;
+            QString why;
+            if (trace && !TraceExchange(*trace, e, clock, why)) {
+                // The log stops; listening goes on.
+                trace = nullptr;
+                Err(why);
+                Err(QCoreApplication::translate("Trace", "通讯记录已停止, 通讯继续"));
+            }
         }
     };
     Err(QCoreApplication::translate("Sniff", "监听 %1 (%2, 8%3%4), 不发送任何数据; Ctrl-C 结束并输出统计")

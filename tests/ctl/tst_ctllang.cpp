@@ -53,7 +53,8 @@ void TstCtlLang::helpInEnglish_data()
     const QStringList english{"LANG=en_US.UTF-8"};
     QTest::newRow("--lang en") << QStringList{"--lang", "en", "--help"} << QStringList{};
     QTest::newRow("English locale") << QStringList{"--help"} << english;
-    for (const char *command : {"ports", "read", "watch", "dump", "load", "set", "get", "restart", "scan"})
+    for (const char *command :
+         {"ports", "read", "watch", "dump", "load", "set", "get", "restart", "scan", "sniff"})
         QTest::addRow("%s --help", command) << QStringList{command, "--help"} << english;
 }
 

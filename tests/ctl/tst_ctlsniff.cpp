@@ -2,6 +2,7 @@
 #include "linerelay.h"
 #include "simprocess.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -52,7 +53,8 @@ void TstCtlSniff::namesEveryTransactionAndSendsNothing()
     sniff.start(CtlProgram(),
                 {"sniff", "--port", tap, "--baud", "9600", "--timeout", "400", "--json", "--raw"});
     QProcess text;
-    text.start(CtlProgram(), {"sniff", "--port", textTap, "--timeout", "400"});
+    const QString trace = m_dir.filePath("sniff.log");
+    text.start(CtlProgram(), {"sniff", "--port", textTap, "--timeout", "400", "--trace", trace});
     QVERIFY(sniff.waitForStarted() && text.waitForStarted());
     // They listen once they say so on stderr.
     QByteArray err, textErr;
@@ -126,6 +128,30 @@ void TstCtlSniff::namesEveryTransactionAndSendsNothing()
     for (int i = 0; i < 7; ++i)
         for (const QString &part : expected[i])
             QVERIFY2(shown[i].contains(part), qPrintable(shown[i] + QStringLiteral(" lacks ") + part));
+    // The traffic log holds each frame as its master would have logged it.
+    QFile log(trace);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList logged = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(logged.size(), 14); // a request and its answer each, one without an answer
+    const QStringList loggedParts[] = {
+        {"  发送  静默 ", "01 03 00 28 00 08", "  读 CH1~CH8"},
+        {"  接收  静默 ", "01 03 10 00 FA", "CH1=25 CH2="},
+        {"  发送  ", "读 sensor_type"},
+        {"  接收  ", "sensor_type=PT1000"},
+        {"  发送  ", "读 0x0900~0x0901"},
+        {"  接收  ", "01 83 02", "从站返回异常: 02 非法数据地址"},
+        {"  发送  ", "写 offset1=0.5"},
+        {"  接收  ", "01 06 02 F8 00 05"},
+        {"  发送  ", "读 offset1"},
+        {"  接收  ", "offset1=0.5"},
+        {"  发送  ", "07 03 00 28 00 01"},
+        {"  无应答"},
+        {"  发送  ", "读 ad1_p2~ad4_p2"},
+        {"  接收  ", "ad1_p2="},
+    };
+    for (int i = 0; i < 14; ++i)
+        for (const QString &part : loggedParts[i])
+            QVERIFY2(logged[i].contains(part), qPrintable(logged[i] + QStringLiteral(" lacks ") + part));
     QCOMPARE(relay.tapBytesWritten(), 0);
 }
 
