@@ -483,6 +483,18 @@ Go on?</translation>
         <source>确认</source>
         <translation>Confirm</translation>
     </message>
+    <message>
+        <source>开始检测: COM-%1 (%2)</source>
+        <translation>Testing: COM-%1 (%2)</translation>
+    </message>
+    <message>
+        <source>完成检测: COM-%1 (%2), </source>
+        <translation>Tested: COM-%1 (%2), </translation>
+    </message>
+    <message>
+        <source> 已选择 COM-%1 (%2)</source>
+        <translation> Chosen COM-%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>AppendLog</name>
@@ -493,6 +505,13 @@ Go on?</translation>
     <message>
         <source>记录文件 %1 已不在原处，已新建 %2 继续记录</source>
         <translation>The log file %1 is gone; logging goes on in the new file %2</translation>
+    </message>
+</context>
+<context>
+    <name>AutoComm</name>
+    <message>
+        <source>COM-%1 为网络端口 %2: 只探测一次, 不扫描波特率 (跳过 %3~%4)</source>
+        <translation>COM-%1 is the network port %2: probed once, no baud rate sweep (%3~%4 skipped)</translation>
     </message>
 </context>
 <context>

@@ -122,6 +122,7 @@ private:
     bool scanRunning() const { return m_oAC && m_oAC->Running(); }
     bool refuseWhileScanning();
     void DoEvents() override;
+    std::optional<NetAddress> NetworkPort(int port) const override;
     void oAC_StartDetect(int CurCommPort, int CurBaudrate);
     void oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK);
     void oAC_RecvData(QByteArray &outData, bool &isContinue);

@@ -35,6 +35,7 @@ void frmMain::newAutoComm()
     connect(m_oAC, &cAutoComm::EndDetect, this, &frmMain::oAC_EndDetect);
     connect(m_oAC, &cAutoComm::RecvData, this, &frmMain::oAC_RecvData);
     connect(m_oAC, &cAutoComm::AllOK, this, &frmMain::oAC_AllOK);
+    connect(m_oAC, &cAutoComm::NetworkNote, this, &frmMain::AppendMonitor);
 }
 
 void frmMain::releaseAutoComm()
@@ -59,8 +60,20 @@ void frmMain::DoEvents()
     QCoreApplication::processEvents();
 }
 
+std::optional<NetAddress> frmMain::NetworkPort(int port) const
+{
+    return m_options.ports.isNetwork(port) ? NetAddress::Parse(m_options.ports.devicePath(port)) : std::nullopt;
+}
+
+// A network port's attempt has no rate of its own (0): it is named by its address instead.
 void frmMain::oAC_StartDetect(int CurCommPort, int CurBaudrate)
 {
+    if (CurBaudrate == 0) {
+        AppendMonitor(QCoreApplication::translate("App", "开始检测: COM-%1 (%2)")
+                          .arg(CurCommPort)
+                          .arg(m_options.ports.devicePath(CurCommPort)));
+        return;
+    }
     AppendMonitor(QCoreApplication::translate("App", "开始检测: COM-%1, 波特率 = %2")
                       .arg(CurCommPort)
                       .arg(CurBaudrate));
@@ -68,9 +81,13 @@ void frmMain::oAC_StartDetect(int CurCommPort, int CurBaudrate)
 
 void frmMain::oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK)
 {
-    AppendMonitor(QCoreApplication::translate("App", "完成检测: COM-%1, 波特率 = %2, ")
-                      .arg(CurCommPort)
-                      .arg(CurBaudrate) +
+    const QString attempt = CurBaudrate == 0 ? QCoreApplication::translate("App", "完成检测: COM-%1 (%2), ")
+                                                   .arg(CurCommPort)
+                                                   .arg(m_options.ports.devicePath(CurCommPort))
+                                             : QCoreApplication::translate("App", "完成检测: COM-%1, 波特率 = %2, ")
+                                                   .arg(CurCommPort)
+                                                   .arg(CurBaudrate);
+    AppendMonitor(attempt +
                   (isOK ? QCoreApplication::translate("App", "通讯正常")
                         : QCoreApplication::translate("App", "通讯超时")));
 }
@@ -83,6 +100,13 @@ void frmMain::oAC_RecvData(QByteArray &outData, bool &isContinue)
     auto *comboPort = ctl<QComboBox>("ComboPort");
     const int port = m_oAC->ComPort();
     comboPort->setCurrentIndex(PortList::Insert(comboPort, port, m_options.ports));
+    // Behind a gateway the panel's line settings stay the user's: the probe did not choose them.
+    if (m_oAC->Baudrate() == 0) {
+        m_scanFind = QCoreApplication::translate("App", " 已选择 COM-%1 (%2)")
+                         .arg(port)
+                         .arg(m_options.ports.devicePath(port));
+        return;
+    }
     auto *combt = ctl<QComboBox>("Combt");
     for (int i = 0; i < combt->count(); ++i) {
         if (combt->itemText(i).toInt() == m_oAC->Baudrate()) {

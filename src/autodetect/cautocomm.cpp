@@ -1,11 +1,13 @@
 #include "autodetect/cautocomm.h"
 
+#include "autodetect/netprobe.h"
 #include "rtu/codec.h"
 #include "rtu/linetiming.h"
 #include "rtu/match.h"
 #include "serial/ccomm.h"
 #include "serial/global.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -47,6 +49,7 @@ void cAutoComm::InitComm(cComm *oFrmComm, QTimer *oFrmTimer, const QByteArray &a
     m_detectState = 0;
     m_comPort = 0;
     m_baudIndex = -1;
+    m_network = false;
 }
 
 void cAutoComm::StartAutoDetect()
@@ -62,6 +65,11 @@ void cAutoComm::StopAutoDetect()
 {
     if (!Running()) return;
     m_detectState = 0;
+    if (m_netAttempt) {
+        m_netAttempt->disconnect(this);
+        m_netAttempt->deleteLater();
+        m_netAttempt = nullptr;
+    }
     if (m_timer) {
         m_timer->stop();
         m_timer->setInterval(ReplyTimerMs);
@@ -71,6 +79,7 @@ void cAutoComm::StopAutoDetect()
 
 int cAutoComm::Baudrate() const
 {
+    if (m_network) return 0;
     return m_baudIndex >= 0 && m_baudIndex < int(m_baudList.size()) ? m_baudList[size_t(m_baudIndex)] : 0;
 }
 
@@ -132,10 +141,16 @@ void cAutoComm::nextAttempt()
     const int last = int(m_baudList.size()) - 1;
     // A rate the channel has no code for (56000) cannot be tried; the port goes on with the next.
     do {
-        if (m_comPort == 0 || m_baudIndex >= last) {
+        if (m_comPort == 0 || m_baudIndex >= last || m_network) {
             m_baudIndex = -1;
-            if (++m_comPort > LastPort) {
+            m_network = false;
+            m_comPort = nextPort();
+            if (m_comPort == 0) {
                 finish();
+                return;
+            }
+            if (const std::optional<NetAddress> address = m_host.NetworkPort(m_comPort)) {
+                networkAttempt(*address);
                 return;
             }
         }
@@ -166,6 +181,61 @@ void cAutoComm::nextAttempt()
     m_baudIndex = last;
     armTimer(StepMs);
     m_detectState = 1;
+}
+
+int cAutoComm::nextPort() const
+{
+    for (int port = m_comPort + 1; port <= LastNetworkPort; ++port)
+        if (port <= LastPort || m_host.NetworkPort(port)) return port;
+    return 0;
+}
+
+void cAutoComm::networkAttempt(const NetAddress &address)
+{
+    m_network = true;
+    const int port = m_comPort;
+    const QPointer<cAutoComm> self(this);
+    emit NetworkNote(QCoreApplication::translate("AutoComm", "COM-%1 为网络端口 %2: 只探测一次, 不扫描波特率 (跳过 %3~%4)")
+                         .arg(port)
+                         .arg(address.text())
+                         .arg(m_baudList.front())
+                         .arg(m_baudList.back()));
+    if (!stillBound(self)) return;
+    emit StartDetect(port, 0);
+    if (!stillBound(self)) return;
+    // The probe goes to station 00, which any module answers: one try covers every station.
+    m_netAttempt = new NetProbe(address, m_probeFrame.chopped(2), this);
+    connect(m_netAttempt, &NetProbe::done, this, &cAutoComm::networkDone);
+    m_detectState = 4;
+    m_netAttempt->start();
+}
+
+void cAutoComm::networkDone(bool ok, const QByteArray &reply, const QString &why)
+{
+    // Its own signal is what brought us here.
+    m_netAttempt->deleteLater();
+    m_netAttempt = nullptr;
+    if (m_detectState != 4) return;
+    const int port = m_comPort;
+    const QPointer<cAutoComm> self(this);
+    if (!why.isEmpty()) {
+        emit NetworkNote(why);
+        if (!stillBound(self)) return;
+    }
+    m_continueScan = false;
+    if (ok) {
+        m_probeReply = reply;
+        emit RecvData(m_probeReply, m_continueScan);
+        if (!self) return;
+    }
+    emit EndDetect(port, 0, ok);
+    if (!stillBound(self)) return;
+    if (!ok || m_continueScan) {
+        armTimer(StepMs);
+        m_detectState = 1;
+        return;
+    }
+    finish();
 }
 
 void cAutoComm::noReply()

@@ -55,6 +55,8 @@ private slots:
     void gatewaySilenceToldByName();
     void lineSettingsWriteAsksFirst();
     void dropMidTrendToldOnceAndValuesResume();
+    void autoDetectTriesANetworkPortOnce();
+    void autoDetectTellsARefusedConnect();
 
 private:
     static constexpr int NetPort = 5;
@@ -419,6 +421,51 @@ void TstNetworkE2E::dropMidTrendToldOnceAndValuesResume()
     for (qsizetype i = writesAt + 1; i < writes.size(); ++i)
         QVERIFY2(writes[i] - writes[i - 1] >= 200'000, qPrintable(QString::number(writes[i] - writes[i - 1])));
     trend->close();
+}
+
+// 自动查找 sweeps the serial ports' rates, but a network port gets its probe once.
+void TstNetworkE2E::autoDetectTriesANetworkPortOnce()
+{
+    m_sim = std::make_unique<SimProcess>();
+    QVERIFY2(m_sim->start({"--freeze"}, SimProcess::Reach::Tcp), qPrintable(m_sim->error()));
+    startWindow(address());
+    get<QComboBox>("ComboPort")->setCurrentIndex(-1);
+    m_window->menu()->autoDetect()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(monitor().contains("检测完成!"), 30000);
+    const QString log = monitor();
+    const QString com5 = QStringLiteral("COM-5 (%1)").arg(address());
+    QVERIFY2(log.contains(QRegularExpression("COM-5 为网络端口 " + QRegularExpression::escape(address()) +
+                                             ": 只探测一次, 不扫描波特率 \\(跳过 \\d+~\\d+\\)")),
+             qPrintable(log));
+    QCOMPARE(int(log.count("开始检测: " + com5)), 1);
+    QVERIFY2(log.contains("完成检测: " + com5 + ", 通讯正常"), qPrintable(log));
+    QVERIFY2(log.contains("检测完成! 已选择 " + com5), qPrintable(log));
+    QVERIFY(!log.contains("COM-5, 波特率"));
+    QVERIFY(log.contains("COM-1, 波特率 = ")); // the serial ports as before
+    QCOMPARE(get<QComboBox>("ComboPort")->currentText(), QString("COM5"));
+    QVERIFY(m_messages.isEmpty());
+    // What it found opens and answers.
+    QVERIFY(m_sim->command("set 0028=253"));
+    click("cmdOpenPort");
+    QTRY_VERIFY(connected());
+    get<QLineEdit>("Slaveaddr")->setText("1");
+    click("Command8");
+    QTRY_COMPARE(get<QLineEdit>("CH1")->text(), QString("25.3"));
+}
+
+void TstNetworkE2E::autoDetectTellsARefusedConnect()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const QString address = QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort());
+    server.close();
+    startWindow(address);
+    m_window->menu()->autoDetect()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(monitor().contains("检测完成!"), 30000);
+    const QString log = monitor();
+    QCOMPARE(int(log.count("无法连接 " + address + ": 连接被拒绝")), 1);
+    QVERIFY2(log.contains(QStringLiteral("完成检测: COM-5 (%1), 通讯超时").arg(address)), qPrintable(log));
+    QVERIFY(m_messages.isEmpty());
 }
 
 QTEST_MAIN(TstNetworkE2E)
