@@ -9,7 +9,146 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <share.h>
+#include <string>
+#else
 #include <unistd.h>
+#endif
+
+namespace {
+
+int closeFd(int fd)
+{
+#ifdef Q_OS_WIN
+    return ::_close(fd);
+#else
+    return ::close(fd);
+#endif
+}
+
+} // namespace
+
+#ifdef Q_OS_WIN
+
+// The same contract on the C runtime's descriptors, opened binary (no \r added) and shared for
+// reading only: while the log is open, Windows refuses to remove or rename it or its folder.
+
+namespace {
+
+bool isRegular(int fd, qint64 *size = nullptr)
+{
+    struct _stat64 st = {};
+    if (::_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return false;
+    if (size) *size = st.st_size;
+    return true;
+}
+
+// 0 or the C runtime's error, as errno.
+int openFile(int &fd, const QString &path, int flags)
+{
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    const errno_t e =
+        ::_wsopen_s(&fd, name.c_str(), flags | _O_BINARY | _O_NOINHERIT, _SH_DENYWR, _S_IREAD | _S_IWRITE);
+    if (e != 0) {
+        fd = -1;
+        errno = e;
+    }
+    return e;
+}
+
+} // namespace
+
+bool AppendLine(int fd, const QByteArray &line)
+{
+    if (line.isEmpty()) return true;
+    // Never cut below what the file held before: an appending descriptor's offset may lag its end.
+    qint64 start = 0;
+    const bool regular = isRegular(fd, &start);
+    const int n = ::_write(fd, line.constData(), static_cast<unsigned>(line.size()));
+    if (n == line.size()) return true;
+    int why = n < 0 ? errno : 0;
+    if (n >= 0) {
+        if (WriteAll(fd, line.mid(n))) return true;
+        why = errno;
+    }
+    if (qint64 now = 0; regular && isRegular(fd, &now) && now > start && ::_chsize_s(fd, start) == 0)
+        ::_lseeki64(fd, start, SEEK_SET);
+    errno = why ? why : EIO;
+    return false;
+}
+
+AppendLog::Outcome AppendLog::open(const QString &path, Existing existing, const QByteArray &header,
+                                   QString &error)
+{
+    QString ignored;
+    close(ignored);
+    m_path = path;
+    m_endedTornLine = false;
+    m_size = 0;
+    struct _stat64 st = {};
+    bool writeHeader = true;
+    QByteArray lineEnd;
+    if (::_wstat64(QDir::toNativeSeparators(path).toStdWString().c_str(), &st) == 0) {
+        const int type = st.st_mode & _S_IFMT;
+        if (type == _S_IFCHR) {
+            openFile(m_fd, path, _O_WRONLY); // NUL, a COM port: written in place
+        } else if (type != _S_IFREG) {
+            error = CannotWriteFile(path, type == _S_IFDIR
+                                              ? QCoreApplication::translate("Files", "是目录")
+                                              : QCoreApplication::translate("Files", "不是普通文件"));
+            return Outcome::Refused;
+        } else if (existing == Existing::Refuse) {
+            return Outcome::Exists;
+        } else if (existing == Existing::Append) {
+            // Not _O_APPEND: the only writer keeps its offset at the end, and reads the header first.
+            if (openFile(m_fd, path, _O_RDWR) == 0 && st.st_size > 0) {
+                QByteArray first(header.size(), '\0');
+                const int n = ::_read(m_fd, first.data(), static_cast<unsigned>(first.size()));
+                if (n != header.size() || first != header) {
+                    error = QCoreApplication::translate("Files", "文件 %1 的表头与本次记录的列不同，不能追加")
+                                .arg(path);
+                    closeFd(m_fd);
+                    m_fd = -1;
+                    return Outcome::Refused;
+                }
+                writeHeader = false;
+                char last = '\n';
+                if (::_lseeki64(m_fd, st.st_size - 1, SEEK_SET) >= 0 && ::_read(m_fd, &last, 1) == 1 &&
+                    last != '\n')
+                    lineEnd = "\n";
+                ::_lseeki64(m_fd, 0, SEEK_END);
+            }
+        } else {
+            openFile(m_fd, path, _O_WRONLY | _O_TRUNC);
+        }
+    } else if (errno == ENOENT) {
+        if (openFile(m_fd, path, _O_WRONLY | _O_CREAT | _O_EXCL) == EEXIST) return Outcome::Exists;
+    } else {
+        error = CannotWriteFile(path, SystemError());
+        return Outcome::Failed;
+    }
+    if (m_fd < 0) {
+        error = CannotWriteFile(path, SystemError());
+        return Outcome::Failed;
+    }
+    m_regular = isRegular(m_fd, &m_size);
+    if (!lineEnd.isEmpty()) {
+        if (!append(lineEnd, error)) return Outcome::Failed;
+        m_endedTornLine = true;
+    }
+    if (writeHeader && !append(header, error)) return Outcome::Failed;
+    return Outcome::Opened;
+}
+
+bool AppendLog::lostItsPath() const
+{
+    return false; // the open file holds its path: see above
+}
+
+#else
 
 namespace {
 
@@ -53,11 +192,6 @@ bool AppendLine(int fd, const QByteArray &line)
         ::lseek(fd, start, SEEK_SET);
     errno = why ? why : EIO;
     return false;
-}
-
-AppendLog::~AppendLog()
-{
-    if (m_fd >= 0) ::close(m_fd);
 }
 
 AppendLog::Outcome AppendLog::open(const QString &path, Existing existing, const QByteArray &header,
@@ -122,6 +256,22 @@ AppendLog::Outcome AppendLog::open(const QString &path, Existing existing, const
     return Outcome::Opened;
 }
 
+bool AppendLog::lostItsPath() const
+{
+    if (m_fd < 0 || !m_regular) return false;
+    struct stat open = {}, named = {};
+    if (::fstat(m_fd, &open) != 0 || open.st_nlink == 0) return true;
+    return ::stat(QFile::encodeName(m_path).constData(), &named) != 0 || named.st_dev != open.st_dev ||
+           named.st_ino != open.st_ino;
+}
+
+#endif
+
+AppendLog::~AppendLog()
+{
+    if (m_fd >= 0) closeFd(m_fd);
+}
+
 bool AppendLog::append(const QByteArray &line, QString &error)
 {
     if (m_fd < 0) {
@@ -137,15 +287,6 @@ bool AppendLog::append(const QByteArray &line, QString &error)
     return true;
 }
 
-bool AppendLog::lostItsPath() const
-{
-    if (m_fd < 0 || !m_regular) return false;
-    struct stat open = {}, named = {};
-    if (::fstat(m_fd, &open) != 0 || open.st_nlink == 0) return true;
-    return ::stat(QFile::encodeName(m_path).constData(), &named) != 0 || named.st_dev != open.st_dev ||
-           named.st_ino != open.st_ino;
-}
-
 AppendLog::Outcome AppendLog::reopen(const QByteArray &header, QString &error)
 {
     const QString path = m_path;
@@ -153,7 +294,11 @@ AppendLog::Outcome AppendLog::reopen(const QByteArray &header, QString &error)
     close(ignored);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
+#ifdef Q_OS_WIN
+        ::_wmkdir(QDir::toNativeSeparators(folder).toStdWString().c_str()); // for the reason
+#else
         ::mkdir(QFile::encodeName(folder).constData(), 0777); // for the reason
+#endif
         error = QCoreApplication::translate("AppendLog", "记录文件 %1 已不在原处，无法重建文件夹 %2: %3")
                     .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder), SystemError());
         return Outcome::Failed;
@@ -171,7 +316,7 @@ bool AppendLog::close(QString &error)
 {
     const int fd = m_fd;
     m_fd = -1;
-    if (fd < 0 || ::close(fd) == 0) return true;
+    if (fd < 0 || closeFd(fd) == 0) return true;
     error = CannotWriteFile(m_path, SystemError());
     return false;
 }

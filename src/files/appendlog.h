@@ -30,7 +30,8 @@ public:
     // off again (on a regular file), and false with `error` set to the system's reason.
     bool append(const QByteArray &line, QString &error);
     // Whether the open file is no longer the one at its path: removed, renamed or replaced
-    // (its folder included). Always false for a device or FIFO.
+    // (its folder included). Always false for a device or FIFO, and on Windows, which refuses to
+    // remove or rename a file the log holds open.
     bool lostItsPath() const;
     // After lostItsPath(): a new file at the same path with `header`, its folder made again if
     // it was removed. Exists when another file has taken the path meanwhile.

@@ -215,6 +215,7 @@ bool LockOpenDevice(int fd, const QString &port, QString &error)
     error = PortInUseMessage(port, flockHolder(QStringLiteral("/proc/self/fd/%1").arg(fd)));
     return false;
 #else
+    // Windows opens a COM port for one process only: the open itself was the lock.
     Q_UNUSED(fd);
     Q_UNUSED(port);
     Q_UNUSED(error);

@@ -9,7 +9,8 @@ class QLockFile;
 // One master per serial port. The window's serial library keeps a UUCP lock file LCK..<name> in
 // the system's lock folder (the pid and program of its holder inside); kv7310ctl takes the same
 // one, and both take an advisory flock on the open device, which also stands for a device reached
-// through another name (a /dev/serial/by-id link).
+// through another name (a /dev/serial/by-id link). Windows keeps a COM port to one process by
+// itself: there a second open is refused, and no lock file is made.
 
 struct PortHolder
 {

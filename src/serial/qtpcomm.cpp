@@ -144,6 +144,10 @@ int QtPComm::sio_open(int port)
     auto sp = std::make_unique<QSerialPort>(path);
     if (!sp->open(QIODevice::ReadWrite)) {
         qCDebug(lcSerial) << "COM" << port << path << "did not open:" << sp->errorString();
+#ifdef Q_OS_WIN
+        // Windows gives a COM port to one process at a time and refuses every other open.
+        if (sp->error() == QSerialPort::PermissionError) return sio::InUse;
+#endif
         if (accessDenied(path)) return sio::NoAccess;
         return PortHolderOf(path) ? sio::InUse : sio::OpenFail;
     }
