@@ -12,6 +12,8 @@ namespace {
 constexpr std::uint16_t kChannels = RegMap::Reg::Values.address;
 constexpr std::uint16_t kTemperatureRegister = RegMap::Reg::ModuleTemp.address;
 constexpr std::size_t kMeasuredReads = 5;
+// A read that just fits the interval meets the next tick as soon as the timer or the line slips.
+constexpr int kTickRoomMs = 20;
 
 } // namespace
 
@@ -31,7 +33,7 @@ int Poller::floorMs() const
     int ms = m_link.transactionMs(8);
     if (m_temperature) ms += m_link.transactionMs(1);
     for (const int took : m_tookMs)
-        ms = std::max(ms, took);
+        ms = std::max(ms, took + kTickRoomMs);
     // In tenths of a second, rounded up, as the interval is chosen.
     return std::max(kMinIntervalMs, (ms + 99) / 100 * 100);
 }

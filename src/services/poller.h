@@ -25,8 +25,8 @@ public:
     ~Poller() override;
 
     // The shortest interval the line allows: one read (two with the temperature) by the line's
-    // time or as long as the slowest of the last answered reads took, not below 0.5 s, in
-    // tenths of a second rounded up.
+    // time or as long as the slowest of the last answered reads took (with 20 ms to spare), not
+    // below 0.5 s, in tenths of a second rounded up.
     int floorMs() const;
     // Clamped to [floorMs(), 60 s]; kept as asked while the floor lies below it.
     void setIntervalMs(int ms);

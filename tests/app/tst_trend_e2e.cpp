@@ -449,8 +449,10 @@ void TstTrendE2E::aLateModuleGetsEveryTickDoneOrMarked()
                                  .arg(most);
         QVERIFY2(k >= (gap - most * 9 / 10) / most, qPrintable(what));
         QVERIFY2(k <= std::llround(double(gap) / least), qPrintable(what));
-        // A tick skipped: the earlier row's read took longer than 0.5 s, and the floor says so.
-        if (k > 0) QVERIFY2(floorAt[rows[i - 1]] >= 600, qPrintable(what));
+        // A tick skipped: the earlier row's read was still out then, and the floor has taken in
+        // at least that long.
+        const auto skip = std::find_if(skips.cbegin(), skips.cend(), [&](qint64 t) { return t > rows[i - 1]; });
+        if (k > 0) QVERIFY2(floorAt[rows[i - 1]] >= *skip - rows[i - 1], qPrintable(what));
     }
     // This window's line judges a reply no sooner than 400 ms after its last byte (a quiet of
     // more than 100 ms, then Timer1): the floor holds the module's lateness on top of that, in

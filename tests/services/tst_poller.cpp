@@ -50,6 +50,7 @@ private slots:
     void aSlowAnswerSkipsTicksAndNeverQueuesTwo();
     void aLateModuleGetsEveryTickDoneOrCounted_data();
     void aLateModuleGetsEveryTickDoneOrCounted();
+    void aReadThatJustFitsLeavesRoomForTheTick();
     void intervalKeepsToTheLinesFloorAndTheMinute();
     void temperatureIsASecondReadOfTheSameRow();
     void anAnswerAfterStopMakesNoRow();
@@ -192,6 +193,20 @@ void TstPoller::aLateModuleGetsEveryTickDoneOrCounted()
     QCOMPARE(rig.poller.floorMs(), 500);
     QCOMPARE(rig.poller.intervalMs(), 500);
     QCOMPARE(rig.poller.missed(), 1);
+    rig.poller.stop();
+}
+
+void TstPoller::aReadThatJustFitsLeavesRoomForTheTick()
+{
+    Rig rig;
+    rig.link.oneReadMs = 450;
+    rig.link.replyMs = 490; // fits by the virtual clock; a real timer's slip would meet it
+    rig.poller.setIntervalMs(500);
+    rig.poller.start();
+    rig.run(3000);
+    QCOMPARE(rig.poller.skipped(), 0);
+    QCOMPARE(rig.poller.floorMs(), 600);
+    QCOMPARE(rig.poller.intervalMs(), 600);
     rig.poller.stop();
 }
 
