@@ -81,7 +81,7 @@ bool Link::open(const LineSettings &line)
                                   NetAddress::GatewayMarginMs);
         m_net->open();
         waitForConnect();
-        if (!m_net->isOpen()) return netFailed();
+        if (!m_net->isOpen()) return lineFailed(m_net->error());
         m_wanted = true;
         return true;
     }
@@ -108,9 +108,9 @@ bool Link::ensureOpen()
         if (m_net->isOpen() && m_net->connected()) return true;
         if (!m_wanted) return failed(QCoreApplication::translate("Ctl", "串口未打开!"));
         // Dropped (the gateway rebooted): connected again, unless the last try was too recent.
-        if (m_net->isOpen() ? !m_net->connectAgain() : !m_net->open()) return netFailed();
+        if (m_net->isOpen() ? !m_net->connectAgain() : !m_net->open()) return lineFailed(m_net->error());
         waitForConnect();
-        return (m_net->isOpen() && m_net->connected()) || netFailed();
+        return (m_net->isOpen() && m_net->connected()) || lineFailed(m_net->error());
     }
     if (m_channel.isOpen()) return true;
     // A vanished device's name may soon stand for another one: its lock goes with it.
@@ -120,10 +120,10 @@ bool Link::ensureOpen()
     // identity where it has one, since it may come back under another name.
     if (!followAdapter()) return false;
     QString held;
-    if (!m_lock.acquire(m_line.device, held)) return failed(held);
+    if (!m_lock.acquire(m_line.device, held)) return lineFailed(held);
     if (m_channel.open()) return true;
     m_lock.release();
-    return failed(m_channel.error());
+    return lineFailed(m_channel.error());
 }
 
 bool Link::followAdapter()
@@ -145,7 +145,7 @@ bool Link::followAdapter()
         return true;
     }
     case DeviceFinder::Outcome::Ambiguous:
-        failed(
+        lineFailed(
             QCoreApplication::translate("Ctl", "有多个同型号且没有序列号的适配器, 无法确定 %1 换到了哪一个")
                 .arg(m_line.device));
         if (m_notice && !m_toldAmbiguous) m_notice(m_error);
@@ -155,7 +155,7 @@ bool Link::followAdapter()
         break;
     }
     // Whatever else may have the old name now is another adapter.
-    return failed(QCoreApplication::translate("Ctl", "无法打开串口 %1: 适配器未接入").arg(m_line.device));
+    return lineFailed(QCoreApplication::translate("Ctl", "无法打开串口 %1: 适配器未接入").arg(m_line.device));
 }
 
 bool Link::failed(const QString &text, bool noReply)
@@ -166,9 +166,9 @@ bool Link::failed(const QString &text, bool noReply)
     return false;
 }
 
-bool Link::netFailed()
+bool Link::lineFailed(const QString &text)
 {
-    failed(m_net->error());
+    failed(text);
     m_errorNamesLine = true;
     return false;
 }
@@ -222,7 +222,7 @@ bool Link::exchange(int station, const QByteArray &pdu, QByteArray &reply)
         return failed(ExceptionLine(result->reply));
     case Transaction::Outcome::Cancelled:
         if (StopSignal::received()) return failed(QCoreApplication::translate("Link", "已中断"));
-        if (m_net && !m_net->error().isEmpty()) return netFailed();
+        if (m_net && !m_net->error().isEmpty()) return lineFailed(m_net->error());
         return failed(channel().error().isEmpty() ? QCoreApplication::translate("Ctl", "串口未打开!")
                                                   : channel().error());
     case Transaction::Outcome::NoReply:

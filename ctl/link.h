@@ -65,7 +65,8 @@ public:
     bool readAt(int station, int address, int count, std::vector<std::uint16_t> &out);
 
     QString error() const { return m_error; }
-    // The error is the network channel's own, which names its address already.
+    // The error is the line's own (it cannot be opened or connected), which names the device or
+    // address already.
     bool errorNamesLine() const { return m_errorNamesLine; }
     bool lastWasNoReply() const { return m_noReply; }
     // The driver refused the RS-485 mode asked for: the adapter must switch by itself.
@@ -87,8 +88,8 @@ private:
     // Where the adapter is now, by its identity; false (error set) when it cannot be told.
     bool followAdapter();
     bool failed(const QString &text, bool noReply = false);
-    // The network channel's error, naming its address.
-    bool netFailed();
+    // A failure of the line itself, in a text that names it.
+    bool lineFailed(const QString &text);
     // Runs the event loop until the channel's clock reads `us`.
     void waitUntil(qint64 us);
 

@@ -50,14 +50,14 @@ int OpenLink(const Options &opt, Link &link)
 int LinkFailed(const Link &link)
 {
     const LineSettings &l = link.line();
+    // A port that cannot be opened or a connection lost is the line's, named in the text: the
+    // rate and the station have no part in it.
+    if (link.errorNamesLine()) {
+        Err(link.error());
+        return Exit::Module;
+    }
     if (link.network()) {
-        // A lost connection is the address's, told in the text: the station has no part in it.
-        if (link.errorNamesLine())
-            Err(link.error());
-        else
-            Err(QCoreApplication::translate("Ctl", "%1 (%2, 站 %3)")
-                    .arg(link.error(), l.device)
-                    .arg(l.station));
+        Err(QCoreApplication::translate("Ctl", "%1 (%2, 站 %3)").arg(link.error(), l.device).arg(l.station));
         return Exit::Module;
     }
     Err(QCoreApplication::translate("Ctl", "%1 (%2, %3 %4%5%6, 站 %7)")

@@ -255,6 +255,11 @@ void TstCtlBus::watchResumesAfterUnplug()
     QVERIFY(all.mid(firstGap).filter(valueRow).size() >= 3);
     // Every row is one or the other.
     QCOMPARE(all.filter(valueRow).size() + all.filter(gapRow).size(), all.size());
+    // What failed names the port once: a port that cannot be opened is told as it is.
+    const QStringList told = QString::fromUtf8(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(!told.filter(relay.path()).isEmpty());
+    for (const QString &line : told)
+        QVERIFY2(line.count(relay.path()) <= 1, qPrintable(line));
 }
 
 void TstCtlBus::scanFindsModuleThatIgnoresStationZero_data()
