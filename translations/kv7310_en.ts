@@ -459,7 +459,7 @@ The plots are drawn with QCustomPlot (GPL-3).</translation>
     </message>
     <message>
         <source>网络端口: 波特率、停止位和校验在PC端不起作用, 只用于计算应答时间; 网关的串口须与模块一致</source>
-        <translation>Network port: baud rate, stop bits and parity do nothing on the PC side; they only time the answers. The gateway&apos;s serial side must match the module</translation>
+        <translation>Network port: baud rate, stop bits and parity only time the answers; set the gateway&apos;s serial side to match</translation>
     </message>
     <message>
         <source>, 下一个请求时重新连接</source>

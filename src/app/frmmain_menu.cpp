@@ -45,7 +45,8 @@ void frmMain::connectMenu()
     connect(m_menu, &MainMenu::toolsAboutToShow, this, [this] {
         m_menu->autoDetect()->setEnabled(ctl<QPushButton>("Command1")->isEnabled());
         const int port = ctl<QComboBox>("ComboPort")->currentText().mid(3).toInt();
-        m_menu->rs485()->setEnabled(port != 0);
+        // A network port has no driver line to switch.
+        m_menu->rs485()->setEnabled(port != 0 && !m_options.ports.isNetwork(port));
         m_menu->rs485()->setChecked(port != 0 && m_options.ports.rs485(port).has_value());
     });
     connect(m_menu->rs485(), &QAction::triggered, this, &frmMain::setRs485);

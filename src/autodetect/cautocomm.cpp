@@ -216,26 +216,13 @@ void cAutoComm::networkDone(bool ok, const QByteArray &reply, const QString &why
     m_netAttempt->deleteLater();
     m_netAttempt = nullptr;
     if (m_detectState != 4) return;
-    const int port = m_comPort;
     const QPointer<cAutoComm> self(this);
     if (!why.isEmpty()) {
         emit NetworkNote(why);
         if (!stillBound(self)) return;
     }
-    m_continueScan = false;
-    if (ok) {
-        m_probeReply = reply;
-        emit RecvData(m_probeReply, m_continueScan);
-        if (!self) return;
-    }
-    emit EndDetect(port, 0, ok);
-    if (!stillBound(self)) return;
-    if (!ok || m_continueScan) {
-        armTimer(StepMs);
-        m_detectState = 1;
-        return;
-    }
-    finish();
+    if (ok) m_probeReply = reply;
+    attemptEnded(ok);
 }
 
 void cAutoComm::noReply()
@@ -249,17 +236,22 @@ void cAutoComm::noReply()
 void cAutoComm::replyComplete()
 {
     m_probeReply = m_comm->GetData();
-    m_continueScan = false;
     m_comm->CloseComm();
-    const int port = m_comPort;
-    const int rate = Baudrate();
-    const QPointer<cAutoComm> self(this);
     // At a wrong rate a real line delivers garbage, and an adapter that hears itself hands back
     // the probe: only a frame that answers the probe, after any such echo, is an answer.
     const ReplyMatch m = MatchReply(m_probeFrame, m_probeReply);
     const bool ok = m.fit == ReplyFit::Good || m.fit == ReplyFit::Exception;
+    if (ok) m_probeReply = m.reply;
+    attemptEnded(ok);
+}
+
+void cAutoComm::attemptEnded(bool ok)
+{
+    const int port = m_comPort;
+    const int rate = Baudrate();
+    const QPointer<cAutoComm> self(this);
+    m_continueScan = false;
     if (ok) {
-        m_probeReply = m.reply;
         emit RecvData(m_probeReply, m_continueScan);
         if (!self) return;
     }

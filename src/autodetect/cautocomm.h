@@ -76,6 +76,8 @@ private:
     void nextAttempt();
     void noReply();
     void replyComplete();
+    // The attempt at m_comPort has ended: a find goes to the listener, which may ask to go on.
+    void attemptEnded(bool ok);
     void finish();
     // The next port after m_comPort that is tried, or 0 after the last.
     int nextPort() const;
