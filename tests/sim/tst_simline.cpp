@@ -190,6 +190,8 @@ QByteArray TstSimLine::expectedRead(const QByteArray &header, int reg, int count
 
 void TstSimLine::init()
 {
+    // An init that failed left its module running (cleanup is not called then): start afresh.
+    cleanup();
     QVERIFY(startSim());
     QVERIFY(openPort(9600));
 }
