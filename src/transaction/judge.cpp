@@ -21,6 +21,29 @@ bool isWriteOfOne(const QByteArray &frame)
     return frame.size() >= 2 && static_cast<std::uint8_t>(frame[1]) == 0x06;
 }
 
+// A frame whose CRC ends in 00 passes the CRC check without its last byte too. Cut there by a
+// pause, the request's echo or our answer is not yet whole, not another frame: fewer bytes than
+// the answer that begin as it does (station, function, then a read's byte count or a write's
+// address and count), or the first bytes of the echo.
+bool cutShort(const QByteArray &request, const QByteArray &received, const QByteArray &reply)
+{
+    if (received.size() < request.size() && request.startsWith(received)) return true;
+    if (reply.size() >= LongestReplySize(request) || reply.size() < 3 || request.size() < 6) return false;
+    const auto byte = [](const QByteArray &b, int i) { return static_cast<std::uint8_t>(b[i]); };
+    if ((byte(request, 0) != 0 && byte(reply, 0) != byte(request, 0)) || byte(reply, 1) != byte(request, 1))
+        return false;
+    switch (byte(request, 1)) {
+    case 0x03:
+    case 0x04:
+        return byte(reply, 2) == 2 * ((byte(request, 4) << 8) | byte(request, 5));
+    case 0x06:
+    case 0x10:
+        return request.left(6).startsWith(reply.left(6));
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool Transaction::mbap() const
@@ -157,6 +180,7 @@ void Transaction::judgeStream(bool ended)
         // A CRC can hold by chance over the first bytes of a reply: a frame shorter than our
         // answer is foreign only once no more bytes follow.
         if (!ended && m.reply.size() < LongestReplySize(frame)) return;
+        if (cutShort(frame, m_received, m.reply)) return; // the rest follows
         m_lastFit = m.fit;
         noteStray(m.reply);
         // Let it pass and keep listening for our own answer behind it.

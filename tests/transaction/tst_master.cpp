@@ -89,6 +89,7 @@ private slots:
     void silenceBeforeEveryRequest();
     void lateAnswerHoldsItsStationOnly();
     void echoLearnt();
+    void echoCutBeforeItsLastByteIsNoAnswer();
     void writeToStationZeroAwaitsNothing();
     void portPulledEndsNothingByItself();
     void nothingFromBeforeAScanIsJudgedAfterIt();
@@ -139,6 +140,15 @@ void TstMaster::replies_data()
         {"another station's answer", {{20, F("02030200FA")}}, O::NoReply, R::Foreign, {}, 1407, 230, 226},
         {"answer of two registers", {{20, F("010304000500FA")}}, O::NoReply, R::Foreign, {}, 1407, 230, 226},
         {"garbled", {{20, QByteArray::fromHex("01030200FA0000")}}, O::NoReply, R::BadCrc, {}, 1407, 230, 226},
+        // Its CRC ends in 00, so the first six bytes pass the CRC check on their own.
+        {"answer cut before its last byte",
+         {{20, F("01030200F0").left(6)}, {80, F("01030200F0").mid(6)}},
+         O::Replied,
+         R::Replied,
+         F("01030200F0"),
+         480,
+         80,
+         84},
         {"split by 60 ms: one answer",
          {{20, good.left(3)}, {80, good.mid(3)}},
          O::Replied,
@@ -278,6 +288,25 @@ void TstMaster::echoLearnt()
     // Opened again, the line may be another: learnt afresh.
     rig.fake->open();
     QCOMPARE(rig.txn.echo(), Transaction::Echo::Unknown);
+}
+
+// The id read's CRC ends in 00: its echo without the last byte passes the CRC check, yet a line
+// that only echoes gives no answer, and nothing foreign.
+void TstMaster::echoCutBeforeItsLastByteIsNoAnswer()
+{
+    const QByteArray echo = F("010300210001");
+    QCOMPARE(echo.right(1), QByteArray(1, '\0'));
+    for (const Kind kind : {Kind::Burst, Kind::Stream, Kind::RtuSerial}) {
+        Rig rig(kind);
+        rig.txn.submit(1, echo.left(6));
+        QVERIFY(rig.runUntil([&] { return rig.writes().size() == 1; }));
+        rig.arrive(0, echo.left(7));
+        rig.arrive(20, echo.mid(7));
+        QVERIFY(rig.runUntil([&] { return rig.results.size() == 1; }));
+        QCOMPARE(rig.results[0].outcome, Transaction::Outcome::NoReply);
+        QCOMPARE(rig.records[0].kind, Transaction::Record::Kind::NoReply);
+        QCOMPARE(rig.strays, QList<QByteArray>());
+    }
 }
 
 void TstMaster::writeToStationZeroAwaitsNothing()
