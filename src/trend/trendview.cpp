@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <qcustomplot.h>
 
 namespace Trend {
@@ -62,6 +63,49 @@ QString durationText(std::int64_t ms)
 }
 
 } // namespace
+
+void TrendWindow::buildPlot()
+{
+    m_plot = MakePlot(this);
+    m_axes = std::make_unique<ValueAxes>(m_plot);
+    m_cursors = new Cursors(m_plot);
+    m_markLayer = std::make_unique<MarkLayer>(m_plot);
+    m_stats = MakeStatsTable(this);
+    m_stats->setRowHidden(kTemperature, true);
+    m_statsTitle = new QLabel(this);
+    m_statsTitle->setObjectName(QStringLiteral("lblStatsSpan"));
+    m_statsPane = new QWidget(this);
+    auto *statsLayout = new QVBoxLayout(m_statsPane);
+    statsLayout->setContentsMargins(0, 0, 0, 0);
+    statsLayout->addWidget(m_statsTitle);
+    statsLayout->addWidget(m_stats, 1);
+
+    connect(m_cursors, &Cursors::changed, this, &TrendWindow::scheduleRefresh);
+    connect(m_plot, &QCustomPlot::legendClick, this,
+            [this](QCPLegend *, QCPAbstractLegendItem *item, QMouseEvent *) {
+                auto *entry = qobject_cast<QCPPlottableLegendItem *>(item);
+                if (!entry) return;
+                for (int s = 0; s < kSeries; ++s)
+                    if (m_plot->graph(s) == entry->plottable()) setSeriesVisible(s, !seriesVisible(s));
+            });
+    connect(m_plot, &QCustomPlot::axisDoubleClick, this,
+            [this](QCPAxis *axis, QCPAxis::SelectablePart, QMouseEvent *) {
+                if (const int k = m_axes->indexOf(axis); k >= 0) editAxisRange(k);
+            });
+    connect(m_plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            [this](const QCPRange &r) {
+                if (m_settingRange) return;
+                // A drag or a turn of the wheel: the user looks at a span of their own.
+                m_from = std::llround(r.lower * 1000.0);
+                m_to = std::llround(r.upper * 1000.0);
+                if (m_follow->isChecked()) {
+                    const QSignalBlocker block(m_follow);
+                    m_follow->setChecked(false);
+                }
+                m_spanBox->setCurrentIndex(-1);
+                scheduleRefresh();
+            });
+}
 
 void TrendWindow::resetView()
 {

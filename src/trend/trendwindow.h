@@ -101,6 +101,8 @@ protected:
 private:
     TrendWindow(ModuleLink &link, Tell tell, QWidget *parent, std::function<std::int64_t()> now, bool log);
     void build();
+    // The plot, its axes, cursors and marks, and the statistics beside it.
+    void buildPlot();
     void onRow(std::int64_t msecs, const Values &values, RowStatus status);
     void addRow(std::int64_t msecs, const Values &values, RowStatus status);
     void refresh();

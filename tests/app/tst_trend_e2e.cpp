@@ -22,8 +22,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -270,9 +270,12 @@ void TstTrendE2E::aBackupTellsWhyItStopped_data()
 {
     QTest::addColumn<QString>("stop"); // a command to the module, or "cancel": the user's button
     QTest::addColumn<QString>("reason");
-    QTest::newRow("module falls silent") << "fault silent" << "无应答";
-    QTest::newRow("module gone with its line") << "quit" << "串口已断开";
-    QTest::newRow("user cancels") << "cancel" << "已取消";
+    QTest::newRow("module falls silent") << "fault silent"
+                                         << "无应答";
+    QTest::newRow("module gone with its line") << "quit"
+                                               << "串口已断开";
+    QTest::newRow("user cancels") << "cancel"
+                                  << "已取消";
 }
 
 void TstTrendE2E::aBackupTellsWhyItStopped()
@@ -384,8 +387,8 @@ void TstTrendE2E::aLateModuleGetsEveryTickDoneOrMarked()
 {
     QFETCH(int, lateMs);
     Bench b;
-    QVERIFY2(b.start({"--baud", "115200", "--fault", QString("late:%1").arg(lateMs)}, m_dir.filePath("sim-late.log"),
-                     "115200"),
+    QVERIFY2(b.start({"--baud", "115200", "--fault", QString("late:%1").arg(lateMs)},
+                     m_dir.filePath("sim-late.log"), "115200"),
              qPrintable(b.sim.error()));
     b.window->menu()->trend()->trigger();
     Trend::TrendWindow *trend = b.window->trend();
@@ -401,11 +404,12 @@ void TstTrendE2E::aLateModuleGetsEveryTickDoneOrMarked()
     const auto now = [] { return QDateTime::currentMSecsSinceEpoch(); };
     intervalFrom.emplace(0, poller.intervalMs()); // its first tick came with the window
     connect(&poller, &Trend::Poller::tickSkipped, trend, [&] { skips << now(); });
-    connect(&poller, &Trend::Poller::row, trend, [&](std::int64_t msecs, const Trend::Values &, Trend::RowStatus) {
-        intervalFrom.emplace(now(), poller.intervalMs());
-        QCOMPARE(floor->text(), QString("最短 %1 秒").arg(poller.floorMs() / 1000.0));
-        floorAt[msecs] = poller.floorMs();
-    });
+    connect(&poller, &Trend::Poller::row, trend,
+            [&](std::int64_t msecs, const Trend::Values &, Trend::RowStatus) {
+                intervalFrom.emplace(now(), poller.intervalMs());
+                QCOMPARE(floor->text(), QString("最短 %1 秒").arg(poller.floorMs() / 1000.0));
+                floorAt[msecs] = poller.floorMs();
+            });
     trend->findChild<QDoubleSpinBox *>("spnInterval")->setValue(0.5);
     intervalFrom.emplace(now(), poller.intervalMs());
     QVERIFY(trend->startRecording(m_dir.path()));
@@ -419,10 +423,11 @@ void TstTrendE2E::aLateModuleGetsEveryTickDoneOrMarked()
     QList<QByteArray> lines = f.readAll().split('\n');
     QVERIFY(lines.size() >= 12);
     QVERIFY(lines.takeLast().isEmpty()); // every row ended
-    lines.removeFirst();                  // the header
+    lines.removeFirst();                 // the header
     QList<qint64> rows;
     for (const QByteArray &line : lines) {
-        const QDateTime at = QDateTime::fromString(QString::fromLatin1(line.left(line.indexOf(','))), Qt::ISODateWithMs);
+        const QDateTime at =
+            QDateTime::fromString(QString::fromLatin1(line.left(line.indexOf(','))), Qt::ISODateWithMs);
         QVERIFY2(at.isValid(), line.constData());
         rows << at.toMSecsSinceEpoch();
     }
@@ -451,7 +456,8 @@ void TstTrendE2E::aLateModuleGetsEveryTickDoneOrMarked()
         QVERIFY2(k <= std::llround(double(gap) / least), qPrintable(what));
         // A tick skipped: the earlier row's read was still out then, and the floor has taken in
         // at least that long.
-        const auto skip = std::find_if(skips.cbegin(), skips.cend(), [&](qint64 t) { return t > rows[i - 1]; });
+        const auto skip =
+            std::find_if(skips.cbegin(), skips.cend(), [&](qint64 t) { return t > rows[i - 1]; });
         if (k > 0) QVERIFY2(floorAt[rows[i - 1]] >= *skip - rows[i - 1], qPrintable(what));
     }
     // This window's line judges a reply no sooner than 400 ms after its last byte (a quiet of
@@ -462,7 +468,8 @@ void TstTrendE2E::aLateModuleGetsEveryTickDoneOrMarked()
     QCOMPARE(poller.skipped(), int(skips.size()));
     const QString status = trend->findChild<QLabel *>("lblStatus")->text();
     if (!skips.isEmpty())
-        QVERIFY2(status.contains(QString("漏采 %1 次 (上一次读取未完成)").arg(skips.size())), qPrintable(status));
+        QVERIFY2(status.contains(QString("漏采 %1 次 (上一次读取未完成)").arg(skips.size())),
+                 qPrintable(status));
     trend->close();
 }
 
