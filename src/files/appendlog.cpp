@@ -29,6 +29,26 @@ int closeFd(int fd)
 #endif
 }
 
+// Whether `fd` is a regular file, and its size then.
+bool regularSize(int fd, qint64 &size)
+{
+#ifdef Q_OS_WIN
+    struct _stat64 st = {};
+    if (::_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return false;
+#else
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+#endif
+    size = st.st_size;
+    return true;
+}
+
+QString openError(const QString &path)
+{
+    return CannotWriteFile(path, errno == ENXIO ? QCoreApplication::translate("Files", "管道没有读取方")
+                                                : SystemError());
+}
+
 } // namespace
 
 #ifdef Q_OS_WIN
@@ -38,16 +58,8 @@ int closeFd(int fd)
 
 namespace {
 
-bool isRegular(int fd, qint64 *size = nullptr)
-{
-    struct _stat64 st = {};
-    if (::_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return false;
-    if (size) *size = st.st_size;
-    return true;
-}
-
 // 0 or the C runtime's error, as errno.
-int openFile(int &fd, const QString &path, int flags)
+int openFd(int &fd, const QString &path, int flags)
 {
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
     const errno_t e =
@@ -66,7 +78,7 @@ bool AppendLine(int fd, const QByteArray &line)
     if (line.isEmpty()) return true;
     // Never cut below what the file held before: an appending descriptor's offset may lag its end.
     qint64 start = 0;
-    const bool regular = isRegular(fd, &start);
+    const bool regular = regularSize(fd, start);
     const int n = ::_write(fd, line.constData(), static_cast<unsigned>(line.size()));
     if (n == line.size()) return true;
     int why = n < 0 ? errno : 0;
@@ -74,27 +86,21 @@ bool AppendLine(int fd, const QByteArray &line)
         if (WriteAll(fd, line.mid(n))) return true;
         why = errno;
     }
-    if (qint64 now = 0; regular && isRegular(fd, &now) && now > start && ::_chsize_s(fd, start) == 0)
+    if (qint64 now = 0; regular && regularSize(fd, now) && now > start && ::_chsize_s(fd, start) == 0)
         ::_lseeki64(fd, start, SEEK_SET);
     errno = why ? why : EIO;
     return false;
 }
 
-AppendLog::Outcome AppendLog::open(const QString &path, Existing existing, const QByteArray &header,
-                                   QString &error)
+std::optional<AppendLog::Outcome> AppendLog::openFile(Existing existing, const QByteArray &header,
+                                                      bool &writeHeader, QByteArray &lineEnd, QString &error)
 {
-    QString ignored;
-    close(ignored);
-    m_path = path;
-    m_endedTornLine = false;
-    m_size = 0;
+    const QString &path = m_path;
     struct _stat64 st = {};
-    bool writeHeader = true;
-    QByteArray lineEnd;
     if (::_wstat64(QDir::toNativeSeparators(path).toStdWString().c_str(), &st) == 0) {
         const int type = st.st_mode & _S_IFMT;
         if (type == _S_IFCHR) {
-            openFile(m_fd, path, _O_WRONLY); // NUL, a COM port: written in place
+            openFd(m_fd, path, _O_WRONLY); // NUL, a COM port: written in place
         } else if (type != _S_IFREG) {
             error = CannotWriteFile(path, type == _S_IFDIR
                                               ? QCoreApplication::translate("Files", "是目录")
@@ -104,16 +110,10 @@ AppendLog::Outcome AppendLog::open(const QString &path, Existing existing, const
             return Outcome::Exists;
         } else if (existing == Existing::Append) {
             // Not _O_APPEND: the only writer keeps its offset at the end, and reads the header first.
-            if (openFile(m_fd, path, _O_RDWR) == 0 && st.st_size > 0) {
+            if (openFd(m_fd, path, _O_RDWR) == 0 && st.st_size > 0) {
                 QByteArray first(header.size(), '\0');
                 const int n = ::_read(m_fd, first.data(), static_cast<unsigned>(first.size()));
-                if (n != header.size() || first != header) {
-                    error = QCoreApplication::translate("Files", "文件 %1 的表头与本次记录的列不同，不能追加")
-                                .arg(path);
-                    closeFd(m_fd);
-                    m_fd = -1;
-                    return Outcome::Refused;
-                }
+                if (n != header.size() || first != header) return refuseColumns(error);
                 writeHeader = false;
                 char last = '\n';
                 if (::_lseeki64(m_fd, st.st_size - 1, SEEK_SET) >= 0 && ::_read(m_fd, &last, 1) == 1 &&
@@ -122,25 +122,15 @@ AppendLog::Outcome AppendLog::open(const QString &path, Existing existing, const
                 ::_lseeki64(m_fd, 0, SEEK_END);
             }
         } else {
-            openFile(m_fd, path, _O_WRONLY | _O_TRUNC);
+            openFd(m_fd, path, _O_WRONLY | _O_TRUNC);
         }
     } else if (errno == ENOENT) {
-        if (openFile(m_fd, path, _O_WRONLY | _O_CREAT | _O_EXCL) == EEXIST) return Outcome::Exists;
+        if (openFd(m_fd, path, _O_WRONLY | _O_CREAT | _O_EXCL) == EEXIST) return Outcome::Exists;
     } else {
         error = CannotWriteFile(path, SystemError());
         return Outcome::Failed;
     }
-    if (m_fd < 0) {
-        error = CannotWriteFile(path, SystemError());
-        return Outcome::Failed;
-    }
-    m_regular = isRegular(m_fd, &m_size);
-    if (!lineEnd.isEmpty()) {
-        if (!append(lineEnd, error)) return Outcome::Failed;
-        m_endedTornLine = true;
-    }
-    if (writeHeader && !append(header, error)) return Outcome::Failed;
-    return Outcome::Opened;
+    return std::nullopt;
 }
 
 bool AppendLog::lostItsPath() const
@@ -158,12 +148,6 @@ int openInPlace(const QByteArray &name)
     const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
-}
-
-QString openError(const QString &path)
-{
-    return CannotWriteFile(path, errno == ENXIO ? QCoreApplication::translate("Files", "管道没有读取方")
-                                                : SystemError());
 }
 
 } // namespace
@@ -194,18 +178,12 @@ bool AppendLine(int fd, const QByteArray &line)
     return false;
 }
 
-AppendLog::Outcome AppendLog::open(const QString &path, Existing existing, const QByteArray &header,
-                                   QString &error)
+std::optional<AppendLog::Outcome> AppendLog::openFile(Existing existing, const QByteArray &header,
+                                                      bool &writeHeader, QByteArray &lineEnd, QString &error)
 {
-    QString ignored;
-    close(ignored);
-    m_path = path;
-    m_endedTornLine = false;
-    m_size = 0;
+    const QString &path = m_path;
     const QByteArray name = QFile::encodeName(path);
     struct stat st = {};
-    bool writeHeader = true;
-    QByteArray lineEnd;
     if (::stat(name.constData(), &st) == 0) {
         if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
             m_fd = openInPlace(name);
@@ -221,13 +199,7 @@ AppendLog::Outcome AppendLog::open(const QString &path, Existing existing, const
             if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && st.st_size > 0) {
                 QByteArray first(header.size(), '\0');
                 const ssize_t n = ::pread(m_fd, first.data(), static_cast<size_t>(first.size()), 0);
-                if (n != header.size() || first != header) {
-                    error = QCoreApplication::translate("Files", "文件 %1 的表头与本次记录的列不同，不能追加")
-                                .arg(path);
-                    ::close(m_fd);
-                    m_fd = -1;
-                    return Outcome::Refused;
-                }
+                if (n != header.size() || first != header) return refuseColumns(error);
                 writeHeader = false;
                 char last = '\n';
                 if (::pread(m_fd, &last, 1, st.st_size - 1) == 1 && last != '\n') lineEnd = "\n";
@@ -242,18 +214,7 @@ AppendLog::Outcome AppendLog::open(const QString &path, Existing existing, const
         error = CannotWriteFile(path, SystemError());
         return Outcome::Failed;
     }
-    if (m_fd < 0) {
-        error = openError(path);
-        return Outcome::Failed;
-    }
-    m_regular = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
-    m_size = m_regular ? st.st_size : 0;
-    if (!lineEnd.isEmpty()) {
-        if (!append(lineEnd, error)) return Outcome::Failed;
-        m_endedTornLine = true;
-    }
-    if (writeHeader && !append(header, error)) return Outcome::Failed;
-    return Outcome::Opened;
+    return std::nullopt;
 }
 
 bool AppendLog::lostItsPath() const
@@ -266,6 +227,40 @@ bool AppendLog::lostItsPath() const
 }
 
 #endif
+
+AppendLog::Outcome AppendLog::open(const QString &path, Existing existing, const QByteArray &header,
+                                   QString &error)
+{
+    QString ignored;
+    close(ignored);
+    m_path = path;
+    m_endedTornLine = false;
+    m_size = 0;
+    bool writeHeader = true;
+    QByteArray lineEnd;
+    if (const std::optional<Outcome> early = openFile(existing, header, writeHeader, lineEnd, error))
+        return *early;
+    if (m_fd < 0) {
+        error = openError(path);
+        return Outcome::Failed;
+    }
+    m_regular = regularSize(m_fd, m_size);
+    if (!m_regular) m_size = 0;
+    if (!lineEnd.isEmpty()) {
+        if (!append(lineEnd, error)) return Outcome::Failed;
+        m_endedTornLine = true;
+    }
+    if (writeHeader && !append(header, error)) return Outcome::Failed;
+    return Outcome::Opened;
+}
+
+AppendLog::Outcome AppendLog::refuseColumns(QString &error)
+{
+    error = QCoreApplication::translate("Files", "文件 %1 的表头与本次记录的列不同，不能追加").arg(m_path);
+    closeFd(m_fd);
+    m_fd = -1;
+    return Outcome::Refused;
+}
 
 AppendLog::~AppendLog()
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // A log written a whole line at a time: a reader, a crash or a full disk never leaves a torn
 // line in it. Used by the trend's CSV recorder and kv7310ctl watch --csv.
@@ -45,6 +46,14 @@ public:
     bool endedTornLine() const { return m_endedTornLine; }
 
 private:
+    // Opens the descriptor as `existing` asks, for the system the tool runs on: nothing when it
+    // is open (or -1 with errno set), else how open() ends. `writeHeader` and `lineEnd` say what
+    // the file still lacks.
+    std::optional<Outcome> openFile(Existing existing, const QByteArray &header, bool &writeHeader,
+                                    QByteArray &lineEnd, QString &error);
+    // An appended file whose header is another one.
+    Outcome refuseColumns(QString &error);
+
     int m_fd = -1;
     bool m_regular = false;
     bool m_endedTornLine = false;
