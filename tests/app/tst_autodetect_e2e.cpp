@@ -10,6 +10,7 @@
 #include "simprocess.h"
 
 #include <QComboBox>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -65,6 +66,8 @@ QString attempt(int port, int rate, const char *verdict)
 void TstAutoDetectE2E::initTestCase()
 {
     if (SimProcess::program().isEmpty()) QSKIP("the simulated module is not built (KV7310SIM unset)");
+    // Why a port did not open, should the module's port not be found.
+    QLoggingCategory::setFilterRules(QStringLiteral("kv.serial.debug=true"));
     for (const PtyPeer &p : m_silent)
         QVERIFY(p.isValid());
 }
