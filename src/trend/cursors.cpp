@@ -86,7 +86,7 @@ std::int64_t Cursors::timeAt(double x) const
     return std::llround(m_plot->xAxis->pixelToCoord(x) * 1000.0);
 }
 
-int Cursors::near(double x) const
+int Cursors::nearest(double x) const
 {
     int best = -1;
     double distance = kGrabPixels;
@@ -101,7 +101,7 @@ int Cursors::near(double x) const
 void Cursors::press(QMouseEvent *e)
 {
     if (!m_enabled || !m_plot->axisRect()->rect().contains(e->pos())) return;
-    const int k = near(e->position().x());
+    const int k = nearest(e->position().x());
     if (e->button() == Qt::RightButton) {
         if (k >= 0) set(k, std::nullopt);
         return;

@@ -38,7 +38,7 @@ private:
     void press(QMouseEvent *e);
     void move(QMouseEvent *e);
     void release(QMouseEvent *e);
-    int near(double x) const;
+    int nearest(double x) const;
     std::int64_t timeAt(double x) const;
 
     QCustomPlot *m_plot;
