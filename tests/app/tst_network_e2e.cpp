@@ -46,6 +46,7 @@ private slots:
     void readsAndWritesOneValueOfEachGroup_data();
     void readsAndWritesOneValueOfEachGroup();
     void rtuOverTcpReads();
+    void decodingReadsPastTheHeader();
     void refusedConnectToldOnce();
     void closeAndOpenAgain();
     void trendPollsAndTheFiguresCount();
@@ -222,6 +223,17 @@ void TstNetworkE2E::rtuOverTcpReads()
     // The RTU frame itself, its CRC included.
     QVERIFY2(monitor().contains(GetHEXString(WithCRC(QByteArray::fromHex("010300290001")))), qPrintable(monitor()));
     QVERIFY(m_messages.isEmpty());
+}
+
+// 显示解析 finds the PDU behind the MBAP header the monitor shows.
+void TstNetworkE2E::decodingReadsPastTheHeader()
+{
+    startModule(SimProcess::Reach::Tcp);
+    QVERIFY(m_sim->command("set 0028=253"));
+    m_window->findChild<QAction *>("mnuDecode")->trigger();
+    click("Command8");
+    QTRY_VERIFY2(monitor().endsWith(QStringLiteral("\n解析: CH1=25.3\n")), qPrintable(monitor()));
+    QVERIFY2(monitor().contains(QStringLiteral("\n解析: 读 CH1\n接收: ")), qPrintable(monitor()));
 }
 
 void TstNetworkE2E::refusedConnectToldOnce()
