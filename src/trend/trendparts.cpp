@@ -1,5 +1,7 @@
 #include "trend/trendparts.h"
 
+#include "trend/timeticker.h"
+
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -33,9 +35,7 @@ QCustomPlot *MakePlot(QWidget *parent)
     // Its legend would hold it as wide as the entries a row it has now; it wraps them anew
     // when the table beside it takes more room.
     plot->setMinimumSize(300, 200);
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss\nMM-dd"));
-    plot->xAxis->setTicker(ticker);
+    TimeTicker::Install(plot);
     for (int s = 0; s < kSeries; ++s) {
         QCPGraph *g = plot->addGraph();
         g->setName(SeriesName(s));

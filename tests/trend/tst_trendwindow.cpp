@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -94,6 +95,8 @@ private slots:
     void aLogWithABadLineAndOneSplitAcrossTwoDays();
     void statisticsFitBesideThePlotAtTheSmallestSize_data();
     void statisticsFitBesideThePlotAtTheSmallestSize();
+    void timeLabelsStandApartAtTheSmallestSize_data();
+    void timeLabelsStandApartAtTheSmallestSize();
     void opensBesideTheMainWindowOrOverIt_data();
     void opensBesideTheMainWindowOrOverIt();
     void initTestCase();
@@ -610,6 +613,80 @@ void TstTrendWindow::statisticsFitBesideThePlotAtTheSmallestSize()
         table->horizontalHeader()->length() <= table->viewport()->width(),
         qPrintable(
             QString("%1 > %2").arg(table->horizontalHeader()->length()).arg(table->viewport()->width())));
+}
+
+void TstTrendWindow::timeLabelsStandApartAtTheSmallestSize_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<qint64>("span");
+    // Spans a readable step undercuts most (37 s: a step of 5 s), the preset spans, days.
+    const std::pair<const char *, qint64> spans[] = {
+        {"20 s", 20'000},      {"37 s", 37'000},      {"1 min", 60'000},    {"7.4 min", 444'000},
+        {"10 min", 600'000},   {"37 min", 2'220'000}, {"1 h", 3'600'000},   {"8 h", 28'800'000},
+        {"8.4 h", 30'240'000}, {"24 h", 86'400'000},  {"3 d", 259'200'000}, {"14 d", 1'209'600'000}};
+    for (const bool english : {false, true})
+        for (const auto &[name, span] : spans)
+            QTest::newRow(qPrintable(QString("%1 %2").arg(english ? "English" : "Chinese", name)))
+                << english << span;
+}
+
+// In the smallest window, with an axis for each of five units and the table beside the plot as
+// wide as the cursors make it, each time on the axis stands apart from the next one by more than
+// the half widths of both (one at least shown).
+void TstTrendWindow::timeLabelsStandApartAtTheSmallestSize()
+{
+    QFETCH(bool, english);
+    QFETCH(qint64, span);
+    const auto back = qScopeGuard([] { Language::Install(Language::Lang::Chinese); });
+    if (english) QVERIFY(Language::Install(Language::Lang::English));
+    Rig rig;
+    rig.w->resize(rig.w->minimumSize());
+    rig.w->setSensorType(0);
+    UserChannels user;
+    user.units = {"bar", "mA", "V", "kPa"};
+    rig.w->setUserChannels(user);
+    rig.row(kT0, channels({-2534, 10040}));
+    rig.row(kT0 + 1000, channels({10040, -2534}));
+    QTest::mouseClick(rig.w->findChild<QCheckBox *>("chkCursors"), Qt::LeftButton);
+    rig.w->cursors().set(0, kT0);
+    rig.w->cursors().set(1, kT0 + 1000);
+    auto *plot = rig.w->findChild<QCustomPlot *>("plotTrend");
+    plot->xAxis->setRange(double(kT0) / 1000.0, double(kT0 + span) / 1000.0);
+    // The table and the axes take their room over a few events: until the plot's width holds.
+    for (int still = 0, width = -1, round = 0; still < 3 && round < 100; ++round) {
+        rig.settle();
+        plot->replot();
+        still = plot->axisRect()->width() == width ? still + 1 : 0;
+        width = plot->axisRect()->width();
+    }
+    rig.settle();
+    const auto overlap = [plot] {
+        const QFontMetrics fm(plot->xAxis->tickLabelFont());
+        const auto width = [&](const QString &label) {
+            int w = 0;
+            for (const QString &line : label.split('\n'))
+                w = std::max(w, fm.horizontalAdvance(line));
+            return w;
+        };
+        const QVector<double> ticks = plot->xAxis->tickVector();
+        const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+        const auto shown = std::count_if(ticks.begin(), ticks.end(),
+                                         [plot](double t) { return plot->xAxis->range().contains(t); });
+        for (int i = 0; i + 1 < ticks.size(); ++i) {
+            if (!plot->xAxis->range().contains(ticks[i]) || !plot->xAxis->range().contains(ticks[i + 1]))
+                continue;
+            const double apart =
+                plot->xAxis->coordToPixel(ticks[i + 1]) - plot->xAxis->coordToPixel(ticks[i]);
+            if (apart < (width(labels[i]) + width(labels[i + 1])) / 2.0 + fm.horizontalAdvance('0'))
+                return QString("%1 and %2 %3 px apart on %4 px")
+                    .arg(labels[i], labels[i + 1])
+                    .arg(apart)
+                    .arg(plot->axisRect()->width())
+                    .replace('\n', ' ');
+        }
+        return shown < 1 ? QString("no time shown") : QString();
+    };
+    QCOMPARE(overlap(), QString());
 }
 
 void TstTrendWindow::opensBesideTheMainWindowOrOverIt()
