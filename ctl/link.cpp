@@ -215,10 +215,7 @@ bool Link::exchange(int station, const QByteArray &pdu, QByteArray &reply)
         reply = result->reply;
         return true;
     case Transaction::Outcome::Exception:
-        if (IsGatewaySilence(result->reply))
-            return failed(QCoreApplication::translate("Link", "模块无应答 (网关返回异常 %1)")
-                              .arg(ExceptionLine(result->reply)),
-                          true);
+        if (IsGatewaySilence(result->reply)) return failed(GatewaySilenceText(result->reply), true);
         return failed(ExceptionLine(result->reply));
     case Transaction::Outcome::Cancelled:
         if (StopSignal::received()) return failed(QCoreApplication::translate("Link", "已中断"));

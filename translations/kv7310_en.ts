@@ -1728,10 +1728,6 @@ Each command&apos;s description and options: kv7310ctl COMMAND --help
         <source>已中断</source>
         <translation>Interrupted</translation>
     </message>
-    <message>
-        <source>模块无应答 (网关返回异常 %1)</source>
-        <translation>The module does not answer (the gateway returned an exception: %1)</translation>
-    </message>
 </context>
 <context>
     <name>MainMenu</name>
@@ -2112,6 +2108,12 @@ then log out and in again.</translation>
         <source>接收: <byte value="xd"/>
 </source>
         <translation>Received: <byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>未能发送: <byte value="xd"/>
+</source>
+        <translation>Not sent: <byte value="xd"/>
 </translation>
     </message>
 </context>

@@ -159,12 +159,16 @@ void Transaction::send(Pending p)
         noteStray(m_received);
         m_received.clear();
     }
-    m_channel->write(m_awaited->wire);
+    // A channel that cannot take the bytes (a dropped connection waiting for its next try) still
+    // lets the request run to its time-out, so that polls do not follow each other at once; the
+    // monitor does not claim it was sent.
+    const bool sent = m_channel->write(m_awaited->wire);
     // The echo may run window events; the time-out runs from the write.
     if (!m_awaited) return;
     m_deadline.start(ReplyTimeoutMs(m_awaited->frame));
     if (m_awaited->echo)
-        emit monitorLine(QCoreApplication::translate("Transaction", "发送: \r\n") +
+        emit monitorLine((sent ? QCoreApplication::translate("Transaction", "发送: \r\n")
+                               : QCoreApplication::translate("Transaction", "未能发送: \r\n")) +
                          GetHEXString(m_awaited->wire));
 }
 

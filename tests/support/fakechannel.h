@@ -20,6 +20,8 @@ public:
     };
     QList<Write> writes;
     int discarded = 0;
+    // Open, but taking no bytes: a connection that dropped and waits for its next try.
+    bool refuseWrites = false;
 
     FakeChannel(Framing framing, int quietMs, int msPerByte = 1, Adu adu = Adu::Rtu)
         : m_framing(framing), m_adu(adu), m_quietMs(quietMs), m_msPerByte(msPerByte)
@@ -49,7 +51,7 @@ public:
     State state() const override { return m_open ? State::Open : State::Closed; }
     bool write(const QByteArray &bytes) override
     {
-        if (!m_open) return false;
+        if (!m_open || refuseWrites) return false;
         writes.append({VirtualClock::instance()->now(), bytes});
         emit written(bytes, now());
         return true;

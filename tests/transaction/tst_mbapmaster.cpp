@@ -52,6 +52,7 @@ private slots:
     void lateAnswerOfAnEarlierRequestNeverCounts();
     void gatewayExceptionIsTheModulesSilence();
     void writeToUnitZeroAwaitsNothing();
+    void requestTheLineRefusedIsNotShownAsSent();
 };
 
 void TstMbapMaster::answerCreditedByTransactionAndUnit()
@@ -112,6 +113,26 @@ void TstMbapMaster::writeToUnitZeroAwaitsNothing()
     QVERIFY(rig.runUntil([&] { return rig.line.writes.size() == 2; }));
     QCOMPARE(rig.line.writes[0].bytes.toHex(' '), H("0001 0000 0006 00 06 02F8 0001").toHex(' '));
     QCOMPARE(rig.results[0].outcome, Transaction::Outcome::Broadcast);
+}
+
+// A dropped connection takes no bytes until its next try: the request runs to its time-out as an
+// unanswered one (no burst of the requests behind it), and the monitor does not say it was sent.
+void TstMbapMaster::requestTheLineRefusedIsNotShownAsSent()
+{
+    Rig rig;
+    rig.line.refuseWrites = true;
+    const qint64 t0 = VirtualClock::instance()->now();
+    rig.txn.submit(1, std::uint8_t(1), H("03 0028 0001"));
+    rig.txn.submit(2, std::uint8_t(1), H("03 0029 0001"));
+    QVERIFY(rig.runUntil([&] { return rig.results.size() == 1; }));
+    QCOMPARE(rig.results[0].outcome, Transaction::Outcome::NoReply);
+    QVERIFY(VirtualClock::instance()->now() - t0 >= rig.txn.ReplyTimeoutMs(WithCRC(H("01 03 0028 0001"))));
+    const QString shown = rig.monitor.join(u'|');
+    QVERIFY2(
+        rig.monitor.value(0).startsWith(QStringLiteral("未能发送: \r\n00 01 00 00 00 06 01 03 00 28 00 01")),
+        qPrintable(shown));
+    for (const QString &line : rig.monitor)
+        QVERIFY2(!line.startsWith(QStringLiteral("发送: ")), qPrintable(shown));
 }
 
 VIRTUAL_QTEST_GUILESS_MAIN(TstMbapMaster)
