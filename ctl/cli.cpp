@@ -146,6 +146,10 @@ const OptionRow kOptions[] = {
      QT_TRANSLATE_NOOP("Ctl", "串口 (COMn 按调试软件的映射; --port COMn=路径 更改映射), 或网关: tcp://主机[:端口] (Modbus TCP), "
      "rtu+tcp://主机:端口 (透传 RTU)"),
      applyPort},
+    // The same option where only a serial line will do: its help names no gateway.
+    {"--port", QT_TRANSLATE_NOOP("Ctl", "COMn|路径"), Opt::SerialPort,
+     QT_TRANSLATE_NOOP("Ctl", "串口 (COMn 按调试软件的映射; --port COMn=路径 更改映射); 不能是网络地址"),
+     applyPort},
     {"--baud", "N", Opt::Line, QT_TRANSLATE_NOOP("Ctl", "波特率 (默认 9600)"), applyBaud},
     {"--parity", "none|odd|even", Opt::Line, QT_TRANSLATE_NOOP("Ctl", "校验 (默认 none)"), applyParity},
     {"--stop", "1|2", Opt::Line, QT_TRANSLATE_NOOP("Ctl", "停止位 (默认 1)"), applyStop},
@@ -201,6 +205,17 @@ QString optionLine(const OptionRow &o)
     const int pad = std::max(2, 24 - DisplayWidth(head));
     return QStringLiteral("  ") + head + QString(pad, u' ') + QCoreApplication::translate("Ctl", o.help) +
            u'\n';
+}
+
+// An option given before its command, read by the first row of its name: the command takes it
+// when it takes that row or another of the same name that reads it alike.
+bool takes(const Command &command, const OptionRow &row)
+{
+    for (const OptionRow &o : kOptions)
+        if ((command.options & o.group) &&
+            (&o == &row || (o.apply == row.apply && !std::strcmp(o.name, row.name))))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -259,8 +274,8 @@ QString HelpText(const QString &command)
 bool ParseArguments(const QStringList &args, Options &opt, QString &error)
 {
     opt.line.timeoutMs = 1000;
-    std::vector<std::pair<unsigned, QString>>
-        given; // group and option as typed, checked once the command is known
+    std::vector<std::pair<const OptionRow *, QString>>
+        given; // row and option as typed, checked once the command is known
     bool positionalOnly = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString arg = args.at(i);
@@ -326,11 +341,11 @@ bool ParseArguments(const QStringList &args, Options &opt, QString &error)
             return false;
         }
         if (!row->apply(opt, value, error)) return false;
-        given.emplace_back(row->group, arg);
+        given.emplace_back(row, arg);
     }
     if (const Command *command = FindCommand(opt.command)) {
-        for (const auto &[group, name] : given)
-            if (!(command->options & group)) {
+        for (const auto &[row, name] : given)
+            if (!takes(*command, *row)) {
                 error = QCoreApplication::translate("Ctl", "%1 不接受选项 %2").arg(opt.command, name);
                 return false;
             }

@@ -73,6 +73,7 @@ constexpr unsigned Station = 1u << 16; // --station
 constexpr unsigned Raw = 1u << 17;
 constexpr unsigned Stats = 1u << 18; // --stats
 constexpr unsigned Trace = 1u << 19; // --trace FILE
+constexpr unsigned SerialPort = 1u << 20; // --port of a serial line only: what sniff takes
 } // namespace Opt
 
 // One option: its name, the placeholder of its value (nullptr for a flag; "[=...]" for a value

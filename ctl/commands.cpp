@@ -284,7 +284,7 @@ const Command kCommands[] = {
      QT_TRANSLATE_NOOP("Ctl", "只听不发: 监听线路上任一主站 (PLC、SCADA、调试软件) 的通信，按寄存器名称逐条输出请求与应答: "
      "时间、站、功能码、寄存器与数值、应答时间及问题 (无应答、CRC错误、异常、应答站号不符、帧前静默不足)。"
      "串口以只读方式打开，绝不发送; --timeout 为判定无应答的时长。Ctrl-C 结束，统计输出到标准错误。"),
-     Opt::Port | Opt::Line | Opt::Json | Opt::Raw | Opt::Trace, Commands::Sniff},
+     Opt::SerialPort | Opt::Line | Opt::Json | Opt::Raw | Opt::Trace, Commands::Sniff},
 };
 // clang-format on
 

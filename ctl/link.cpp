@@ -163,6 +163,7 @@ bool Link::failed(const QString &text, bool noReply)
     m_error = text;
     m_noReply = noReply;
     m_errorNamesLine = false;
+    m_lineDown = false;
     return false;
 }
 
@@ -170,6 +171,14 @@ bool Link::lineFailed(const QString &text)
 {
     failed(text);
     m_errorNamesLine = true;
+    m_lineDown = true;
+    return false;
+}
+
+bool Link::lost(const QString &text)
+{
+    failed(text);
+    m_lineDown = true;
     return false;
 }
 
@@ -207,7 +216,7 @@ bool Link::exchange(int station, const QByteArray &pdu, QByteArray &reply)
         loop.quit();
     };
     const Transaction::Submitted s = m_master.submit(0, std::uint8_t(station), pdu, done, false);
-    if (s == Transaction::Submitted::Closed) return failed(QCoreApplication::translate("Ctl", "串口未打开!"));
+    if (s == Transaction::Submitted::Closed) return lost(QCoreApplication::translate("Ctl", "串口未打开!"));
     if (!result) loop.exec();
     switch (result->outcome) {
     case Transaction::Outcome::Replied:
@@ -220,8 +229,8 @@ bool Link::exchange(int station, const QByteArray &pdu, QByteArray &reply)
     case Transaction::Outcome::Cancelled:
         if (StopSignal::received()) return failed(QCoreApplication::translate("Link", "已中断"));
         if (m_net && !m_net->error().isEmpty()) return lineFailed(m_net->error());
-        return failed(channel().error().isEmpty() ? QCoreApplication::translate("Ctl", "串口未打开!")
-                                                  : channel().error());
+        return lost(channel().error().isEmpty() ? QCoreApplication::translate("Ctl", "串口未打开!")
+                                                : channel().error());
     case Transaction::Outcome::NoReply:
         break;
     }

@@ -69,6 +69,8 @@ public:
     // address already.
     bool errorNamesLine() const { return m_errorNamesLine; }
     bool lastWasNoReply() const { return m_noReply; }
+    // The port or the connection is gone or cannot be had again: the line failed, not the module.
+    bool lineDown() const { return m_lineDown; }
     // The driver refused the RS-485 mode asked for: the adapter must switch by itself.
     bool rs485Refused() const { return m_device.rs485Refused(); }
     int transactions() const { return m_transactions; }
@@ -90,6 +92,8 @@ private:
     bool failed(const QString &text, bool noReply = false);
     // A failure of the line itself, in a text that names it.
     bool lineFailed(const QString &text);
+    // The device or the connection went away under a request.
+    bool lost(const QString &text);
     // Runs the event loop until the channel's clock reads `us`.
     void waitUntil(qint64 us);
 
@@ -103,6 +107,7 @@ private:
     QString m_error;
     bool m_noReply = false;
     bool m_errorNamesLine = false;
+    bool m_lineDown = false;
     int m_transactions = 0;
     DeviceFinder m_finder;
     PortLock m_lock;         // held while the device is open

@@ -2,6 +2,7 @@
 
 #include "files.h"
 #include "files/appendlog.h"
+#include "outage.h"
 #include "services/buswatch.h"
 #include "session.h"
 #include "stations.h"
@@ -70,6 +71,16 @@ void showLive(const QStringList &keys, const QStringList &texts, const QString &
     std::fflush(stdout);
 }
 
+// The status column of a read that failed: the log's own words for no answer and for a port or
+// connection that is gone; any other failure in its message.
+QString FailureStatus(const Link &link)
+{
+    using Document::LogState;
+    if (link.lastWasNoReply()) return Document::StatusWord(LogState::NoReply);
+    if (link.lineDown()) return Document::StatusWord(LogState::PortClosed);
+    return link.error();
+}
+
 } // namespace
 
 QByteArray LogRow(const LiveValues &live, const QDateTime &at)
@@ -111,11 +122,28 @@ int Watch(const Options &opt)
         QString lastStatus;  // its status column, for the rows of ticks skipped after it
         int failures = 0;
     };
+    Outages outages;
+    bool liveShown = false; // the live line stands on the terminal without its line end
+    const auto endLive = [&] {
+        if (liveShown) std::fputs("\n", stdout);
+        liveShown = false;
+    };
+    const auto readFailed = [&](Station &s) {
+        ++s.failures;
+        s.lastFailure = link.error();
+        s.lastStatus = FailureStatus(link);
+        // A failure that lasts is told when it begins, not at every sample it costs.
+        if (outages.failed(s.address, link)) {
+            endLive();
+            LinkFailed(link);
+        }
+    };
     std::vector<Station> line;
     for (const int address : stations) {
         line.push_back({address, live});
         link.setStation(address);
         line.back().firstRead = line.back().live.read(link);
+        if (!line.back().firstRead) readFailed(line.back());
     }
     // The first samples name the analog columns' units for the header, while the stations agree.
     QStringList header;
@@ -214,31 +242,32 @@ int Watch(const Options &opt)
             link.setStation(s.address);
             const bool ok = first ? s.firstRead : s.live.read(link);
             QByteArray row;
+            const QString onTerminal =
+                several ? QCoreApplication::translate("Ctl", "站 %1 ").arg(s.address) : QString();
             if (ok) {
                 s.lastFailure.clear();
                 s.lastStatus.clear();
+                if (const QString back = outages.read(s.address, link, several); !back.isEmpty()) {
+                    endLive();
+                    Err(back);
+                }
                 row = LogRow(s.live, at);
                 if (liveLine)
-                    showLive(
-                        s.live.keys(), s.live.texts(),
-                        (several ? QCoreApplication::translate("Ctl", "站 %1 ").arg(s.address) : QString()) +
-                            (s.live.faults().isEmpty() ? QString()
-                                                       : QCoreApplication::translate("Ctl", "错误")));
+                    showLive(s.live.keys(), s.live.texts(),
+                             onTerminal + (s.live.faults().isEmpty()
+                                               ? QString()
+                                               : QCoreApplication::translate("Ctl", "错误")));
             } else {
-                ++s.failures;
-                // The log's own word for no answer; any other failure in its message.
-                s.lastFailure = link.error();
-                s.lastStatus =
-                    link.lastWasNoReply() ? Document::StatusWord(Document::LogState::NoReply) : link.error();
-                if (liveLine) std::fputs("\n", stdout);
-                LinkFailed(link);
+                if (!first) readFailed(s);
                 row = Document::CsvRow(at, none, s.lastStatus);
+                if (liveLine) showLive(s.live.keys(), {}, onTerminal + s.lastStatus);
             }
+            liveShown = liveLine;
             if (!write(withStation(row, s)) || StopSignal::received()) break;
         }
         first = false;
     }
-    if (liveLine) std::fputs("\n", stdout);
+    endLive();
     if (toFile && !file.close(error)) writeFailed = true;
     if (writeFailed) {
         Err(error);

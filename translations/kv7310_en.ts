@@ -1277,6 +1277,22 @@ Each command&apos;s description and options: kv7310ctl COMMAND --help
         <source>%1 (%2, 站 %3)</source>
         <translation>%1 (%2, station %3)</translation>
     </message>
+    <message>
+        <source>读数已恢复 (%1)</source>
+        <translation>Readings resumed (%1)</translation>
+    </message>
+    <message>
+        <source>读数已恢复 (%1, 站 %2)</source>
+        <translation>Readings resumed (%1, station %2)</translation>
+    </message>
+    <message>
+        <source>COMn|路径</source>
+        <translation>COMn|PATH</translation>
+    </message>
+    <message>
+        <source>串口 (COMn 按调试软件的映射; --port COMn=路径 更改映射); 不能是网络地址</source>
+        <translation>serial port (COMn as the window maps it; --port COMn=PATH changes the map); not a network address</translation>
+    </message>
 </context>
 <context>
     <name>Document</name>

@@ -54,8 +54,11 @@ void TstCtlCli::everyOptionOnlyWhereTaken()
 {
     for (const Command &c : CommandTable())
         for (const OptionRow &o : OptionTable()) {
-            // --csv is two options of one name: the flag for read, the file for watch.
-            if (QByteArrayView(o.name) == "--csv" && takes(c, o.name) && !(c.options & o.group)) continue;
+            // --csv is two options of one name: the flag for read, the file for watch; --port is
+            // two, the serial line alone for sniff.
+            if ((QByteArrayView(o.name) == "--csv" || QByteArrayView(o.name) == "--port") &&
+                takes(c, o.name) && !(c.options & o.group))
+                continue;
             Options opt;
             QString error;
             const bool ok = ParseArguments(argsFor(c, o), opt, error);

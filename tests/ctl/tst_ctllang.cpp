@@ -15,6 +15,8 @@ private slots:
     void language();
     void helpInEnglish_data();
     void helpInEnglish();
+    void sniffHelpOffersNoGateway_data();
+    void sniffHelpOffersNoGateway();
     void moduleInEitherLanguage();
 };
 
@@ -70,6 +72,38 @@ void TstCtlLang::helpInEnglish()
     QVERIFY2(r.out.contains(QStringLiteral("Usage: kv7310ctl")) ||
                  r.out.contains(QStringLiteral("Commands:")),
              qPrintable(r.out));
+}
+
+void TstCtlLang::sniffHelpOffersNoGateway_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("Chinese")
+        << "zh"
+        << "--port COMn|路径        串口 (COMn 按调试软件的映射; --port COMn=路径 更改映射); 不能是网络地址";
+    QTest::newRow("English")
+        << "en"
+        << "--port COMn|PATH        serial port (COMn as the window maps it; --port COMn=PATH "
+           "changes the map); not a network address";
+}
+
+// sniff listens on a serial line only: its help offers no gateway, and a network address given
+// anyway is refused by name.
+void TstCtlLang::sniffHelpOffersNoGateway()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, port);
+    const CtlResult help = RunCtl({"sniff", "--help", "--lang", lang});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY2(help.out.contains(QStringLiteral("\n  ") + port + u'\n') &&
+                 !help.out.contains(QStringLiteral("tcp://")),
+             qPrintable(help.out));
+    const CtlResult gateway = RunCtl({"--port", "tcp://127.0.0.1:1", "sniff", "--lang", lang});
+    QCOMPARE(gateway.exitCode, 2);
+    QVERIFY2(gateway.err.contains(QStringLiteral("tcp://127.0.0.1:1")), qPrintable(gateway.err));
+    // Every other command that takes a port still offers the gateway.
+    const CtlResult watch = RunCtl({"watch", "--help", "--lang", lang});
+    QVERIFY2(watch.out.contains(QStringLiteral("rtu+tcp://")), qPrintable(watch.out));
 }
 
 // A read table and an error in English; a backup written under either language is the same

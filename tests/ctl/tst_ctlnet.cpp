@@ -4,12 +4,15 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <csignal>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -95,6 +98,8 @@ private slots:
     void lostConnectionNamesTheAddressOnce();
     void scanSweepsStationsNotRates();
     void droppedConnectionCostsOneSample();
+    void longOutageIsToldOnceAndItsEnd_data();
+    void longOutageIsToldOnceAndItsEnd();
     void independentServerAnswersAsTheModule();
 
 private:
@@ -250,6 +255,69 @@ void TstCtlNet::droppedConnectionCostsOneSample()
     QVERIFY2(lines.last().endsWith(QLatin1String(",ok")), qPrintable(lines.join(u'\n')));
     // A failed sample makes the exit code 1, as on a serial line.
     QCOMPARE(watch.exitCode(), failed ? 1 : 0);
+}
+
+void TstCtlNet::longOutageIsToldOnceAndItsEnd_data()
+{
+    QTest::addColumn<SimProcess::Reach>("reach");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("resumed");
+    QTest::newRow("Modbus TCP") << SimProcess::Reach::Tcp << "zh"
+                                << "读数已恢复";
+    QTest::newRow("RTU over TCP") << SimProcess::Reach::RtuTcp << "zh"
+                                  << "读数已恢复";
+    QTest::newRow("Modbus TCP, English") << SimProcess::Reach::Tcp << "en"
+                                         << "Readings resumed";
+}
+
+// The gateway goes away for many samples and comes back at its address: stderr tells the loss
+// once and the end once; the log has a row for every sample, in its own words in any language.
+void TstCtlNet::longOutageIsToldOnceAndItsEnd()
+{
+    QFETCH(SimProcess::Reach, reach);
+    QFETCH(QString, lang);
+    QFETCH(QString, resumed);
+    auto sim = std::make_unique<SimProcess>();
+    QVERIFY2(sim->start({"--freeze"}, reach), qPrintable(sim->error()));
+    const quint16 port = sim->port();
+    const QString address = addressOf(*sim, reach);
+    const QString csv = m_dir.filePath(QStringLiteral("outage-%1.csv").arg(QTest::currentDataTag()));
+    QFile::remove(csv);
+    QProcess watch;
+    watch.start(CtlProgram(),
+                {"watch", "ch1", "--interval", "0.2", "--csv", csv, "--lang", lang, "--port", address});
+    QVERIFY(watch.waitForStarted(5000));
+    const auto rows = [&csv] {
+        QFile f(csv);
+        return f.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts).mid(1)
+                   : QStringList();
+    };
+    const QRegularExpression valueRow(QStringLiteral(",25\\.3,ok$"));
+    const QRegularExpression lostRow(QStringLiteral(",,串口未打开$"));
+    QTRY_VERIFY_WITH_TIMEOUT(rows().filter(valueRow).size() >= 2, 20000);
+    sim.reset(); // the gateway is gone, and stays away
+    QTRY_VERIFY_WITH_TIMEOUT(rows().filter(lostRow).size() >= 6, 30000);
+    sim = std::make_unique<SimProcess>();
+    QVERIFY2(sim->start({"--freeze"}, reach, port), qPrintable(sim->error()));
+    const qsizetype before = rows().size();
+    QTRY_VERIFY_WITH_TIMEOUT(rows().mid(before).filter(valueRow).size() >= 3, 30000);
+    ::kill(static_cast<pid_t>(watch.processId()), SIGINT);
+    QVERIFY(watch.waitForFinished(10000));
+    QCOMPARE(watch.exitCode(), 130);
+
+    const QStringList all = rows();
+    // Every sample a row: values, or the log's word for a port or connection that is gone (or a
+    // tick that passed while a read still waited).
+    const QRegularExpression skipped(QStringLiteral(",,(串口未打开|未采样)$"));
+    QCOMPARE(all.filter(valueRow).size() + all.filter(skipped).size(), all.size());
+    QVERIFY2(all.last().contains(valueRow), qPrintable(all.last()));
+    const QStringList told = QString::fromUtf8(watch.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    // The loss with its reason, then its end: two lines that name the address, whatever the
+    // tries in between said.
+    const QStringList named = told.filter(address);
+    QVERIFY2(named.size() == 2 && !named[0].contains(resumed) && named[1].contains(resumed),
+             qPrintable(told.join(u'\n')));
 }
 
 void TstCtlNet::independentServerAnswersAsTheModule()

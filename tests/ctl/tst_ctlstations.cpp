@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
@@ -20,6 +21,7 @@ private slots:
     void initTestCase() { setUpCase(); }
     void init() { setUp(); }
 
+    void watchResumesAfterUnplug_data();
     void watchResumesAfterUnplug();
     void scanListsEveryModuleOfABus();
     void badStationListIsUsageError();
@@ -28,48 +30,70 @@ private slots:
     void severalStationsBackedUpAndRestored();
 };
 
-// The adapter is pulled during a watch and plugged in again: the rows in between have only their
-// time, and the log goes on with values once the device is back.
+void TstCtlStations::watchResumesAfterUnplug_data()
+{
+    QTest::addColumn<bool>("bus"); // three modules asked in turn, or one
+    QTest::newRow("one module") << false;
+    QTest::newRow("three stations") << true;
+}
+
+// The adapter pulled for many samples, then plugged in again: a row for every sample, the loss told
+// once for the line and its end once.
 void TstCtlStations::watchResumesAfterUnplug()
 {
-    auto sim = startSim({});
-    QVERIFY(sim);
+    QFETCH(bool, bus);
     LineRelay::Options o;
-    o.link = m_dir.filePath("ttyUSB-watch");
+    o.link = m_dir.filePath(QStringLiteral("ttyUSB-watch-%1").arg(bus));
     LineRelay relay(o);
-    QVERIFY2(relay.addModule(sim->device()) && relay.start(), qPrintable(relay.error()));
-    const QString csv = m_dir.filePath("unplug.csv");
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    if (bus) {
+        QVERIFY2(startBus(relay, sims), qPrintable(relay.error()));
+    } else {
+        sims.push_back(startSim({}));
+        QVERIFY(sims.back());
+        QVERIFY2(relay.addModule(sims.back()->device()) && relay.start(), qPrintable(relay.error()));
+    }
+    const QString csv = m_dir.filePath(QStringLiteral("unplug-%1.csv").arg(bus));
     QProcess p;
-    p.start(program(), {"watch", "ch1", "--interval", "0.1", "--count", "200", "--timeout", "200", "--csv",
-                        csv, "--port", relay.path()});
+    p.start(program(), QStringList{"watch", "ch1", "--interval", "0.1", "--count", "600", "--timeout", "200",
+                                   "--csv", csv, "--port", relay.path()} +
+                           (bus ? QStringList{"--stations", "2,5,7"} : QStringList{}));
     QVERIFY(p.waitForStarted());
     auto rows = [&] { return logRows(csv); };
-    // Rows of "time,ch1,status": a value and "ok", or no value and what failed.
-    const QRegularExpression valueRow(QStringLiteral(",25\\.3,ok$"));
-    const QRegularExpression gapRow(QStringLiteral("^[^,]+,,[^,]+$"));
-    auto empty = [&] { return int(rows().filter(gapRow).size()); };
+    // Rows of "time,[station,]ch1,status": a value and "ok", or no value and the log's word for a
+    // port that is gone (or for a tick that passed while a read still waited).
+    const QRegularExpression valueRow(bus ? QStringLiteral(",[257],20\\.[257],ok$")
+                                          : QStringLiteral(",25\\.3,ok$"));
+    const QRegularExpression lostRow(QStringLiteral(",,串口未打开$"));
+    const QRegularExpression gapRow(QStringLiteral(",,(串口未打开|未采样)$"));
     QTRY_VERIFY_WITH_TIMEOUT(rows().size() >= 3, 20000);
     relay.unplug();
-    QTRY_VERIFY_WITH_TIMEOUT(empty() >= 3, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(rows().filter(lostRow).size() >= 6, 20000);
     QVERIFY(relay.plug());
-    const int before = int(rows().size());
-    QTRY_VERIFY_WITH_TIMEOUT(rows().size() >= before + 3 && rows().last().contains(valueRow), 20000);
+    const qsizetype before = rows().size();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rows().mid(before).filter(valueRow).size() >= 3 && rows().last().contains(valueRow), 20000);
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
     QVERIFY(p.waitForFinished(10000));
     const QStringList all = rows();
     // Values, then the gap, then values again.
     QVERIFY2(all.first().contains(valueRow), qPrintable(all.first()));
     QVERIFY2(all.last().contains(valueRow), qPrintable(all.last()));
-    const qsizetype firstGap = all.indexOf(gapRow);
-    QVERIFY(firstGap > 0);
+    const qsizetype firstGap =
+        std::find_if(all.begin(), all.end(), [&](const QString &row) { return row.contains(gapRow); }) -
+        all.begin();
+    QVERIFY(firstGap > 0 && firstGap < all.size());
     QVERIFY(all.mid(firstGap).filter(valueRow).size() >= 3);
     // Every row is one or the other.
     QCOMPARE(all.filter(valueRow).size() + all.filter(gapRow).size(), all.size());
-    // What failed names the port once: a port that cannot be opened is told as it is.
+    // What failed names the port once, and it is told once for the whole outage, as its end is.
     const QStringList told = QString::fromUtf8(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
-    QVERIFY(!told.filter(relay.path()).isEmpty());
     for (const QString &line : told)
         QVERIFY2(line.count(relay.path()) <= 1, qPrintable(line));
+    const QStringList named = told.filter(relay.path());
+    QVERIFY2(named.size() == 2 && !named[0].contains("读数已恢复") &&
+                 named[1] == QStringLiteral("kv7310ctl: 读数已恢复 (%1)").arg(relay.path()),
+             qPrintable(told.join(u'\n')));
 }
 
 // Three modules on one line: each found at its own station, none taken for another.

@@ -13,17 +13,17 @@ SimProcess::~SimProcess()
     }
 }
 
-bool SimProcess::start(const QStringList &extra, Reach reach)
+bool SimProcess::start(const QStringList &extra, Reach reach, quint16 port)
 {
     if (program().isEmpty()) {
         m_error = QStringLiteral("KV7310SIM is not set");
         return false;
     }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QStringList how = reach == Reach::Pty ? QStringList{QStringLiteral("--pty")}
-                            : reach == Reach::Tcp
-                                ? QStringList{QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0")}
-                                : QStringList{QStringLiteral("--rtu-tcp"), QStringLiteral("127.0.0.1:0")};
+    const QString at = QStringLiteral("127.0.0.1:%1").arg(port);
+    const QStringList how = reach == Reach::Pty   ? QStringList{QStringLiteral("--pty")}
+                            : reach == Reach::Tcp ? QStringList{QStringLiteral("--tcp"), at}
+                                                  : QStringList{QStringLiteral("--rtu-tcp"), at};
     const QString tag = reach == Reach::Pty   ? QStringLiteral("PTY ")
                         : reach == Reach::Tcp ? QStringLiteral("TCP ")
                                               : QStringLiteral("RTU-TCP ");

@@ -19,9 +19,9 @@ public:
     // How the module is reached: its own pseudo-terminal, Modbus TCP or RTU over TCP, both on
     // 127.0.0.1 at a port the system chooses.
     enum class Reach { Pty, Tcp, RtuTcp };
-    // Starts `kv7310sim --pty <extra>` (or --tcp/--rtu-tcp 127.0.0.1:0) and waits (up to 10 s)
-    // for the device or address it prints.
-    bool start(const QStringList &extra = {}, Reach reach = Reach::Pty);
+    // Starts `kv7310sim --pty <extra>` (or --tcp/--rtu-tcp 127.0.0.1:PORT, 0: one the system
+    // chooses) and waits (up to 10 s) for the device or address it prints.
+    bool start(const QStringList &extra = {}, Reach reach = Reach::Pty, quint16 port = 0);
     QString device() const { return m_device; }
     // With Tcp or RtuTcp: "127.0.0.1:PORT", and the port alone.
     QString address() const { return m_address; }
