@@ -45,7 +45,7 @@ void Transaction::setChannel(Channel *channel)
     connect(m_channel, &Channel::frameEnded, this, &Transaction::onFrameEnded);
     // The time it went to the line, which a stream may keep back for the line's silence.
     connect(m_channel, &Channel::written, this, [this](const QByteArray &bytes, qint64 at) {
-        if (m_awaited && bytes == m_awaited->frame) m_awaited->sentAt = at;
+        if (m_awaited && bytes == m_awaited->wire) m_awaited->sentAt = at;
     });
     // Another line, or the same one opened again: what it echoes is learnt afresh.
     connect(m_channel, &Channel::opened, this, [this] { m_echo = Echo::Unknown; });
