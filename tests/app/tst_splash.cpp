@@ -62,6 +62,7 @@ private:
     QPointer<frmSplash> m_splash;
     int m_mainShown = 0;
     std::function<void()> m_load; // what showing the main window does besides counting
+    QElapsedTimer m_sinceSplash;  // started just before the splash, whose ticks start on showing
     UrlCatcher m_urls;
 };
 
@@ -73,6 +74,7 @@ void TstSplash::init()
     QDesktopServices::setUrlHandler("http", &m_urls, "open");
     QDesktopServices::setUrlHandler("https", &m_urls, "open");
     Module1::IsStartup = true;
+    m_sinceSplash.start();
     m_splash = new frmSplash([this] {
         ++m_mainShown;
         if (m_load) m_load();
@@ -129,10 +131,9 @@ void TstSplash::tickSequence()
 
 void TstSplash::realTimerShowsMainAfterFifteenTicks()
 {
-    QElapsedTimer clock;
-    clock.start();
+    // Counted from the splash's start: a loaded machine may take a while to come back from init().
     QTRY_COMPARE_WITH_TIMEOUT(m_mainShown, 1, 5000);
-    QVERIFY2(clock.elapsed() >= 1400, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(m_sinceSplash.elapsed() >= 1400, qPrintable(QString::number(m_sinceSplash.elapsed())));
     QVERIFY(m_splash);
     QTRY_VERIFY_WITH_TIMEOUT(!m_splash, 5000);
     QCOMPARE(m_mainShown, 1);
