@@ -105,6 +105,7 @@ private slots:
     void aLateModuleGetsEveryTickDoneOrMarked_data();
     void aLateModuleGetsEveryTickDoneOrMarked();
     void logsOfCtlWatchAndOfTheTrendOpenWithTheSameSamples();
+    void aCtlLogOfALostGatewayOpensWithItsGaps();
 
 private:
     QList<ShownMessage> m_messages;
@@ -373,6 +374,50 @@ void TstTrendE2E::logsOfCtlWatchAndOfTheTrendOpenWithTheSameSamples()
             QCOMPARE(c.store().value(i, s), a.store().value(i, s));
     QCOMPARE(*c.store().value(0, 0), 25.3);
     QVERIFY(!c.store().value(0, 2)); // the failed channel is a gap in both
+}
+
+// kv7310ctl's log of a gateway that went away for good: the samples it could not read are gaps of
+// a port that was gone, after the samples that came.
+void TstTrendE2E::aCtlLogOfALostGatewayOpensWithItsGaps()
+{
+    QTemporaryDir folder;
+    auto sim = std::make_unique<SimProcess>();
+    QVERIFY2(sim->start({"--freeze"}, SimProcess::Reach::Tcp), qPrintable(sim->error()));
+    const QString csv = folder.filePath("outage.csv");
+    QProcess ctl;
+    ctl.start(qEnvironmentVariable("KV7310CTL"), {"watch", "--csv", csv, "--count", "20", "--interval", "0.3",
+                                                  "--port", "tcp://" + sim->address()});
+    QVERIFY(ctl.waitForStarted(5000));
+    const auto lines = [&csv] {
+        QFile f(csv);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lines() >= 3, 20000); // the header and two samples
+    sim.reset();
+    QVERIFY(ctl.waitForFinished(60000));
+    QCOMPARE(ctl.exitCode(), 1);
+    QStringList told;
+    Trend::TrendWindow trend({csv}, [&](const QString &t) { told << t; });
+    QVERIFY(trend.loaded());
+    QCOMPARE(told, QStringList{});
+    const Trend::SampleStore &store = trend.store();
+    QCOMPARE(store.size(), std::size_t(20));
+    std::size_t lost = 0;
+    for (std::size_t i = 0; i < store.size(); ++i) {
+        const Trend::RowStatus status = store.status(i);
+        if (status == Trend::RowStatus::Ok) {
+            QCOMPARE(store.value(i, 0), std::optional<double>(25.3));
+            continue;
+        }
+        // A tick that passed while a read still waited reads as no answer: a gap as well.
+        QVERIFY2(status == Trend::RowStatus::PortClosed || status == Trend::RowStatus::NoReply,
+                 qPrintable(QString::number(i)));
+        QVERIFY(!store.value(i, 0));
+        if (status == Trend::RowStatus::PortClosed) ++lost;
+    }
+    QCOMPARE(store.status(0), Trend::RowStatus::Ok);
+    QCOMPARE(store.status(store.size() - 1), Trend::RowStatus::PortClosed);
+    QVERIFY(lost >= 1);
 }
 
 void TstTrendE2E::aLateModuleGetsEveryTickDoneOrMarked_data()
