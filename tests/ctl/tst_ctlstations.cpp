@@ -168,6 +168,27 @@ void TstCtlStations::severalStationsReadAndWatched()
                      row[2].endsWith(",9,,模块无应答"),
                  qPrintable(row.join(u' ')));
     }
+
+    // Each station's row has its own failure, the first sample's too (read before the header,
+    // while the others were asked); each is told once.
+    QVERIFY2(sims[1]->command("fault exception:2"), qPrintable(sims[1]->error()));
+    const QString failing = m_dir.filePath("failing.csv");
+    const Result apart = ctl(
+        QStringList{"watch", "ch1", "--interval", "0.5", "--count", "3", "--csv", failing, "--stations", "2,5,9"} +
+        line);
+    QCOMPARE(apart.exitCode, 1);
+    QFile g(failing);
+    QVERIFY(g.open(QIODevice::ReadOnly));
+    rows = QString::fromUtf8(g.readAll()).trimmed().split(u'\n');
+    QCOMPARE(rows.size(), 1 + 3 * 3);
+    for (int tick = 0; tick < 3; ++tick) {
+        const QStringList row = rows.mid(1 + 3 * tick, 3);
+        QVERIFY2(row[0].endsWith(",2,20.2,ok") && row[1].endsWith(",5,,从站返回异常: 02 非法数据地址") &&
+                     row[2].endsWith(",9,,模块无应答"),
+                 qPrintable(row.join(u' ')));
+    }
+    QCOMPARE(apart.err.count(QStringLiteral("模块无应答 (")), 1);
+    QCOMPARE(apart.err.count(QStringLiteral("02 非法数据地址 (")), 1);
 }
 
 // The adapter, opened by its device name, is pulled and comes back under another: watch finds it by
