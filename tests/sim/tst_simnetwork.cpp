@@ -252,17 +252,18 @@ void TstSimNetwork::rtuOverTcpIsPacedAtTheBaudRate()
              qPrintable(sim.error()));
     Client c;
     QVERIFY(c.connect(sim.port()));
+    // Timed from before the request: this process may be late to see the first byte, never early.
+    QElapsedTimer sinceRequest;
+    sinceRequest.start();
     c.socket.write(WithCRC(hex("01 03 0028 0008")));
     c.socket.flush();
-    QByteArray got = c.read(1);
-    QElapsedTimer sinceFirst;
-    sinceFirst.start();
-    got += c.read(20);
-    const qint64 ms = sinceFirst.elapsed();
+    const QByteArray got = c.read(21);
+    const qint64 ms = sinceRequest.elapsed();
     QCOMPARE(got.size(), 21);
     QVERIFY(CheckCRC(got, int(got.size())));
     QCOMPARE(got.left(3), hex("01 03 10"));
-    // 20 characters of 10 bits at 2400 baud: 83 ms; a line cannot be faster.
+    // The last byte 20 characters of 10 bits at 2400 baud after the first: 83 ms; a line cannot be
+    // faster.
     QVERIFY2(ms >= 70, qPrintable(QString::number(ms)));
 }
 
