@@ -1,6 +1,7 @@
 #include "trend/cursors.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <cmath>
 #include <qcustomplot.h>
 
@@ -38,6 +39,7 @@ Cursors::Cursors(QCustomPlot *plot) : QObject(plot), m_plot(plot)
     connect(plot, &QCustomPlot::mousePress, this, &Cursors::press);
     connect(plot, &QCustomPlot::mouseMove, this, &Cursors::move);
     connect(plot, &QCustomPlot::mouseRelease, this, &Cursors::release);
+    connect(plot, &QCustomPlot::beforeReplot, this, &Cursors::alignLabels);
 }
 
 void Cursors::setEnabled(bool on)
@@ -78,6 +80,21 @@ void Cursors::update()
         m_labels[k]->setText(QStringLiteral("%1 %2").arg(
             QString::fromLatin1(kNames[k]),
             QDateTime::fromMSecsSinceEpoch(*m_times[k]).toString(QStringLiteral("hh:mm:ss.zzz"))));
+    }
+}
+
+// A label beside its line, on the left where the plot's right edge would cut it.
+void Cursors::alignLabels()
+{
+    const int right = m_plot->axisRect()->rect().right();
+    for (std::size_t k = 0; k < 2; ++k) {
+        if (!m_labels[k]->visible() || !m_times[k]) continue;
+        const QMargins pad = m_labels[k]->padding();
+        const int width = QFontMetrics(m_labels[k]->font()).horizontalAdvance(m_labels[k]->text()) +
+                          pad.left() + pad.right();
+        const double x = m_plot->xAxis->coordToPixel(double(*m_times[k]) / 1000.0);
+        m_labels[k]->setPositionAlignment((x + width > right ? Qt::AlignRight : Qt::AlignLeft) |
+                                          Qt::AlignTop);
     }
 }
 

@@ -38,6 +38,7 @@ private:
     void press(QMouseEvent *e);
     void move(QMouseEvent *e);
     void release(QMouseEvent *e);
+    void alignLabels();
     int nearest(double x) const;
     std::int64_t timeAt(double x) const;
 

@@ -95,6 +95,7 @@ private slots:
     void aLogWithABadLineAndOneSplitAcrossTwoDays();
     void statisticsFitBesideThePlotAtTheSmallestSize_data();
     void statisticsFitBesideThePlotAtTheSmallestSize();
+    void cursorLabelsStayInsideThePlot();
     void timeLabelsStandApartAtTheSmallestSize_data();
     void timeLabelsStandApartAtTheSmallestSize();
     void opensBesideTheMainWindowOrOverIt_data();
@@ -613,6 +614,38 @@ void TstTrendWindow::statisticsFitBesideThePlotAtTheSmallestSize()
         table->horizontalHeader()->length() <= table->viewport()->width(),
         qPrintable(
             QString("%1 > %2").arg(table->horizontalHeader()->length()).arg(table->viewport()->width())));
+}
+
+// A cursor near either edge of the plot keeps its time in sight: beside its line, on the side
+// that has room.
+void TstTrendWindow::cursorLabelsStayInsideThePlot()
+{
+    Rig rig;
+    rig.w->resize(rig.w->minimumSize());
+    rig.row(kT0, channels({250}));
+    rig.row(kT0 + 60'000, channels({251}));
+    QTest::mouseClick(rig.w->findChild<QCheckBox *>("chkCursors"), Qt::LeftButton);
+    auto *plot = rig.w->findChild<QCustomPlot *>("plotTrend");
+    plot->xAxis->setRange(double(kT0) / 1000.0, double(kT0 + 60'000) / 1000.0);
+    rig.w->cursors().set(0, kT0 + 500);
+    rig.w->cursors().set(1, kT0 + 59'500);
+    rig.settle();
+    plot->replot();
+    const QRect area = plot->axisRect()->rect();
+    int seen = 0;
+    for (int i = 0; i < plot->itemCount(); ++i) {
+        auto *label = qobject_cast<QCPItemText *>(plot->item(i));
+        if (!label || !label->visible()) continue;
+        ++seen;
+        const double left = label->left->pixelPosition().x(), right = label->right->pixelPosition().x();
+        QVERIFY2(left >= area.left() && right <= area.right() + 1, qPrintable(QString("%1: %2..%3 in %4..%5")
+                                                                                  .arg(label->text())
+                                                                                  .arg(left)
+                                                                                  .arg(right)
+                                                                                  .arg(area.left())
+                                                                                  .arg(area.right())));
+    }
+    QCOMPARE(seen, 2);
 }
 
 void TstTrendWindow::timeLabelsStandApartAtTheSmallestSize_data()
