@@ -1,7 +1,11 @@
 #include "simlinefixture.h"
 
+#include "serial/portlock.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLockFile>
 #include <QTest>
 
 QByteArray SimLineFixture::frame(const char *hexText)
@@ -62,7 +66,18 @@ bool SimLineFixture::openPort(qint32 baud, QSerialPort::Parity parity, QSerialPo
     m_port.close();
     m_port.setPortName(m_ptyPath);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        qWarning("%s: %s", qPrintable(m_ptyPath), qPrintable(m_port.errorString()));
+        // Who holds the lock file, should that be why: its process and what it runs.
+        qint64 pid = 0;
+        QString host, app;
+        const bool locked = QLockFile(PortLockFilePath(m_ptyPath)).getLockInfo(&pid, &host, &app);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        const QByteArray command =
+            locked && cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll().replace('\0', ' ') : QByteArray();
+        qWarning(
+            "%s: %s; lock file: %s", qPrintable(m_ptyPath), qPrintable(m_port.errorString()),
+            locked ? qPrintable(
+                         QStringLiteral("pid %1 (%2) %3").arg(pid).arg(app, QString::fromLocal8Bit(command)))
+                   : "none");
         return false;
     }
     return m_port.setBaudRate(baud) && m_port.setDataBits(QSerialPort::Data8) && m_port.setParity(parity) &&
