@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <chrono>
 #include <cstdio>
 #include <poll.h>
@@ -107,6 +108,14 @@ int Watch(const Options &opt)
         Err(error);
         return Exit::Usage;
     }
+    const bool toFile = !opt.csvFile.isEmpty() && opt.csvFile != QLatin1String("-");
+    const auto tellExists = [&opt] {
+        Err(QCoreApplication::translate("Ctl", "文件 %1 已存在; 追加用 --append, 覆盖用 --force")
+                .arg(opt.csvFile));
+        return Exit::Usage;
+    };
+    // A log in the way is told before anything goes on the line; the open below still checks.
+    if (toFile && !opt.append && !opt.force && QFileInfo::exists(opt.csvFile)) return tellExists();
     Link link;
     if (const int rc = OpenLink(opt, link)) return rc;
 
@@ -169,7 +178,6 @@ int Watch(const Options &opt)
     };
     const QByteArray plainHeader = withCounters(Document::CsvHeader(header), BusStats::csvKeys());
     const QByteArray headerLine = several ? WithStation(plainHeader, QStringLiteral("station")) : plainHeader;
-    const bool toFile = !opt.csvFile.isEmpty() && opt.csvFile != QLatin1String("-");
     AppendLog file;
     if (toFile) {
         const auto existing = opt.append  ? AppendLog::Existing::Append
@@ -179,9 +187,7 @@ int Watch(const Options &opt)
         case AppendLog::Outcome::Opened:
             break;
         case AppendLog::Outcome::Exists:
-            Err(QCoreApplication::translate("Ctl", "文件 %1 已存在; 追加用 --append, 覆盖用 --force")
-                    .arg(opt.csvFile));
-            return Exit::Usage;
+            return tellExists();
         case AppendLog::Outcome::Refused:
             Err(error);
             return Exit::Usage;

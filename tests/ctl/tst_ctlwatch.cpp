@@ -97,6 +97,10 @@ void TstCtlWatch::watchKeepsAnExistingLog()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("yesterday's log\n"));
     f.close();
+    // Told before the port is opened: a run that could not log sends nothing.
+    r = ctl({"watch", "--count", "1", "--csv", csv, "--port", m_dir.filePath("no-such-tty")});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains("已存在") && !r.err.contains("no-such-tty"), qPrintable(r.err));
     // Overwritten when asked, then appended to: one header, both runs' rows.
     QCOMPARE(ctl({"watch", "--count", "1", "--force", "--csv", csv, "--port", m_sim->device()}).exitCode, 0);
     QCOMPARE(ctl({"watch", "--count", "2", "--interval", "0.05", "--append", "--csv", csv, "--port",
