@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Draws assets/splash.jpg (800x641 splash background), assets/kv7310.png (64x64 window icon) and the
+# Draws assets/splash.jpg (800x641 splash background) and splash-en.jpg (the same in English), assets/kv7310.png (64x64 window icon) and the
 # desktop icon in the hicolor theme's sizes, assets/icon-<N>.png, from nothing.
 # Run: bash tools/make-assets.sh [outdir]   (default outdir: assets/ beside tools/; same fonts give identical files)
 # Needs Debian packages imagemagick, fonts-wqy-microhei and fonts-dejavu-core.
@@ -159,70 +159,77 @@ convert -size ${W}x${H} xc:none \
     -draw "roundrectangle 532,$SY 744,$((SY + 120)) 10,10" \
     "$tmp/cards.png"
 
-# Thermometer (card 1).
-tx=96
-convert "$tmp/cards.png" \
-    -stroke '#d8e6ea' -strokewidth 2.5 -fill 'rgba(255,255,255,0.06)' \
-    -draw "roundrectangle $((tx - 8)),$((SY + 16)) $((tx + 8)),$((SY + 86)) 8,8" \
-    -draw "circle $tx,$((SY + 94)) $tx,$((SY + 108))" \
-    -stroke none -fill '#ff5a4e' \
-    -draw "circle $tx,$((SY + 94)) $tx,$((SY + 104))" \
-    -draw "rectangle $((tx - 3)),$((SY + 44)) $((tx + 3)),$((SY + 90))" \
-    -stroke '#d8e6ea' -strokewidth 1.5 \
-    -draw "$(for ((y = SY + 26; y <= SY + 76; y += 10)); do printf 'line %d,%d %d,%d ' $((tx + 12)) $y $((tx + 19)) $y; done)" \
-    -stroke none -font "$SANS" -pointsize 22 -fill '#e8f3f5' -annotate +134+$((SY + 52)) 'Pt100' \
-    -font "$CJK" -pointsize 15 -fill '#8fc3cc' -annotate +134+$((SY + 80)) '热电阻 · RTD' \
-    "$tmp/s1.png"
+# The cards and the title block, in one language: splash FILE FONT RTD THERMOCOUPLE LOOP TITLE.
+splash() {
+    local file=$1 cap_font=$2 rtd=$3 tc=$4 loop=$5 title=$6
+    # Thermometer (card 1).
+    tx=96
+    convert "$tmp/cards.png" \
+        -stroke '#d8e6ea' -strokewidth 2.5 -fill 'rgba(255,255,255,0.06)' \
+        -draw "roundrectangle $((tx - 8)),$((SY + 16)) $((tx + 8)),$((SY + 86)) 8,8" \
+        -draw "circle $tx,$((SY + 94)) $tx,$((SY + 108))" \
+        -stroke none -fill '#ff5a4e' \
+        -draw "circle $tx,$((SY + 94)) $tx,$((SY + 104))" \
+        -draw "rectangle $((tx - 3)),$((SY + 44)) $((tx + 3)),$((SY + 90))" \
+        -stroke '#d8e6ea' -strokewidth 1.5 \
+        -draw "$(for ((y = SY + 26; y <= SY + 76; y += 10)); do printf 'line %d,%d %d,%d ' $((tx + 12)) $y $((tx + 19)) $y; done)" \
+        -stroke none -font "$SANS" -pointsize 22 -fill '#e8f3f5' -annotate +134+$((SY + 52)) 'Pt100' \
+        -font "$cap_font" -pointsize 15 -fill '#8fc3cc' -annotate +134+$((SY + 80)) "$rtd" \
+        "$tmp/s1.png"
 
-# Thermocouple (card 2): two dissimilar wires joined at a hot junction, then its mV wave.
-jx=330
-jy=$((SY + 60))
-convert "$tmp/s1.png" \
-    -fill none -strokewidth 3 \
-    -stroke '#ff6b5a' -draw "line $((jx + 44)),$((jy - 26)) $jx,$jy" \
-    -stroke '#4aa8ff' -draw "line $((jx + 44)),$((jy + 26)) $jx,$jy" \
-    -stroke none -fill '#ffd45a' -draw "circle $jx,$jy $((jx + 5)),$jy" \
-    -fill 'rgba(255,212,90,0.30)' -draw "circle $jx,$jy $((jx + 11)),$jy" \
-    -stroke '#5fe0d8' -strokewidth 2.2 -fill none \
-    -draw "stroke-linejoin round stroke-linecap round path '$(wave $((jx + 62)) 486 $((jy - 8)) 14 52)'" \
-    -stroke none -font "$SANS" -pointsize 15 -fill '#e8f3f5' -annotate +$((jx + 62))+$((SY + 102)) 'TC  K / J / T' \
-    -font "$CJK" -pointsize 15 -fill '#8fc3cc' -annotate +$((jx + 62))+$((SY + 26)) '热电偶' \
-    "$tmp/s2.png"
+    # Thermocouple (card 2): two dissimilar wires joined at a hot junction, then its mV wave.
+    jx=330
+    jy=$((SY + 60))
+    convert "$tmp/s1.png" \
+        -fill none -strokewidth 3 \
+        -stroke '#ff6b5a' -draw "line $((jx + 44)),$((jy - 26)) $jx,$jy" \
+        -stroke '#4aa8ff' -draw "line $((jx + 44)),$((jy + 26)) $jx,$jy" \
+        -stroke none -fill '#ffd45a' -draw "circle $jx,$jy $((jx + 5)),$jy" \
+        -fill 'rgba(255,212,90,0.30)' -draw "circle $jx,$jy $((jx + 11)),$jy" \
+        -stroke '#5fe0d8' -strokewidth 2.2 -fill none \
+        -draw "stroke-linejoin round stroke-linecap round path '$(wave $((jx + 62)) 486 $((jy - 8)) 14 52)'" \
+        -stroke none -font "$SANS" -pointsize 15 -fill '#e8f3f5' -annotate +$((jx + 62))+$((SY + 102)) 'TC  K / J / T' \
+        -font "$cap_font" -pointsize 15 -fill '#8fc3cc' -annotate +$((jx + 62))+$((SY + 26)) "$tc" \
+        "$tmp/s2.png"
 
-# 4-20 mA loop trace (card 3).
-gx0=584
-gx1=728
-gy20=$((SY + 44))
-gy4=$((SY + 92))
-trace="$gx0,$gy4 604,$gy4 612,$((SY + 68)) 632,$((SY + 68)) 640,$gy20 664,$gy20 672,$((SY + 80)) 694,$((SY + 80)) 700,$((SY + 58)) $gx1,$((SY + 58))"
-convert "$tmp/s2.png" \
-    -stroke 'rgba(200,230,235,0.25)' -strokewidth 1 -fill none \
-    -draw "line $gx0,$gy20 $gx1,$gy20" -draw "line $gx0,$gy4 $gx1,$gy4" \
-    -stroke '#d8e6ea' -strokewidth 1.5 \
-    -draw "line $gx0,$((SY + 36)) $gx0,$((SY + 102))" -draw "line $gx0,$((SY + 102)) $gx1,$((SY + 102))" \
-    -stroke '#ffb347' -strokewidth 2.4 -draw "stroke-linejoin round path 'M ${trace// / L }'" \
-    -stroke none -font "$SANS" -pointsize 11 -fill '#a9cdd4' \
-    -annotate +552+$((gy20 + 4)) '20' -annotate +560+$((gy4 + 4)) '4' \
-    -font "$CJK" -pointsize 15 -fill '#8fc3cc' -annotate +552+$((SY + 26)) '电流环' \
-    -font "$SANS" -pointsize 15 -fill '#e8f3f5' -annotate +612+$((SY + 26)) '4–20 mA' \
-    "$tmp/sensors.png"
+    # 4-20 mA loop trace (card 3).
+    gx0=584
+    gx1=728
+    gy20=$((SY + 44))
+    gy4=$((SY + 92))
+    trace="$gx0,$gy4 604,$gy4 612,$((SY + 68)) 632,$((SY + 68)) 640,$gy20 664,$gy20 672,$((SY + 80)) 694,$((SY + 80)) 700,$((SY + 58)) $gx1,$((SY + 58))"
+    convert "$tmp/s2.png" \
+        -stroke 'rgba(200,230,235,0.25)' -strokewidth 1 -fill none \
+        -draw "line $gx0,$gy20 $gx1,$gy20" -draw "line $gx0,$gy4 $gx1,$gy4" \
+        -stroke '#d8e6ea' -strokewidth 1.5 \
+        -draw "line $gx0,$((SY + 36)) $gx0,$((SY + 102))" -draw "line $gx0,$((SY + 102)) $gx1,$((SY + 102))" \
+        -stroke '#ffb347' -strokewidth 2.4 -draw "stroke-linejoin round path 'M ${trace// / L }'" \
+        -stroke none -font "$SANS" -pointsize 11 -fill '#a9cdd4' \
+        -annotate +552+$((gy20 + 4)) '20' -annotate +560+$((gy4 + 4)) '4' \
+        -font "$cap_font" -pointsize 15 -fill '#8fc3cc' -annotate +552+$((SY + 26)) "$loop" \
+        -font "$SANS" -pointsize 15 -fill '#e8f3f5' -annotate +612+$((SY + 26)) '4–20 mA' \
+        "$tmp/sensors.png"
 
-# Title block.
-convert "$tmp/bg.png" \
-    "$tmp/rail.png" -composite \
-    \( "$tmp/module1.png" -background black -shadow 70x10+8+10 \) -geometry -12-12 -composite \
-    "$tmp/module1.png" -composite \
-    "$tmp/glow.png" -compose screen -composite -compose over \
-    "$tmp/sensors.png" -composite \
-    -font "$SANS" -pointsize 13 -fill '#5fcfd2' -kerning 3 -annotate +58+92 'TEMPERATURE · ANALOG I/O' -kerning 0 \
-    -font "$BOLD" -pointsize 100 -fill '#ffffff' -annotate +50+196 'KV7310' \
-    -stroke none -fill '#2ec5c9' -draw 'rectangle 58,218 150,223' \
-    -fill 'rgba(46,197,201,0.35)' -draw 'rectangle 150,220 470,221' \
-    -font "$CJK" -pointsize 26 -fill '#f2f8fa' -annotate +56+268 '温度模拟量混合变送模块 调试软件' \
-    -font "$SANS" -pointsize 19 -fill '#9fd6dc' -annotate +58+310 'Modbus RTU · RS-485' \
-    -stroke '#5fcfd2' -strokewidth 1.5 -fill 'rgba(46,197,201,0.12)' -draw 'roundrectangle 58,336 128,366 15,15' \
-    -stroke none -font "$BOLD" -pointsize 16 -fill '#dff6f7' -annotate +74+357 'V1.0' \
-    -strip -sampling-factor 4:4:4 -quality 90 "$out/splash.jpg"
+    # Title block.
+    convert "$tmp/bg.png" \
+        "$tmp/rail.png" -composite \
+        \( "$tmp/module1.png" -background black -shadow 70x10+8+10 \) -geometry -12-12 -composite \
+        "$tmp/module1.png" -composite \
+        "$tmp/glow.png" -compose screen -composite -compose over \
+        "$tmp/sensors.png" -composite \
+        -font "$SANS" -pointsize 13 -fill '#5fcfd2' -kerning 3 -annotate +58+92 'TEMPERATURE · ANALOG I/O' -kerning 0 \
+        -font "$BOLD" -pointsize 100 -fill '#ffffff' -annotate +50+196 'KV7310' \
+        -stroke none -fill '#2ec5c9' -draw 'rectangle 58,218 150,223' \
+        -fill 'rgba(46,197,201,0.35)' -draw 'rectangle 150,220 470,221' \
+        -font "$cap_font" -pointsize 26 -fill '#f2f8fa' -annotate +56+268 "$title" \
+        -font "$SANS" -pointsize 19 -fill '#9fd6dc' -annotate +58+310 'Modbus RTU · RS-485' \
+        -stroke '#5fcfd2' -strokewidth 1.5 -fill 'rgba(46,197,201,0.12)' -draw 'roundrectangle 58,336 128,366 15,15' \
+        -stroke none -font "$BOLD" -pointsize 16 -fill '#dff6f7' -annotate +74+357 'V1.0' \
+        -strip -sampling-factor 4:4:4 -quality 90 "$out/$file"
+}
+splash splash.jpg "$CJK" '热电阻 · RTD' '热电偶' '电流环' '温度模拟量混合变送模块 调试软件'
+# The English window's: the same picture, its captions in English.
+splash splash-en.jpg "$SANS" 'RTD' 'Thermocouple' 'Loop' 'Configuration Tool'
 
 # ---------------------------------------------------------------- icon
 # Drawn at 256 px and reduced, so 64/32/16 px stay clean. Both sizes share the rounded backdrop.
@@ -262,4 +269,4 @@ for n in "${icon_sizes[@]}"; do
     png "$n" "$out/icon-$n.png"
 done
 
-ls -l "$out/splash.jpg" "$out/kv7310.png" "$out"/icon-*.png
+ls -l "$out/splash.jpg" "$out/splash-en.jpg" "$out/kv7310.png" "$out"/icon-*.png

@@ -3,6 +3,7 @@
 #include "app/formbuilder.h"
 #include "app/modopenfile.h"
 #include "app/module1.h"
+#include "lang/language.h"
 #include "settings/settings.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,9 @@ frmSplash::frmSplash(std::function<void()> showMain, QWidget *parent)
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(FormBuilder::px(12015), FormBuilder::px(10680));
-    m_picture.load(QStringLiteral(":/assets/splash.jpg"));
+    // The picture's captions are drawn into it: one picture per language.
+    m_picture.load(Language::Current() == Language::Lang::English ? QStringLiteral(":/assets/splash-en.jpg")
+                                                                  : QStringLiteral(":/assets/splash.jpg"));
 
     m_form = std::make_unique<FormBuilder>(this, 9);
     m_form->build(kSplash);

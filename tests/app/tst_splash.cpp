@@ -1,6 +1,7 @@
 #include "app/frmsplash.h"
 #include "app/modopenfile.h"
 #include "app/module1.h"
+#include "lang/language.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 // Receives what the desktop would be asked to open.
@@ -29,6 +31,8 @@ private slots:
     void cleanup();
 
     void layout();
+    void pictureOfTheLanguage_data();
+    void pictureOfTheLanguage();
     void tickSequence();
     void realTimerShowsMainAfterFifteenTicks();
     void slowLoadStillGetsHalfASecond();
@@ -107,6 +111,27 @@ void TstSplash::layout()
     QCOMPARE(url->geometry().right() + 1, 490);
     QCOMPARE(url->geometry().top(), 36);
     QVERIFY(url->width() >= url->sizeHint().width());
+}
+
+void TstSplash::pictureOfTheLanguage_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("Chinese") << false << ":/assets/splash.jpg";
+    QTest::newRow("English") << true << ":/assets/splash-en.jpg";
+}
+
+// The captions drawn into the picture are in the window's language.
+void TstSplash::pictureOfTheLanguage()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, picture);
+    const auto back = qScopeGuard([] { Language::Install(Language::Lang::Chinese); });
+    if (english) QVERIFY(Language::Install(Language::Lang::English));
+    frmSplash splash([] {});
+    const QImage expected = QImage(picture).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(splash.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(expected.rect()), expected);
 }
 
 void TstSplash::tickSequence()
