@@ -152,6 +152,9 @@ void TrendWindow::editChannels()
                         QStringLiteral("°C"), QStringLiteral("m")});
         unit->setCurrentText(m_user.units[std::size_t(k)]);
         unit->lineEdit()->setMaxLength(12);
+        // Wide enough for the longest unit offered, not only for the empty first one.
+        unit->setMinimumContentsLength(6);
+        unit->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         units[std::size_t(k)] = unit->lineEdit();
         grid->addWidget(names[std::size_t(k)], k + 1, 1);
         grid->addWidget(unit, k + 1, 2);
