@@ -71,8 +71,8 @@ constexpr unsigned Stations = 1u << 14; // scan asks each; the others work on ea
 constexpr unsigned Rs485 = 1u << 15;
 constexpr unsigned Station = 1u << 16; // --station
 constexpr unsigned Raw = 1u << 17;
-constexpr unsigned Stats = 1u << 18; // --stats
-constexpr unsigned Trace = 1u << 19; // --trace FILE
+constexpr unsigned Stats = 1u << 18;      // --stats
+constexpr unsigned Trace = 1u << 19;      // --trace FILE
 constexpr unsigned SerialPort = 1u << 20; // --port of a serial line only: what sniff takes
 } // namespace Opt
 

@@ -8,8 +8,8 @@
 #include "app/monitor.h"
 #include "app/msgbox.h"
 #include "app/portinfo.h"
-#include "app/portlist.h"
 #include "app/portline.h"
+#include "app/portlist.h"
 #include "app/scrollfit.h"
 #include "app/sendrequest.h"
 #include "app/taborder.h"
@@ -162,7 +162,8 @@ void frmMain::Form_Load()
     cComm &serial = m_line->serial();
     m_bus->attach(serial);
     connect(&serial, &cComm::PortLost, this, &frmMain::oComm_PortLost);
-    connect(m_line.get(), &PortLine::channelChanged, this, [this](Channel &channel) { m_bus->attach(channel); });
+    connect(m_line.get(), &PortLine::channelChanged, this,
+            [this](Channel &channel) { m_bus->attach(channel); });
     connect(m_line.get(), &PortLine::notice, this, &frmMain::AppendMonitor);
     connect(m_line.get(), &PortLine::openFailed, this, &frmMain::lineOpenFailed);
     ctl<QComboBox>("StopBit")->setCurrentIndex(0);
@@ -361,9 +362,11 @@ QString frmMain::stationPrefix()
 // behind the gateway, which the gateway does not follow by itself.
 static bool changesGatewayLine(const QByteArray &request)
 {
-    if (request.size() < 4 || (std::uint8_t(request[1]) != 0x06 && std::uint8_t(request[1]) != 0x10)) return false;
+    if (request.size() < 4 || (std::uint8_t(request[1]) != 0x06 && std::uint8_t(request[1]) != 0x10))
+        return false;
     const int reg = (std::uint8_t(request[2]) << 8) | std::uint8_t(request[3]);
-    for (const RegMap::Row *row : {&RegMap::Reg::Baud, &RegMap::Reg::StopBits, &RegMap::Reg::Parity, &RegMap::Reg::CommReset})
+    for (const RegMap::Row *row :
+         {&RegMap::Reg::Baud, &RegMap::Reg::StopBits, &RegMap::Reg::Parity, &RegMap::Reg::CommReset})
         if (reg == row->address) return true;
     return false;
 }
@@ -374,8 +377,9 @@ void frmMain::SendCmd(const QByteArray &request)
     m_clickCode = 0;
     if (m_line && m_line->network() && changesGatewayLine(request) &&
         !Confirm(this,
-                 QCoreApplication::translate("App", "%1 经网关连接: 模块改用新的通讯参数后, 网关的串口须随之改为相同设置, "
-                                                    "否则无法再与模块通讯。\r\n是否继续?")
+                 QCoreApplication::translate(
+                     "App", "%1 经网关连接: 模块改用新的通讯参数后, 网关的串口须随之改为相同设置, "
+                            "否则无法再与模块通讯。\r\n是否继续?")
                      .arg(m_line->channel().name()),
                  QCoreApplication::translate("App", "确认")))
         return;

@@ -62,7 +62,8 @@ void frmMain::DoEvents()
 
 std::optional<NetAddress> frmMain::NetworkPort(int port) const
 {
-    return m_options.ports.isNetwork(port) ? NetAddress::Parse(m_options.ports.devicePath(port)) : std::nullopt;
+    return m_options.ports.isNetwork(port) ? NetAddress::Parse(m_options.ports.devicePath(port))
+                                           : std::nullopt;
 }
 
 // A network port's attempt has no rate of its own (0): it is named by its address instead.
@@ -81,15 +82,15 @@ void frmMain::oAC_StartDetect(int CurCommPort, int CurBaudrate)
 
 void frmMain::oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK)
 {
-    const QString attempt = CurBaudrate == 0 ? QCoreApplication::translate("App", "完成检测: COM-%1 (%2), ")
-                                                   .arg(CurCommPort)
-                                                   .arg(m_options.ports.devicePath(CurCommPort))
-                                             : QCoreApplication::translate("App", "完成检测: COM-%1, 波特率 = %2, ")
-                                                   .arg(CurCommPort)
-                                                   .arg(CurBaudrate);
-    AppendMonitor(attempt +
-                  (isOK ? QCoreApplication::translate("App", "通讯正常")
-                        : QCoreApplication::translate("App", "通讯超时")));
+    const QString attempt = CurBaudrate == 0
+                                ? QCoreApplication::translate("App", "完成检测: COM-%1 (%2), ")
+                                      .arg(CurCommPort)
+                                      .arg(m_options.ports.devicePath(CurCommPort))
+                                : QCoreApplication::translate("App", "完成检测: COM-%1, 波特率 = %2, ")
+                                      .arg(CurCommPort)
+                                      .arg(CurBaudrate);
+    AppendMonitor(attempt + (isOK ? QCoreApplication::translate("App", "通讯正常")
+                                  : QCoreApplication::translate("App", "通讯超时")));
 }
 
 void frmMain::oAC_RecvData(QByteArray &outData, bool &isContinue)

@@ -79,7 +79,8 @@ int PortLine::open(int port, int baud, int stopBit, int parity, QString *why)
     connect(net, &Channel::opened, this, [this, net] {
         emit notice(QCoreApplication::translate("App", "已连接 %1").arg(net->name()));
         emit notice(QCoreApplication::translate(
-            "App", "网络端口: 波特率、停止位和校验在PC端不起作用, 只用于计算应答时间; 网关的串口须与模块一致"));
+            "App",
+            "网络端口: 波特率、停止位和校验在PC端不起作用, 只用于计算应答时间; 网关的串口须与模块一致"));
     });
     connect(net, &Channel::lost, this, [this](const QString &reason) {
         dropNetwork();

@@ -19,7 +19,8 @@ class PortLine : public QObject
 {
     Q_OBJECT
 public:
-    PortLine(PComm &lib, TickSource &tick, const PortMap &map, Transaction &master, QObject *parent = nullptr);
+    PortLine(PComm &lib, TickSource &tick, const PortMap &map, Transaction &master,
+             QObject *parent = nullptr);
     ~PortLine() override;
 
     cComm &serial() { return *m_serial; }

@@ -166,9 +166,7 @@ void WindowLink::write(std::uint8_t station, std::uint16_t first, const std::vec
         request.append(char(w >> 8)).append(char(w & 0xFF));
     const Transaction::Submitted s = m_window.transaction.submit(
         ConfigCode, request,
-        [done, dropped = m_dropped](const Transaction::Result &r) {
-            done(writtenOf(r), why(r, *dropped));
-        },
+        [done, dropped = m_dropped](const Transaction::Result &r) { done(writtenOf(r), why(r, *dropped)); },
         true);
     if (const QString no = refused(s); !no.isEmpty())
         QTimer::singleShot(0, m_window.context, [done, no] { done(Written::NotSent, no); });

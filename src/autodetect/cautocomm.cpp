@@ -195,11 +195,12 @@ void cAutoComm::networkAttempt(const NetAddress &address)
     m_network = true;
     const int port = m_comPort;
     const QPointer<cAutoComm> self(this);
-    emit NetworkNote(QCoreApplication::translate("AutoComm", "COM-%1 为网络端口 %2: 只探测一次, 不扫描波特率 (跳过 %3~%4)")
-                         .arg(port)
-                         .arg(address.text())
-                         .arg(m_baudList.front())
-                         .arg(m_baudList.back()));
+    emit NetworkNote(
+        QCoreApplication::translate("AutoComm", "COM-%1 为网络端口 %2: 只探测一次, 不扫描波特率 (跳过 %3~%4)")
+            .arg(port)
+            .arg(address.text())
+            .arg(m_baudList.front())
+            .arg(m_baudList.back()));
     if (!stillBound(self)) return;
     emit StartDetect(port, 0);
     if (!stillBound(self)) return;

@@ -158,7 +158,7 @@ bool AppendLine(int fd, const QByteArray &line)
     struct stat st = {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     // Where the line begins: the end for an appending descriptor, else the offset.
-    const off_t start = !regular                            ? 0
+    const off_t start = !regular ? 0
                         : (::fcntl(fd, F_GETFL) & O_APPEND) ? st.st_size
                                                             : ::lseek(fd, 0, SEEK_CUR);
     ssize_t n;

@@ -33,7 +33,8 @@ bool IsGatewaySilence(const QByteArray &reply)
 QString GatewaySilenceText(const QByteArray &reply)
 {
     const int code = reply.size() >= 3 ? static_cast<std::uint8_t>(reply[2]) : 0;
-    return QCoreApplication::translate("Rtu", "模块无应答 (网关: %1 %2)").arg(Hex2(code), Pdu::ExceptionName(code));
+    return QCoreApplication::translate("Rtu", "模块无应答 (网关: %1 %2)")
+        .arg(Hex2(code), Pdu::ExceptionName(code));
 }
 
 QString ExceptionLine(int code)

@@ -282,7 +282,8 @@ void Transaction::echoReceived(const QByteArray &reply, bool exception)
     const QByteArray &shown = mbap() && !m_wireReply.isEmpty() ? m_wireReply : reply;
     emit monitorLine(QCoreApplication::translate("Transaction", "接收: \r\n") + GetHEXString(shown));
     // A gateway's 0A or 0B is the module's silence, and said so.
-    if (exception) emit monitorLine(IsGatewaySilence(reply) ? GatewaySilenceText(reply) : ExceptionLine(reply));
+    if (exception)
+        emit monitorLine(IsGatewaySilence(reply) ? GatewaySilenceText(reply) : ExceptionLine(reply));
 }
 
 void Transaction::noteStray(const QByteArray &bytes)

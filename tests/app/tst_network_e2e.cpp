@@ -19,15 +19,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -62,7 +62,10 @@ private slots:
 private:
     static constexpr int NetPort = 5;
 
-    template <class T> T *get(const char *name) { return m_window->findChild<T *>(QString::fromLatin1(name)); }
+    template <class T> T *get(const char *name)
+    {
+        return m_window->findChild<T *>(QString::fromLatin1(name));
+    }
     void click(const char *name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
     QString monitor() { return get<QPlainTextEdit>("txtMonitor")->toPlainText(); }
     QString shown(const QString &control);
@@ -166,14 +169,16 @@ void TstNetworkE2E::readsAndWritesOneValueOfEachGroup_data()
     QTest::addColumn<QStringList>("stored"); // REG=value the module holds after the write
     QTest::addColumn<QString>("shown");      // control=text after the read
     QTest::addColumn<int>("questions");      // the write's confirmation
-    auto row = [](const char *name, QStringList setup, QStringList entered, const char *write, const char *read,
-                  QStringList stored, const char *shown, int questions) {
+    auto row = [](const char *name, QStringList setup, QStringList entered, const char *write,
+                  const char *read, QStringList stored, const char *shown, int questions) {
         QTest::newRow(name) << setup << entered << QString(write) << QString(read) << stored
                             << QString::fromUtf8(shown) << questions;
     };
     row("measurements: CH1", {"set 0028=253"}, {}, "", "Command8", {}, "CH1=25.3", 0);
-    row("input: sensor type K", {}, {"Array_type=#2"}, "Command26", "Command27", {"00DC=16"}, "Array_type=K", 0);
-    row("calibration: offset 2", {}, {"just2=-0.5"}, "Command13", "Command14", {"02F9=65531"}, "just2=-0.5", 0);
+    row("input: sensor type K", {}, {"Array_type=#2"}, "Command26", "Command27", {"00DC=16"}, "Array_type=K",
+        0);
+    row("calibration: offset 2", {}, {"just2=-0.5"}, "Command13", "Command14", {"02F9=65531"}, "just2=-0.5",
+        0);
     row("communication: stop bits", {}, {"usart_stop=#2"}, "Command64", "Command65", {}, "usart_stop=2.0", 1);
 }
 
@@ -205,7 +210,8 @@ void TstNetworkE2E::readsAndWritesOneValueOfEachGroup()
     QTRY_COMPARE(this->shown(shown.section('=', 0, 0)), shown.section('=', 1));
     // The monitor shows the frames as they went, header first: transaction id, protocol 0,
     // length, unit 1, and no CRC.
-    QVERIFY2(monitor().contains(QRegularExpression("发送: \\n00 0[12] 00 00 00 06 01 ")), qPrintable(monitor()));
+    QVERIFY2(monitor().contains(QRegularExpression("发送: \\n00 0[12] 00 00 00 06 01 ")),
+             qPrintable(monitor()));
     QVERIFY2(monitor().contains(QRegularExpression("接收: \\n00 0[12] 00 00 00 [0-9A-F]{2} 01 ")),
              qPrintable(monitor()));
     QVERIFY2(!monitor().contains("无应答") && !monitor().contains("异常"), qPrintable(monitor()));
@@ -221,7 +227,8 @@ void TstNetworkE2E::rtuOverTcpReads()
     click("Command9");
     QTRY_COMPARE(get<QLineEdit>("CH2")->text(), QString("-1.7"));
     // The RTU frame itself, its CRC included.
-    QVERIFY2(monitor().contains(GetHEXString(WithCRC(QByteArray::fromHex("010300290001")))), qPrintable(monitor()));
+    QVERIFY2(monitor().contains(GetHEXString(WithCRC(QByteArray::fromHex("010300290001")))),
+             qPrintable(monitor()));
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -254,7 +261,8 @@ void TstNetworkE2E::refusedConnectToldOnce()
     QVERIFY(!get<QPushButton>("cmdClosePort")->isEnabled());
     QVERIFY(get<QComboBox>("Combt")->isEnabled());
     QVERIFY(!m_window->line()->network());
-    QTest::qWait(200);
+    // The connection is gone with the channel: what is still queued tells nothing more.
+    QCoreApplication::processEvents();
     QCOMPARE(m_messages.size(), 1);
 }
 
@@ -345,8 +353,10 @@ void TstNetworkE2E::gatewaySilenceToldByName_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("told");
-    QTest::newRow("0A") << "gateway:0A" << "模块无应答 (网关: 0A 不可用网关路径)";
-    QTest::newRow("0B") << "gateway:0B" << "模块无应答 (网关: 0B 网关目标设备响应失败)";
+    QTest::newRow("0A") << "gateway:0A"
+                        << "模块无应答 (网关: 0A 不可用网关路径)";
+    QTest::newRow("0B") << "gateway:0B"
+                        << "模块无应答 (网关: 0B 网关目标设备响应失败)";
 }
 
 // A gateway whose module is missing answers in its stead: the module's silence, by the code's name.
@@ -381,8 +391,9 @@ void TstNetworkE2E::lineSettingsWriteAsksFirst()
     QCOMPARE(m_messages[0].icon, MsgIcon::Question);
     QVERIFY2(m_messages[0].text.contains(address()) && m_messages[0].text.contains("网关的串口"),
              qPrintable(m_messages[0].text));
-    QTest::qWait(100);
-    QVERIFY2(!monitor().contains("发送"), qPrintable(monitor())); // declined: nothing went
+    // A request goes out at once on a connection: declined, none went.
+    QCoreApplication::processEvents();
+    QVERIFY2(!monitor().contains("发送"), qPrintable(monitor()));
     SetConfirmAnswer(true);
     click("Command6");
     QTRY_COMPARE(int(monitor().count("接收: ")), 1);
@@ -421,8 +432,8 @@ void TstNetworkE2E::dropMidTrendToldOnceAndValuesResume()
     // The awaited poll ends unanswered; then values again, over a new connection.
     QTRY_VERIFY_WITH_TIMEOUT(store.size() > dropAt, 10000);
     QCOMPARE(store.status(dropAt), Trend::RowStatus::NoReply);
-    QTRY_VERIFY_WITH_TIMEOUT(writes.size() >= writesAt + 3 && store.status(store.size() - 1) == Trend::RowStatus::Ok,
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        writes.size() >= writesAt + 3 && store.status(store.size() - 1) == Trend::RowStatus::Ok, 30000);
     QCOMPARE(*store.value(store.size() - 1, 0), 25.3);
     QVERIFY(monitor().contains("已重新连接"));
     QCOMPARE(int(monitor().count("的连接已断开")), 1);
@@ -431,7 +442,8 @@ void TstNetworkE2E::dropMidTrendToldOnceAndValuesResume()
     QVERIFY(m_messages.isEmpty());
     // The polls after the drop went one by one, never in a burst.
     for (qsizetype i = writesAt + 1; i < writes.size(); ++i)
-        QVERIFY2(writes[i] - writes[i - 1] >= 200'000, qPrintable(QString::number(writes[i] - writes[i - 1])));
+        QVERIFY2(writes[i] - writes[i - 1] >= 200'000,
+                 qPrintable(QString::number(writes[i] - writes[i - 1])));
     trend->close();
 }
 

@@ -173,9 +173,9 @@ void TstCtlStations::severalStationsReadAndWatched()
     // while the others were asked); each is told once.
     QVERIFY2(sims[1]->command("fault exception:2"), qPrintable(sims[1]->error()));
     const QString failing = m_dir.filePath("failing.csv");
-    const Result apart = ctl(
-        QStringList{"watch", "ch1", "--interval", "0.5", "--count", "3", "--csv", failing, "--stations", "2,5,9"} +
-        line);
+    const Result apart = ctl(QStringList{"watch", "ch1", "--interval", "0.5", "--count", "3", "--csv",
+                                         failing, "--stations", "2,5,9"} +
+                             line);
     QCOMPARE(apart.exitCode, 1);
     QFile g(failing);
     QVERIFY(g.open(QIODevice::ReadOnly));
