@@ -1,4 +1,5 @@
 #include "simwindow.h"
+#include "windowcontrols.h"
 
 #include "serial/ccomm.h"
 #include "serial/portmap.h"
@@ -67,18 +68,12 @@ bool SimWindowFixture::reopenPort(const char *baud)
 
 void SimWindowFixture::enter(const QString &control, const QString &value)
 {
-    const QByteArray name = control.toLatin1();
-    if (auto *combo = get<QComboBox>(name.constData()))
-        combo->setCurrentIndex(value.mid(1).toInt());
-    else
-        get<QLineEdit>(name.constData())->setText(value);
+    WindowControls::Enter(*m_window, control, value);
 }
 
 QString SimWindowFixture::shown(const QString &control)
 {
-    const QByteArray name = control.toLatin1();
-    if (auto *combo = get<QComboBox>(name.constData())) return combo->currentText();
-    return text(name.constData());
+    return WindowControls::Shown(*m_window, control);
 }
 
 void SimWindowFixture::clickAndWaitEcho(QPushButton *button)

@@ -14,6 +14,7 @@
 #include "settings/settings.h"
 #include "simprocess.h"
 #include "trend/trendwindow.h"
+#include "windowcontrols.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -136,18 +137,12 @@ void TstNetworkE2E::startModule(SimProcess::Reach reach)
 
 QString TstNetworkE2E::shown(const QString &control)
 {
-    const QByteArray name = control.toLatin1();
-    if (auto *combo = get<QComboBox>(name.constData())) return combo->currentText();
-    return get<QLineEdit>(name.constData())->text();
+    return WindowControls::Shown(*m_window, control);
 }
 
 void TstNetworkE2E::enter(const QString &control, const QString &value)
 {
-    const QByteArray name = control.toLatin1();
-    if (auto *combo = get<QComboBox>(name.constData()))
-        combo->setCurrentIndex(value.mid(1).toInt());
-    else
-        get<QLineEdit>(name.constData())->setText(value);
+    WindowControls::Enter(*m_window, control, value);
 }
 
 void TstNetworkE2E::listedWithItsAddress()
