@@ -22,7 +22,6 @@ class TcpChannel : public Channel
 public:
     static constexpr int ConnectTimeoutMs = NetAddress::ConnectTimeoutMs;
     static constexpr int BackoffMs = NetAddress::BackoffMs;
-    static constexpr int GatewayMarginMs = NetAddress::GatewayMarginMs;
     // RTU over TCP: the serial server sends what its line carried in segments of its own, and
     // the network and a loaded host may hold one back for some ms, however fast the line. A
     // quiet shorter than this is no frame's end, or one reply would be taken for two.
