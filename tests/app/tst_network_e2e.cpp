@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,7 +52,7 @@ private slots:
     void refusedConnectToldOnce();
     void closeAndOpenAgain();
     void trendPollsAndTheFiguresCount();
-    void backupIsTheDumpOverTheSameAddress();
+    void backupIsTheDumpAndRestoresThroughTheGateway();
     void secondPortThroughTheGateway();
     void gatewaySilenceToldByName_data();
     void gatewaySilenceToldByName();
@@ -300,7 +301,7 @@ void TstNetworkE2E::trendPollsAndTheFiguresCount()
     QVERIFY(m_messages.isEmpty());
 }
 
-void TstNetworkE2E::backupIsTheDumpOverTheSameAddress()
+void TstNetworkE2E::backupIsTheDumpAndRestoresThroughTheGateway()
 {
     if (qEnvironmentVariable("KV7310CTL").isEmpty()) QSKIP("kv7310ctl is not built");
     startModule(SimProcess::Reach::Tcp);
@@ -311,6 +312,22 @@ void TstNetworkE2E::backupIsTheDumpOverTheSameAddress()
     QSignalSpy done(backup, &BackupDialog::done);
     QVERIFY(done.wait(30000));
     QCOMPARE(done.first().first().toBool(), true);
+    // Restored through the same connection: the one value changed since is written back.
+    QVERIFY(m_sim->command("set 02F8=0"));
+    RestoreDialog *restore = m_window->restoreFrom(file);
+    QVERIFY(restore);
+    QSignalSpy compared(restore, &RestoreDialog::compared);
+    QVERIFY(compared.wait(30000));
+    auto *table = restore->findChild<QTableWidget *>("tblDifferences");
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 0)->text(), QString("偏移值 CH1 (offset1)"));
+    QSignalSpy written(restore, &RestoreDialog::written);
+    QTest::mouseClick(restore->findChild<QPushButton *>("cmdWrite"), Qt::LeftButton);
+    QVERIFY(written.wait(30000));
+    QCOMPARE(table->item(0, 3)->text(), QString("已写入"));
+    restore->close();
+    QVERIFY(m_sim->command("get 02F8"));
+    QCOMPARE(m_sim->lastLines().value(0), QString("02F8=15"));
     click("cmdClosePort");
     QProcess ctl;
     const QString ctlFile = m_dir.filePath("net-ctl.json");
